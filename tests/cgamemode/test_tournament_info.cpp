@@ -1,0 +1,260 @@
+// The tournament-information state without a match: which screens each step
+// queues, what the screens are given (pairings, result tree, podium), and
+// the simulated matches it reports, down to teams without any weight.
+#include <CCompetition.h>
+#include <CQMGMTournamentInfoState.h>
+#include <CTournament.h>
+#include <Platform.h>
+#include <Team.h>
+#include <TeamDB.h>
+#include <TournamentScreens.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Kinds = std::vector<int>;
+
+// What the screens were given.
+struct ScreenLog {
+    std::vector<int> opened;
+    std::map<int, TournamentTeamLine> lines;   // last screen's positions
+    std::vector<TournamentPairing> groups;
+    Team* podium[3] = {nullptr, nullptr, nullptr};
+    bool podiumShown = false;
+};
+ScreenLog gLog;
+
+class FakeScreen : public CTournamentScreen {
+public:
+    bool IsValidated() override { return true; }
+    void ShowGroup(const TournamentPairing& lines, int) override { gLog.groups.push_back(lines); }
+    void SetTeamLine(int position, const TournamentTeamLine& line) override { gLog.lines[position] = line; }
+    void ShowPodium(Team* a, Team* b, Team* c, bool) override {
+        gLog.podium[0] = a;
+        gLog.podium[1] = b;
+        gLog.podium[2] = c;
+        gLog.podiumShown = true;
+    }
+};
+
+CTournamentScreen* BuildFake(int slot) {
+    gLog.opened.push_back(slot);
+    gLog.lines.clear();
+    gLog.groups.clear();
+    return new FakeScreen();
+}
+
+// A tournament that only records what it is told.
+class RecordingTournament : public CTournament {
+public:
+    void SetMatchResult(MatchSides& sides, MatchScores& scores) override {
+        mSides.push_back(sides);
+        mScores.push_back(scores);
+    }
+    bool IsFinished() override { return true; }
+    void Advance() override {}
+    void GetTeams(std::vector<Team*>& teams) override { teams = mTeams; }
+    void GetCurrentMatches(TournamentMatchList&) override {}
+    void GetPhaseMatches(TournamentMatchList&, int) override {}
+    void GetPhases(TournamentPhaseList&) override {}
+    void GetInfo(TournamentInfo& info) override { info.mStep = 9; }
+    bool IsNewStep() override { return false; }
+    std::vector<MatchSides> mSides;
+    std::vector<MatchScores> mScores;
+    std::vector<Team*> mTeams;
+};
+
+class TournamentInfoScreens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(TeamDB::LoadFromFile(std::string(KEM_SOURCE_MEDIA) + "/Data/Equipes_DB.csv"));
+    }
+    static void TearDownTestSuite() { TeamDB::Init(); }
+    void SetUp() override {
+        gLog = ScreenLog();
+        SetTournamentScreenBuilder(&BuildFake);
+        KemSrand(77);
+    }
+    void TearDown() override {
+        SetTournamentScreenBuilder(nullptr);
+        g_pCurrentTournament = nullptr;
+    }
+    // Shows the whole queue the state builds now.
+    static void ShowAll(CQMGMTournamentInfoState& state) {
+        state.BuildInfoQueue();
+        while (state.ShowNextInfo()) {
+        }
+    }
+};
+
+TEST(TournamentInfoQueue, EachStepQueuesTheScreensOfItsFormat) {
+    struct Case {
+        int format, step;
+        bool newStep, referee;
+        int previous;
+        bool finished, credits;
+        Kinds kinds;
+    };
+    const Case cases[] = {
+        {0, 0, true, false, 0, false, false, {}},          // a new tournament: nothing before its first match
+        {0, 0, false, false, 0, false, false, {3}},
+        {0, 1, true, false, 0, false, false, {1, 3}},
+        {0, 1, false, false, 1, false, false, {3}},
+        {0, 2, true, false, 1, false, false, {6, 3}},
+        {0, 3, true, false, 2, false, false, {6, 2, 10}},
+        {0, 3, true, true, 2, false, false, {6, 2, 4}},
+        {0, 4, true, false, 2, false, false, {5, 2, 10}},  // the play-off went by without a gamer
+        {0, 4, true, false, 3, false, false, {7, 2, 10}},
+        {0, 4, false, false, 4, false, false, {10}},
+        {0, 7, true, false, 6, true, false, {10, 11}},
+        {1, 1, true, true, 0, false, false, {8}},
+        {1, 1, true, false, 0, false, false, {9, 10}},
+        {1, 2, true, false, 1, false, false, {9, 10}},
+        {1, 2, false, false, 2, false, false, {10}},
+        {1, 3, false, false, 2, false, false, {10}},
+        {1, 5, true, false, 4, true, true, {10, 11, 12}},  // the career's last stage won
+        {5, 1, true, false, 0, false, false, {10}},
+    };
+    for (const Case& c : cases) {
+        TournamentInfo info;
+        info.mFormat = c.format;
+        info.mStep = c.step;
+        EXPECT_EQ(CQMGMTournamentInfoState::QueueFor(info, c.newStep, c.referee, c.previous, c.finished, c.credits),
+                  c.kinds)
+            << "format " << c.format << " step " << c.step << " new " << c.newStep << " referee " << c.referee
+            << " previous " << c.previous;
+    }
+}
+
+TEST_F(TournamentInfoScreens, SimulatedMatchesOfTeamsWithoutWeightAreAnEvenDrawAndHumansAreNotSimulated) {
+    Team first("first"), second("second"), human("human");
+    first.mComputer = second.mComputer = true;
+    human.mComputer = false;
+    RecordingTournament tournament;
+    g_pCurrentTournament = &tournament;
+    CQMGMTournamentInfoState state;
+    int secondWins = 0;
+    for (int i = 0; i < 40; ++i)
+        state.SimulateMatch(&first, &second);
+    ASSERT_EQ(tournament.mSides.size(), 40u);
+    for (size_t i = 0; i < tournament.mSides.size(); ++i) {
+        EXPECT_EQ(tournament.mSides[i].mFirstTeam, &first);
+        secondWins += tournament.mSides[i].mSecondTeamWon;
+        EXPECT_EQ(tournament.mScores[i].mWinnerPoints, 13);
+        EXPECT_GE(tournament.mScores[i].mLoserPoints, 0);
+        EXPECT_LE(tournament.mScores[i].mLoserPoints, 11);
+    }
+    EXPECT_GT(secondWins, 0);
+    EXPECT_LT(secondWins, 40);
+    state.SimulateMatch(&first, &human);
+    state.SimulateMatch(nullptr, &second);
+    EXPECT_EQ(tournament.mSides.size(), 40u);
+}
+
+TEST_F(TournamentInfoScreens, PairingLinesShowNoScoreForAnUnplayedMatchAndTheWinnerFirst) {
+    Team a("a"), b("b");
+    a.mComputer = b.mComputer = true;
+    CQMGMTournamentInfoState state;
+    TournamentMatch match;
+    match.mFirstTeam = &a;
+    match.mSecondTeam = &b;
+    TournamentPairing lines;
+    state.FillPairingLines(lines, match, 0);
+    EXPECT_EQ(lines.mTeams[0].mScore, -1);
+    EXPECT_EQ(lines.mTeams[1].mScore, -1);
+    EXPECT_EQ(lines.mFirstWon[0], 0);
+
+    match.mFirstResult = 1;
+    match.mSecondResult = 0;
+    match.mScoreOne = 13;   // stored in either order
+    match.mScoreTwo = 4;
+    state.FillPairingLines(lines, match, 1);
+    EXPECT_EQ(lines.mTeams[2].mScore, 4);
+    EXPECT_EQ(lines.mTeams[3].mScore, 13);
+    EXPECT_EQ(lines.mFirstWon[1], 0);
+    EXPECT_EQ(lines.mTeams[2].mComputer, 1);
+}
+
+TEST_F(TournamentInfoScreens, ThePodiumShowsOnlyTheTeamsThereAre) {
+    Team a("a"), b("b");
+    RecordingTournament tournament;
+    tournament.mTeams = {&a, &b};
+    g_pCurrentTournament = &tournament;
+    CQMGMTournamentInfoState state;
+    ShowAll(state);   // the closing kinds of a finished tournament: tree, then podium
+    ASSERT_TRUE(gLog.podiumShown);
+    EXPECT_EQ(gLog.podium[0], &a);
+    EXPECT_EQ(gLog.podium[1], &b);
+    EXPECT_EQ(gLog.podium[2], nullptr);
+    tournament.mTeams.clear();
+    gLog.podiumShown = false;
+    ShowAll(state);
+    EXPECT_TRUE(gLog.podiumShown);
+    EXPECT_EQ(gLog.podium[0], nullptr);
+}
+
+TEST_F(TournamentInfoScreens, AFinishedKnockOutDrawsItsTreeFromTheQuarterFinalsToTheWinners) {
+    std::vector<Team*> teams;
+    for (int i = 0; i < CCompetition::kTeamCount; ++i)
+        teams.push_back(TeamDB::GetTeams()[i]);
+    CCompetition competition(CCompetition::FORMAT_KNOCKOUT, teams, {}, 3);
+    competition.Advance();   // nobody plays: the whole cup is simulated
+    ASSERT_TRUE(competition.IsFinished());
+    g_pCurrentTournament = &competition;
+    CQMGMTournamentInfoState state;
+    ShowAll(state);
+    EXPECT_EQ(gLog.opened, (std::vector<int>{TS_RESULT, TS_VICTORY}));
+
+    // The lines were those of the result tree (the podium screen draws none):
+    // rebuild them by showing the tree alone.
+    gLog = ScreenLog();
+    state.BuildInfoQueue();
+    ASSERT_TRUE(state.ShowNextInfo());
+    TournamentPhaseList phases;
+    competition.GetPhases(phases);
+    ASSERT_EQ(gLog.lines.size(), 18u);
+    const TournamentMatchList& last = phases[3];
+    EXPECT_EQ(gLog.lines[17].mName, GetTeamDisplayName(MatchWinner(last[1])));
+    EXPECT_EQ(gLog.lines[18].mName, GetTeamDisplayName(MatchWinner(last[0])));
+    // The final's teams on 13 and 14, the third-place match's on 15 and 16.
+    EXPECT_EQ(gLog.lines[13].mName, GetTeamDisplayName(last[1].mFirstTeam));
+    EXPECT_EQ(gLog.lines[16].mName, GetTeamDisplayName(last[0].mSecondTeam));
+    EXPECT_EQ(gLog.lines[1].mName, GetTeamDisplayName(phases[1][0].mFirstTeam));
+    EXPECT_EQ(std::max(gLog.lines[13].mScore, gLog.lines[14].mScore), 13);
+    EXPECT_EQ(gLog.lines[17].mScore, -1);
+}
+
+TEST_F(TournamentInfoScreens, TheFinalPendingThirdPlaceMatchIsSimulatedBeforeTheTreeIsDrawn) {
+    std::vector<Team*> teams;
+    for (int i = 0; i < CCompetition::kTeamCount; ++i)
+        teams.push_back(TeamDB::GetTeams()[TeamDB::NATIONAL_TEAM_COUNT + i]);
+    Team* human = teams[6];
+    CCompetition competition(CCompetition::FORMAT_KNOCKOUT, teams, {human}, 3);
+    TournamentMatch next;
+    for (int round = 0; round < 3 && competition.NextPlayedMatch(next); ++round) {
+        MatchSides sides;
+        sides.mFirstTeam = next.mFirstTeam;
+        sides.mSecondTeamWon = next.mFirstTeam == human ? 0 : 1;
+        MatchScores scores;
+        competition.SetMatchResult(sides, scores);
+    }
+    TournamentInfo info;
+    competition.GetInfo(info);
+    ASSERT_EQ(info.mFinalPending, 1);
+    g_pCurrentTournament = &competition;
+    CQMGMTournamentInfoState state;
+    ShowAll(state);   // step 4: the result tree
+    TournamentMatchList current;
+    competition.GetCurrentMatches(current);
+    ASSERT_TRUE(IsMatchPlayed(current[0]));
+    EXPECT_FALSE(IsMatchPlayed(current[1]));
+    EXPECT_EQ(gLog.lines[18].mName, GetTeamDisplayName(MatchWinner(current[0])));
+    EXPECT_FALSE(competition.IsFinished());
+}
+
+}  // namespace
