@@ -348,11 +348,13 @@ TEST_F(DemoMenu, ALanguageTheTableLacksFallsBackToTheFirstWithOneLogLine) {
         int language, lines;
     } cases[] = {
         {"99", 1, 1}, {"-1", 1, 1}, {"0", 1, 1}, {"2.5", 2, 1}, {"anglais", 1, 1}, {onePast, 1, 1},
-        {"2", 2, 0},  {"1", 1, 0},
+        {"2", 2, 0},  {"1", 1, 0},  {"", 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("cur_lang " + c.value);
-        SetSettingFromFile("cur_lang", c.value.c_str());
+        gSceneMgr.GetEnvironment().Clear();
+        if (!c.value.empty())   // "": not in the file, as at a first start
+            SetSettingFromFile("cur_lang", c.value.c_str());
         {
             LogCapture log;
             LoadLanguageSetting(table);
@@ -378,11 +380,21 @@ TEST_F(MainMenu, StartUpReplacesUnusableVolumesAndDifficultyWithOneLogLineEach) 
         const char* text;   // null: not in the file
         int used, lines;
     } cases[] = {
-        {"sound_vol", "1e9", 10, 1},          {"sound_vol", "NaN", 10, 1},   {"sound_vol", "-5", 10, 1},
-        {"sound_vol", "11", 10, 1},           {"sound_vol", "fort", 10, 1},  {"sound_vol", "4.5", 4, 1},
-        {"music_vol", "1e30", 10, 1},         {"sound_vol", "0", 0, 0},      {"music_vol", "10", 10, 0},
-        {"sound_vol", nullptr, 10, 0},        {"difficulty_level", "7", 2, 1}, {"difficulty_level", "-3", 2, 1},
-        {"difficulty_level", "0.5", 0, 1},    {"difficulty_level", "dur", 1, 1}, {"difficulty_level", "2", 2, 0},
+        {"sound_vol", "1e9", 10, 1},
+        {"sound_vol", "NaN", 10, 1},
+        {"sound_vol", "-5", 10, 1},
+        {"sound_vol", "11", 10, 1},
+        {"sound_vol", "fort", 10, 1},
+        {"sound_vol", "4.5", 4, 1},
+        {"music_vol", "1e30", 10, 1},
+        {"sound_vol", "0", 0, 0},
+        {"music_vol", "10", 10, 0},
+        {"sound_vol", nullptr, 10, 0},
+        {"difficulty_level", "7", 2, 1},
+        {"difficulty_level", "-3", 2, 1},
+        {"difficulty_level", "0.5", 0, 1},
+        {"difficulty_level", "dur", 1, 1},
+        {"difficulty_level", "2", 2, 0},
         {"difficulty_level", nullptr, 1, 0},
     };
     for (const auto& c : cases) {
