@@ -356,6 +356,56 @@ TEST_F(Tournament, ACupFromTheMainMenuRunsToThePodium) {
     EXPECT_TRUE(game.WaitExit(60));
 }
 
+// The cup's save folder takes nothing once the menus have checked it: the
+// save made on the last tournament screen's continue fails, and that screen
+// says so before the first match; the next continue starts the match.
+TEST_F(Tournament, ASaveThatFailsBeforeTheFirstMatchIsToldOnTheTournamentScreen) {
+    e2e::GameRun game("tournament_cup_save_failed_before_match");
+    Configure(game);
+    ASSERT_TRUE(game.Start());
+    ASSERT_NO_FATAL_FAILURE(StartFromTheMainMenu(game, "btn_coupe", kCupMenus));
+    const std::filesystem::path save = game.Root() / "media" / "GameSav" / "CUP_0.sav";
+    std::filesystem::create_directories(save.string() + ".tmp");
+    std::ofstream(save.string() + ".tmp/kept") << "k";
+
+    // One continue per screen opened: a press more would go on past the line.
+    bool shown = false, pending = false, loaded = false;
+    size_t seen = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!shown && !loaded && game.Running() && std::chrono::steady_clock::now() < deadline) {
+        const std::vector<std::string> lines = game.Lines();
+        for (; seen < lines.size(); ++seen) {
+            shown = shown || lines[seen] == "tournament save failure shown";
+            pending = pending || lines[seen].rfind("tournament screen ", 0) == 0;
+            loaded = loaded || lines[seen].rfind("tournament venue ", 0) == 0;
+        }
+        if (!shown && !loaded && pending && game.Click("BtnValid", 5))
+            pending = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(shown) << (loaded ? "the match loaded before the player was told\n" : "") << game.Log();
+    EXPECT_TRUE(game.Saw("^tournament save failed$"));
+    ASSERT_TRUE(game.Queue({"wait 300"}));
+    const std::filesystem::path shot = game.Screenshot("cup_save_failed_before_match.png");
+    EXPECT_FALSE(game.Saw("^tournament venue ")) << "the line must stay until the player goes on";
+    EXPECT_FALSE(game.Saw("^state CQMGMIntroState$"));
+    e2e::FrameLayout layout;
+    ASSERT_TRUE(layout.Load(e2e::LayoutOf(shot))) << shot;
+    const e2e::LaidWindow* notice = layout.Window("TextSaveNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text, "Sauvegarde impossible : la partie n'est pas enregistree");
+    std::string problems;
+    for (const std::string& problem : e2e::LayoutProblems(layout))
+        if (problem.find("TextSaveNotice") != std::string::npos)
+            problems += problem + "\n";
+    EXPECT_EQ(problems, "");
+    EXPECT_FALSE(std::filesystem::exists(save)) << "no save was written";
+
+    EXPECT_FALSE(UntilAMatchLoads(game, 60).empty()) << game.Log();
+    game.Command("quit");
+    EXPECT_TRUE(game.WaitExit(60));
+}
+
 // A cup played at another venue than the first, its process killed by its
 // id once its first match has begun (the tournament is saved by then), and
 // started again from its slot: the resumed match loads the saved venue, at

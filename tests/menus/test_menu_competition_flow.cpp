@@ -650,6 +650,53 @@ TEST_F(TournamentOutro, AFailedSaveIsToldOnTheOutroAndTheNextScreen) {
     EXPECT_FALSE(Visible("TextSaveNotice"));
 }
 
+// A save that fails on the way to a match (the screens' last continue) is
+// told on a tournament screen before the match starts: the screen stays with
+// the line until the player presses continue again, and that press goes on.
+// A cup ends its queue on a screen; a championship's first step queues none,
+// so its pairings open to say it.
+TEST_F(TournamentOutro, ASaveThatFailsBeforeAMatchIsToldBeforeTheMatchStarts) {
+    const struct {
+        int tournamentType, saveKind;
+        const char* kind;
+    } cases[] = {
+        {CMenuGameMode::TOURNAMENT_CUP, SAVE_KIND_CUP, "CUP"},
+        {CMenuGameMode::TOURNAMENT_CHAMPIONSHIP, SAVE_KIND_CHAMPIONSHIP, "CHAMPIONSHIP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_NO_FATAL_FAILURE(StartWon(c.tournamentType, c.saveKind));
+        const std::filesystem::path blocked = SlotFile(c.kind, 4).string() + ".tmp";
+        Block(blocked);
+        CKEMStateMachine& machine = mMode->GetMachine();
+        machine.ChangeState(QM_STATE_TOURNAMENT_INFO);
+        // Here the venue cannot be set up: going on finishes the mode.
+        const auto wentOn = [&] {
+            return machine.GetCurrentState() != QM_STATE_TOURNAMENT_INFO || mMode->IsFinished();
+        };
+        for (int press = 0; press < 8 && !wentOn() && !Visible("TextSaveNotice"); ++press) {
+            mMode->Update();
+            if (!Visible("TextSaveNotice") && Window("BtnValid"))
+                Click("BtnValid");
+        }
+        EXPECT_TRUE(mMode->IsSaveFailed());
+        ASSERT_FALSE(wentOn()) << "the match came before the player was told";
+        EXPECT_TRUE(Visible("BtnValid")) << "a tournament screen is on show";
+        EXPECT_TRUE(Visible("TextSaveNotice"));
+        EXPECT_EQ(Text("TextSaveNotice"), GetText("SAVE_FAILED"));
+        mMode->Update();
+        EXPECT_FALSE(wentOn()) << "the line waits for the player";
+
+        Click("BtnValid");
+        mMode->Update();
+        EXPECT_TRUE(wentOn()) << "one more continue goes on";
+        mMode.reset();
+        delete g_pCurrentTournament;
+        g_pCurrentTournament = nullptr;
+        std::filesystem::remove_all(blocked);
+    }
+}
+
 // Each tournament's outro names its own kind on its continue button, in a
 // text that fits the button.
 TEST_F(TournamentOutro, EachKindsOutroContinuesItsOwnKind) {

@@ -11,6 +11,7 @@
 #include <GraphicSettings.h>
 #include <HalTimer.h>
 #include <MenuModes.h>
+#include <StartupSettings.h>
 
 #include <memory>
 #include <string>
@@ -320,6 +321,93 @@ TEST_F(DemoMenu, EndScreensFollowTheLanguage) {
     Click("btn_quitter");
     Frame(demo, 100, 0.1f);
     EXPECT_TRUE(log.Has({"DEMO_EndScreen1_EN", "EndScreen1_EN"}));
+}
+
+// ---- start-up settings ----
+
+namespace {
+
+// The settings store holds a value as "Configuration.cfg" gave it.
+void SetSettingFromFile(const char* name, const char* text) {
+    gSceneMgr.GetEnvironment().GetVariable("SETTINGS", name, true)->SetFromText(text);
+}
+
+}  // namespace
+
+// A language the table has no column for (a hand edit, a file from another
+// version) falls back to the first: the menus read real texts, the setting
+// keeps a language that exists, and one line says so.
+TEST_F(DemoMenu, ALanguageTheTableLacksFallsBackToTheFirstWithOneLogLine) {
+    const std::string table = std::string(KEM_SOURCE_MEDIA) + "/Data/Lang_DB.csv";
+    const bool wasEmpty = CLangDB::Instance().GetCount() == 0;
+    ASSERT_TRUE(CLangDB::Instance().LoadFromFile(table));
+    const std::string onePast = std::to_string(CLangDB::Instance().GetLanguageCount() + 1);
+    const char* const kOnePlayer[] = {"", "1 joueur", "1 player"};
+    const struct {
+        std::string value;
+        int language, lines;
+    } cases[] = {
+        {"99", 1, 1}, {"-1", 1, 1}, {"0", 1, 1}, {"2.5", 2, 1}, {"anglais", 1, 1}, {onePast, 1, 1},
+        {"2", 2, 0},  {"1", 1, 0},  {"", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("cur_lang " + c.value);
+        gSceneMgr.GetEnvironment().Clear();
+        if (!c.value.empty())   // "": not in the file, as at a first start
+            SetSettingFromFile("cur_lang", c.value.c_str());
+        {
+            LogCapture log;
+            LoadLanguageSetting(table);
+            EXPECT_EQ(log.Count({"cur_lang"}), c.lines);
+        }
+        EXPECT_EQ(Int("SETTINGS", "cur_lang"), c.language);
+        EXPECT_EQ(CLangDB::Instance().GetCurrentLanguage(), unsigned(c.language));
+        CMenuDemoGameMode demo(1);
+        ASSERT_TRUE(demo.Init());
+        EXPECT_EQ(Text("btn_competition"), kOnePlayer[c.language]);
+        demo.Exit();
+    }
+    if (wasEmpty)
+        CLangDB::Instance().Clear();
+}
+
+// Volumes and the difficulty the game cannot use are replaced by what it
+// uses instead, and each replacement is logged once; usable values and a
+// first start (no setting at all) pass without a word.
+TEST_F(MainMenu, StartUpReplacesUnusableVolumesAndDifficultyWithOneLogLineEach) {
+    const struct {
+        const char* name;
+        const char* text;   // null: not in the file
+        int used, lines;
+    } cases[] = {
+        {"sound_vol", "1e9", 10, 1},
+        {"sound_vol", "NaN", 10, 1},
+        {"sound_vol", "-5", 10, 1},
+        {"sound_vol", "11", 10, 1},
+        {"sound_vol", "fort", 10, 1},
+        {"sound_vol", "4.5", 4, 1},
+        {"music_vol", "1e30", 10, 1},
+        {"sound_vol", "0", 0, 0},
+        {"music_vol", "10", 10, 0},
+        {"sound_vol", nullptr, 10, 0},
+        {"difficulty_level", "7", 2, 1},
+        {"difficulty_level", "-3", 2, 1},
+        {"difficulty_level", "0.5", 0, 1},
+        {"difficulty_level", "dur", 1, 1},
+        {"difficulty_level", "2", 2, 0},
+        {"difficulty_level", nullptr, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + (c.text ? c.text : "(missing)"));
+        gSceneMgr.GetEnvironment().Clear();
+        if (c.text)
+            SetSettingFromFile(c.name, c.text);
+        LogCapture log;
+        const bool difficulty = std::string(c.name) == "difficulty_level";
+        EXPECT_EQ(difficulty ? ReadDifficultySetting() : ReadVolumeSetting(c.name), c.used);
+        EXPECT_EQ(Int("SETTINGS", c.name), c.used) << "the value written back";
+        EXPECT_EQ(log.Count({c.name}), c.lines);
+    }
 }
 
 // ---- options ----

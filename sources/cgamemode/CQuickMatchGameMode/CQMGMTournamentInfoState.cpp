@@ -174,6 +174,7 @@ void CQMGMTournamentInfoState::ReleaseInfo() {
     delete mScreen;
     mScreen = nullptr;
     mSlot = 0;
+    mSaveFailureOnShow = false;
 }
 
 CTournamentScreen* CQMGMTournamentInfoState::OpenScreen(int slot, int kind) {
@@ -466,7 +467,29 @@ void CQMGMTournamentInfoState::SimulateMatch(Team* first, Team* second) {
 }
 
 void CQMGMTournamentInfoState::TellSaveFailure(SaveNoticePlace place) {
-    ShowSaveNotice(mOwner && mOwner->IsSaveFailed() ? kSaveFailedKey : nullptr, place);
+    const bool failed = mOwner && mOwner->IsSaveFailed();
+    ShowSaveNotice(failed ? kSaveFailedKey : nullptr, place);
+    mSaveFailureOnShow = failed && mScreen;
+}
+
+bool CQMGMTournamentInfoState::HoldToTellSaveFailure() {
+    // The credits have no continue button; the end frame or the career
+    // menus that follow them say it.
+    if (mSlot == TS_CREDITS)
+        return false;
+    if (!mScreen) {
+        if (!g_pCurrentTournament || g_pCurrentTournament->IsFinished())
+            return false;
+        mQueue.push_back(KIND_STEP_ONE_A);
+        ShowNextInfo();
+        if (!mScreen)
+            return false;
+    } else {
+        TellSaveFailure(NOTICE_BESIDE_CONTINUE);
+        mScreen->ClearValidated();
+    }
+    TestReport("tournament save failure shown");
+    return true;
 }
 
 void CQMGMTournamentInfoState::ShowEndTournament() {
@@ -520,7 +543,6 @@ void CQMGMTournamentInfoState::ChooseWhatFollows() {
         mOwner->Finish(HomeMenuModeId());
         return;
     }
-    mOwner->SaveToCurrentSlot();
     const bool finished = g_pCurrentTournament->IsFinished();
     if (mOwner->GetGameMaster()) {
         if (!finished)
@@ -603,6 +625,15 @@ void CQMGMTournamentInfoState::Update() {
     mDone = false;
     if (ShowNextInfo())
         return;
+    // Saved while the last screen is still up: a save that fails is told
+    // before a match starts, not after it. Once the line is on show, the
+    // next continue saves again and goes on whatever that gives.
+    if (g_pCurrentTournament) {
+        const bool told = mSaveFailureOnShow;
+        mOwner->SaveToCurrentSlot();
+        if (mOwner->IsSaveFailed() && !told && HoldToTellSaveFailure())
+            return;
+    }
     ReleaseInfo();
     ChooseWhatFollows();
 }

@@ -77,10 +77,15 @@ private:
     // The place of a pool's second while its play-off waits.
     TournamentTeamLine PlayOffLine(int pool);
     void DrawLine(int slot, int position, const TournamentTeamLine& line);
-    // Queue run dry: save, then the next match, the next step or the end.
+    // Queue run dry and saved: the next match, the next step or the end.
     void ChooseWhatFollows();
     // The failed-save line on the sheet on show, or none after a save that held.
     void TellSaveFailure(SaveNoticePlace place);
+    // A save that has just failed is told on a tournament screen before
+    // anything follows: the screen on show waits for its continue button
+    // again, or the current pairings open to carry the line. False when
+    // there is no screen to tell it on.
+    bool HoldToTellSaveFailure();
     bool CareerCredits();
 
     CTournamentScreen* mScreen = nullptr;
@@ -93,4 +98,6 @@ private:
     bool mVictoryQueued = false;
     // The queue's screens already moved the tournament on by one step.
     bool mAdvanced = false;
+    // The screen on show carries the failed-save line.
+    bool mSaveFailureOnShow = false;
 };

@@ -47,6 +47,7 @@ class BracketScreen : public CTournamentScreen {
 public:
     explicit BracketScreen(CHUDAffrontements* screen) : mScreen(screen) {}
     bool IsValidated() override { return mScreen->mValidated; }
+    void ClearValidated() override { mScreen->mValidated = false; }
     void ShowGroup(const TournamentPairing& lines, int group) override { mScreen->ShowMatch(ToHud(lines), group); }
     void SetTeamLine(int position, const TournamentTeamLine& line) override {
         mScreen->SetTeamLine(position, ToHudLine(line));
@@ -61,6 +62,7 @@ template <class Screen>
 class QualificationScreen : public CTournamentScreen {
 public:
     bool IsValidated() override { return mScreen.mValidated; }
+    void ClearValidated() override { mScreen.mValidated = false; }
     void ShowGroup(const TournamentPairing& lines, int pool) override { mScreen.Fill(pool, ToHud(lines)); }
 
 private:
@@ -70,6 +72,7 @@ private:
 class ResultScreen : public CTournamentScreen {
 public:
     bool IsValidated() override { return mScreen.mValidated; }
+    void ClearValidated() override { mScreen.mValidated = false; }
     void SetTeamLine(int position, const TournamentTeamLine& line) override {
         mScreen.SetTeamLine(position, ToHudLine(line));
     }
@@ -81,6 +84,7 @@ private:
 class VictoryScreen : public CTournamentScreen {
 public:
     bool IsValidated() override { return mScreen.mValidated; }
+    void ClearValidated() override { mScreen.mValidated = false; }
     void ShowPodium(Team* first, Team* second, Team* third, bool national) override {
         if (national)
             mScreen.ShowPodiumOtherList(first, second, third);

@@ -109,8 +109,6 @@ private:
     // One frame's engine work before the mode's Update: clock, frame limiter,
     // timer, window messages, input, scene manager, network, window effects.
     void RunFrameServices();
-    // "cur_lang" of "SETTINGS" becomes the language table's language.
-    void ReadLanguageSetting();
     // The settings the game changes go back into "SETTINGS".
     void WriteSettings();
 

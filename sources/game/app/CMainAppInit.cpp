@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "PlayerDB.h"
 #include "SaveSlots.h"
+#include "StartupSettings.h"
 #include "TeamDB.h"
 
 #include <CEnvironment.h>
@@ -28,7 +29,6 @@
 #include <OgreLog.h>
 #include <OgreLogManager.h>
 
-#include <cmath>
 #include <exception>
 #include <string>
 
@@ -43,49 +43,14 @@ const char kCursorImageset[] = "Tavirelo_GUI";
 const char kMenuSoundsFile[] = "../../mediaDemo/Config/MenuSounds.cfg";
 const char kDefaultFont[] = "lucida-10";
 
-// Settings of "SETTINGS" and their defaults.
+// Settings of "SETTINGS" that the game writes back.
 const char kLanguageSetting[] = "cur_lang";
 const char kSoundVolumeSetting[] = "sound_vol";
 const char kMusicVolumeSetting[] = "music_vol";
 const char kDifficultySetting[] = "difficulty_level";
-const int kDefaultLanguage = 1;
-const int kDefaultVolume = 10;
-const int kVolumeLimit = 11;   // volumes run 0..10
-const int kDefaultDifficulty = 1;
 
 CEnvironmentVariable* Setting(const char* name) {
     return gSceneMgr.GetEnvironment().GetVariable(kSettingsSection, name, true);
-}
-
-// An int, or a float truncated toward zero. False for anything else, and for
-// a float no int can hold (the file is the user's: it may hold anything).
-bool IntegerValue(const CEnvironmentVariable* variable, int& value) {
-    if (!variable)
-        return false;
-    if (variable->GetType() == CEnvironmentVariable::TYPE_INT) {
-        value = variable->GetInt();
-        return true;
-    }
-    if (variable->GetType() == CEnvironmentVariable::TYPE_FLOAT) {
-        const double f = std::trunc(double(variable->GetFloat()));
-        if (!(f >= -2147483648.0 && f <= 2147483647.0))
-            return false;
-        value = int(f);
-        return true;
-    }
-    return false;
-}
-
-// 0..10; anything else is replaced by 10 in the store.
-int ReadVolume(const char* name) {
-    CEnvironmentVariable* variable = Setting(name);
-    int volume = 0;
-    if (!IntegerValue(variable, volume) || volume < 0 || volume >= kVolumeLimit) {
-        volume = kDefaultVolume;
-        if (variable)
-            variable->SetInt(volume);
-    }
-    return volume;
 }
 
 void WriteInt(const char* name, int value) {
@@ -164,11 +129,10 @@ bool CMainApp::Init() {
     gParticleMgr.Init();
     CKEMScript::InstallHooks();
 
-    ReadLanguageSetting();
+    LoadLanguageSetting(CLangDB::DEFAULT_PATH);
 
     // The language's characters become the fonts' glyphs.
     CLangDB& languages = CLangDB::Instance();
-    languages.Load();
     gGUIMgr.SetGlyphSet(languages.GetCharacters());
     NetTrace("Current Language is: %s", GetText("CURRENT_LANG"));
 
@@ -184,17 +148,9 @@ bool CMainApp::Init() {
         hooks.initReplay();
     g_NetMgr.Init();
 
-    gSoundMgr.SetSoundVolume(ReadVolume(kSoundVolumeSetting));
-    gSoundMgr.SetMusicVolume(ReadVolume(kMusicVolumeSetting));
-
-    CEnvironmentVariable* difficulty = Setting(kDifficultySetting);
-    int level = 0;
-    if (!IntegerValue(difficulty, level)) {
-        level = kDefaultDifficulty;
-        if (difficulty)
-            difficulty->SetInt(level);
-    }
-    g_SelectedDifficulty = g_CurrentDifficulty = (level == 0 || level == 1) ? level : 2;
+    gSoundMgr.SetSoundVolume(ReadVolumeSetting(kSoundVolumeSetting));
+    gSoundMgr.SetMusicVolume(ReadVolumeSetting(kMusicVolumeSetting));
+    g_SelectedDifficulty = g_CurrentDifficulty = ReadDifficultySetting();
 
     if (hooks.createWindowEffects)
         hooks.createWindowEffects();
@@ -205,18 +161,6 @@ bool CMainApp::Init() {
 
     mInitialised = true;
     return true;
-}
-
-// The language: an int or float other than 0, else 1.
-void CMainApp::ReadLanguageSetting() {
-    CEnvironmentVariable* language = Setting(kLanguageSetting);
-    int index = 0;
-    if (!IntegerValue(language, index) || index == 0) {
-        index = kDefaultLanguage;
-        if (language)
-            language->SetInt(index);
-    }
-    CLangDB::Instance().SetCurrentLanguage(static_cast<unsigned int>(index));
 }
 
 void CMainApp::WriteSettings() {

@@ -76,6 +76,7 @@ bool CLangDB::LoadFromFile(const std::string& path) {
     Clear();
     TextTable table;
     bool readable = ReadGameDataTable("CLangDB::Load()", path, table);
+    mLanguageCount = !table.empty() && table[0].size() > 1 ? static_cast<unsigned int>(table[0].size() - 1) : 0;
     for (size_t r = 1; r < table.size(); ++r) {
         const TextTableRow& row = table[r];
         const std::string& key = row[0];
@@ -98,7 +99,10 @@ bool CLangDB::LoadFromFile(const std::string& path) {
     return readable;
 }
 
-void CLangDB::Clear() { mEntries.clear(); }
+void CLangDB::Clear() {
+    mEntries.clear();
+    mLanguageCount = 0;
+}
 
 void CLangDB::Add(const std::string& key, const std::string& text) {
     mEntries.push_back(LangEntry{key, text});

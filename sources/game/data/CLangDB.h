@@ -52,6 +52,9 @@ public:
     const char* Find(const char* key) const;
 
     unsigned int GetCurrentLanguage() const { return mCurrentLanguage; }
+    // The languages the file's header row names (columns 1 to this count);
+    // 0 before a load and when no file was read.
+    unsigned int GetLanguageCount() const { return mLanguageCount; }
     void SetCurrentLanguage(unsigned int column) { mCurrentLanguage = column; }
     const std::string& GetCharacters() const { return mCharacters; }
     void SetCharacters(const std::string& characters) { mCharacters = characters; }
@@ -61,6 +64,7 @@ public:
 
 private:
     unsigned int mCurrentLanguage = 1;   // column 1 holds French
+    unsigned int mLanguageCount = 0;
     std::vector<LangEntry> mEntries;
     std::string mCharacters;
 };

@@ -44,6 +44,8 @@ public:
     virtual ~CTournamentScreen() = default;
     // The continue button was pressed (the credits: they have ended).
     virtual bool IsValidated() = 0;
+    // The screen waits for its continue button again.
+    virtual void ClearValidated() {}
     // Every frame while on show.
     virtual void Update() {}
     // Qualification pools and pairing groups, from 0.
