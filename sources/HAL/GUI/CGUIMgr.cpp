@@ -115,6 +115,13 @@ bool InSceneTree(const CKEMSceneNode* node) {
     return false;
 }
 
+uint64_t gWindowGeneration = 1;
+
+bool WindowsChanged(const CEGUI::EventArgs&) {
+    ++gWindowGeneration;
+    return false;   // the event goes on to its other subscribers
+}
+
 }  // namespace
 
 CGUIInputHooks& CGUIMgr::InputHooks() {
@@ -212,6 +219,7 @@ bool CGUIMgr::StartSystem(CEGUI::Renderer& renderer, CEGUI::ResourceProvider* pr
     mSystem->setDefaultCustomRenderedStringParser(&gPlainParser);
     // Every file of the GUI comes from one group unless it names another.
     mSystem->getResourceProvider()->setDefaultResourceGroup(kResourceGroup);
+    WatchWindows();
 
     ReleaseMenuSounds();
     for (std::string& name : mMenuSoundNames)
@@ -238,6 +246,7 @@ void CGUIMgr::Term() {
             PlatLog("CGUIMgr::Term: %s", e.what());
         }
         mSystem = nullptr;
+        ++gWindowGeneration;
     }
     if (mOwnsRenderer) {
         if (mOwnedCodec)
@@ -406,6 +415,39 @@ void CGUIMgr::DestroyAllWindows() {
         }
     }
     HideOverlay();
+}
+
+void CGUIMgr::WatchWindows() {
+    ++gWindowGeneration;
+    // The subscriptions go with the system's window manager and global event
+    // set; every window's renaming and re-parenting passes through the latter.
+    CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
+    windows.subscribeEvent(CEGUI::WindowManager::EventWindowCreated, CEGUI::Event::Subscriber(&WindowsChanged));
+    windows.subscribeEvent(CEGUI::WindowManager::EventWindowDestroyed, CEGUI::Event::Subscriber(&WindowsChanged));
+    CEGUI::GlobalEventSet& all = CEGUI::GlobalEventSet::getSingleton();
+    for (const CEGUI::String& event : {CEGUI::String("NamedElement/") + CEGUI::NamedElement::EventNameChanged,
+                                       CEGUI::String("Element/") + CEGUI::Element::EventChildAdded,
+                                       CEGUI::String("Element/") + CEGUI::Element::EventChildRemoved})
+        all.subscribeEvent(event, CEGUI::Event::Subscriber(&WindowsChanged));
+}
+
+uint64_t CGUIMgr::GetWindowGeneration() { return gWindowGeneration; }
+
+CEGUI::Window* CGUIWindowRef::Get() {
+    const uint64_t now = CGUIMgr::GetWindowGeneration();
+    if (mGeneration != now) {
+        mWindow = mGui->GetWindow(mName);
+        mGeneration = now;
+    }
+    return mWindow;
+}
+
+void CGUIWindowRef::SetName(const std::string& name) {
+    if (name == mName)
+        return;
+    mName = name;
+    mWindow = nullptr;
+    mGeneration = 0;
 }
 
 CEGUI::Window* CGUIMgr::GetWindow(const std::string& name) const {

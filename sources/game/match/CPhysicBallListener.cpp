@@ -68,10 +68,11 @@ CPhysicBallListener::SoundLevel CPhysicBallListener::Level(const SoundFamily& f,
     return {k * f.gainMin, k * f.pitchMin};
 }
 
-std::string CPhysicBallListener::SurfaceName(const CKEMSceneNode* other)
+const std::string& CPhysicBallListener::SurfaceName(const CKEMSceneNode* other)
 {
+    static const std::string kNone;
     if (!other)
-        return std::string();
+        return kNone;
     if (other->getKEM_NodeType() == CKEMSceneNode::KEM_SCENE_COLLISIONMESH && other->getParent() &&
         other->getParent() != CKEMSceneNode::GetSceneRoot())
         return other->getParent()->getName();
@@ -98,10 +99,25 @@ CPhysicBallListener::~CPhysicBallListener()
     mRollingSound = nullptr;
 }
 
-bool CPhysicBallListener::RollingSoundAlive() const
+bool CPhysicBallListener::RollingSoundAlive()
 {
-    return mRollingSound && !mRollingSoundName.empty() &&
-           CKEMSceneGraph::FindNode(mRollingSoundName) == mRollingSound;
+    if (!mRollingSound || mRollingSoundName.empty())
+        return false;
+    // Balls at rest ask on every physics step: the scene is searched again
+    // only after some node went, moved out or was renamed.
+    const uint64_t changes = CKEMSceneNode::GetTreeChangeCount();
+    if (mRollingSoundSeen && mRollingSoundSeenAt == changes)
+        return true;
+    if (CKEMSceneGraph::FindNode(mRollingSoundName) != mRollingSound) {
+        // Gone with the scene: never touched again, even should a new node
+        // come to bear its name at its address.
+        mRollingSound = nullptr;
+        mRollingSoundSeen = false;
+        return false;
+    }
+    mRollingSoundSeenAt = changes;
+    mRollingSoundSeen = true;
+    return true;
 }
 
 void CPhysicBallListener::PlayImpactSound(const char* name, float gain, float pitch, const Ogre::Vector3& position)
