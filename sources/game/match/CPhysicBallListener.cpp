@@ -5,6 +5,7 @@
 #include <CDebugRenderer.h>
 #include <CImpactListener.h>
 #include <CKEMSceneGraph.h>
+#include <CKEMSceneGraphicHandle.h>
 #include <CKEMSceneParticleEffect.h>
 #include <CKEMSceneSound.h>
 #include <CPhysicObject.h>
@@ -36,6 +37,14 @@ void StopBody(CPhysicObject* body)
 {
     body->setLinearVelocity(Ogre::Vector3::ZERO);
     body->setAngularVelocity(Ogre::Vector3::ZERO);
+}
+
+// The effects follow a ball on every physics step, also at rest: one that
+// is already there is not moved again.
+void FollowBall(CKEMSceneNode* effect, const Ogre::Vector3& position)
+{
+    if (WorldPosition(effect) != position)
+        SetNodeWorldPosition(effect, position);
 }
 
 bool IsBallName(const std::string& name)
@@ -129,7 +138,10 @@ void CPhysicBallListener::UpdateRollingSound(bool rolling, float gain, float pit
 {
     if (!RollingSoundAlive())
         return;
-    mRollingSound->setPosition(position, false);
+    Ogre::Vector3 at;
+    mRollingSound->GetPosition(at, CKEMSceneGraphicHandle::SPACE_PARENT);
+    if (at != position)
+        mRollingSound->setPosition(position, false);
     if (!rolling) {
         mRollingSound->stop();
         return;
@@ -180,7 +192,7 @@ void CPhysicBallListener::OnContact(CKEMSceneNode* node, CKEMSceneNode* other, C
             const SoundLevel level = Level(HitGroundFamily(), s2);
             PlayImpactSound(HitGround, level.gain, level.pitch, position);
             if (mBall->mGravel && mBall->mGravel->GetState() != CKEMSceneParticleEffect::STATE_PLAYING) {
-                SetNodeWorldPosition(mBall->mGravel, position);
+                FollowBall(mBall->mGravel, position);
                 mBall->mGravel->StartEffect();
             }
             const float e = mBall->mEffectValue;
@@ -256,7 +268,7 @@ void CPhysicBallListener::OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* 
         UpdateRollingSound(false, 0.0f, 0.0f, position);
         for (CKEMSceneParticleEffect* effect : {mBall->mDust, mBall->mGravel}) {
             if (effect) {
-                SetNodeWorldPosition(effect, position);
+                FollowBall(effect, position);
                 effect->StopEffect();
             }
         }
@@ -265,7 +277,7 @@ void CPhysicBallListener::OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* 
     const SoundLevel level = Level(RollGroundFamily(), s2);
     UpdateRollingSound(true, level.gain, level.pitch, position);
     if (mBall->mDust) {
-        SetNodeWorldPosition(mBall->mDust, position);
+        FollowBall(mBall->mDust, position);
         if (mBall->mDust->GetState() != CKEMSceneParticleEffect::STATE_PLAYING)
             mBall->mDust->StartEffect();
     }
