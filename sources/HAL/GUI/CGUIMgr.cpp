@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 #include <vector>
 
 const char* const CGUIMgr::kResourceGroup = "GUI";
@@ -450,9 +451,40 @@ void CGUIWindowRef::SetName(const std::string& name) {
     mGeneration = 0;
 }
 
+namespace {
+
+// What GetWindow found since the windows last changed, for the manager that
+// asked: screens ask for the same few names frame after frame.
+struct FoundWindows {
+    const CGUIMgr* owner = nullptr;
+    uint64_t generation = 0;
+    std::unordered_map<std::string, CEGUI::Window*> byName;
+};
+FoundWindows gFound;
+
+CEGUI::Window* SearchWindow(const std::string& name);
+
+}  // namespace
+
 CEGUI::Window* CGUIMgr::GetWindow(const std::string& name) const {
     if (!mSystem || name.empty())
         return nullptr;
+    if (gFound.owner != this || gFound.generation != gWindowGeneration) {
+        gFound.byName.clear();
+        gFound.owner = this;
+        gFound.generation = gWindowGeneration;
+    }
+    const auto known = gFound.byName.find(name);
+    if (known != gFound.byName.end())
+        return known->second;
+    CEGUI::Window* found = SearchWindow(name);
+    gFound.byName.emplace(name, found);
+    return found;
+}
+
+namespace {
+
+CEGUI::Window* SearchWindow(const std::string& name) {
     // Names are unique per parent only: a name path wins over a path from
     // below the top ("Frame/Text" for "Root/Frame/Text"), that over a bare
     // name, and among equals the window made first.
@@ -461,7 +493,7 @@ CEGUI::Window* CGUIMgr::GetWindow(const std::string& name) const {
     const size_t slash = name.rfind('/');
     const bool isPath = slash != std::string::npos;
     // Only windows named as the last part can match: their paths alone are
-    // built (the HUD looks windows up every frame).
+    // built.
     const CEGUI::String last(isPath ? name.substr(slash + 1) : name);
     CEGUI::Window* byTail = nullptr;
     CEGUI::Window* byName = nullptr;
@@ -481,6 +513,8 @@ CEGUI::Window* CGUIMgr::GetWindow(const std::string& name) const {
     }
     return byTail ? byTail : byName;
 }
+
+}  // namespace
 
 void CGUIMgr::Show(const std::string& name, bool show) {
     if (CEGUI::Window* window = GetWindow(name))

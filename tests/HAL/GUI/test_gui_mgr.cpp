@@ -120,8 +120,9 @@ TEST_F(NullGuiTest, WindowsAreFoundByNamePathOrName)
         EXPECT_EQ(mGui.GetWindow(missing), nullptr) << missing;
 }
 
-// A window kept by name for the per-frame path follows every change of what
-// that name finds: it never hands out a window that went.
+// A window kept by name for the per-frame path, and a name asked for again,
+// follow every change of what that name finds: neither hands out a window
+// that went.
 TEST_F(NullGuiTest, AKeptWindowFollowsTheWindowsItsNameFinds)
 {
     CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
@@ -163,6 +164,7 @@ TEST_F(NullGuiTest, AKeptWindowFollowsTheWindowsItsNameFinds)
         EXPECT_EQ(CGUIMgr::GetWindowGeneration(), before) << "looking up changes nothing";
         c.change(mGui);
         CEGUI::Window* found = kept.Get();
+        EXPECT_EQ(mGui.GetWindow(c.name), found) << "a name asked for again finds the same";
         if (!c.foundAfter) {
             EXPECT_EQ(found, nullptr);
         } else {
