@@ -442,6 +442,41 @@ TEST_F(QuickMatchModeTest, TheThrowKeyCountsOnlyWithAnAngleChosenAndIsReleasedOn
     gInputMgr.Update();
 }
 
+// The press that starts the power gauge locks the options while it runs; a
+// gauge that starts over by itself (a release too soon, a hold past the top)
+// hands them back, so an angle chosen then is taken, and says why.
+TEST_F(QuickMatchModeTest, APowerGaugeThatStartsOverFreesTheOptionsAgain) {
+    DescribeMatch(8, 9, 0);
+    CQuickMatchGameMode mode(7);
+    mode.Init();
+    mode.ResetMatch(true);
+    CHUDMatch* panel = mode.GetThrowPanel();
+    ASSERT_NE(panel, nullptr);
+    LaunchSet* launch = mode.GetGameMaster()->GetLaunchSet();
+    ASSERT_NE(launch, nullptr);
+    const LaunchSet::RestartCause causes[] = {LaunchSet::RESTART_TOO_SOON, LaunchSet::RESTART_PAST_TOP};
+    for (LaunchSet::RestartCause cause : causes) {
+        mFake->SetMouseButton(0, false);
+        gInputMgr.Update();
+        mFake->SetMouseButton(0, true);
+        gInputMgr.Update();
+        panel->mAngleChoice = 2;
+        panel->mLocked = false;
+        launch->mStep = 1;
+        mode.mLaunchState.CheckThrowKey();
+        ASSERT_TRUE(panel->mLocked);
+        // The gauge ran, then started over: the thrower waits at step 1.
+        launch->mStep = 1;
+        launch->mValidated = false;
+        launch->mRestartCause = cause;
+        mode.mLaunchState.Update();
+        EXPECT_FALSE(panel->mLocked) << cause;
+        EXPECT_EQ(panel->mRestartShown, cause);
+    }
+    mFake->SetMouseButton(0, false);
+    gInputMgr.Update();
+}
+
 TEST_F(QuickMatchModeTest, TheVolumeButtonsStopAtZeroAndTen) {
     SetInt("QuickMatch", 0, "GAMEPARAMS");
     CQuickMatchGameMode mode(7);

@@ -685,3 +685,112 @@ TEST(TrainingDrill, APersonsThrowThroughThePanelIsScoredFromWhereTheBallRests) {
     game.Command("quit");
     EXPECT_TRUE(game.WaitExit(60));
 }
+
+// ---- the start button pressed as a person presses it -------------------
+
+// One throw made on the panel once the aim view is up: its clicks (the first
+// a wait after the view appeared) and the power gauge's lines they must
+// give: a start, with the angle it goes with, for each press on the armed
+// start button, and each restart they provoke.
+struct PanelThrow {
+    std::string name;
+    std::vector<std::string> clicks;
+    std::vector<std::string> gauge;
+};
+
+// Series played through the panel: the table, then the angle at about a second.
+const int kPanelSeries = 4;
+
+std::string GaugeStart(int angle) { return "gauge start angle " + std::to_string(angle); }
+
+// The angle at `ms` after the view appeared, then the start button held
+// while the gauge climbs, released, and clicked for the balance gauge.
+PanelThrow AngleAt(int ms, int angle = 3) {
+    return {"angle at " + std::to_string(ms) + " ms",
+            {"wait " + std::to_string(ms), "tap BtnAngle" + std::to_string(angle), "press BtnStart", "wait 600",
+             "release", "wait 400", "tap BtnStart"},
+            {GaugeStart(angle)}};
+}
+
+// The drill's throw panel as a person uses it, at 10 frames a second: the
+// angle chosen at once, at about a second, after it; a click on the start
+// button too short for the gauge, then another angle chosen while the gauge
+// had been running; a press on a start button the pointer already rests on;
+// a hold past the top; then three series with the angle at about a second.
+// Every press on the armed start button starts the power gauge with the
+// angle last chosen, each restart is said on screen, and none of the 40
+// throws is left waiting.
+TEST(TrainingDrill, EveryPressOnTheArmedStartButtonStartsThePowerGauge) {
+    e2e::GameRun game("training_start_button");
+    game.Seed(kSeed);
+    game.FixedStepMs(100);
+    game.StartMode(9);
+    game.Match({"TRAININGPARAMS.TrainingType=0"});
+    ASSERT_TRUE(game.Start());
+
+    std::vector<PanelThrow> throws = {AngleAt(0), AngleAt(1000), AngleAt(1150), AngleAt(1250), AngleAt(2500, 2)};
+    throws.push_back({"another angle after a restart",
+                      {"wait 1000", "tap BtnAngle2", "tap BtnStart", "wait 300", "screenshot restart_soon.png",
+                       "tap BtnAngle3", "press BtnStart", "wait 600", "release", "wait 400", "tap BtnStart"},
+                      {GaugeStart(2), "gauge restart too soon", GaugeStart(3)}});
+    throws.push_back({"pointer resting on the start button",
+                      {"wait 1000", "tap BtnAngle3", "tap BtnStart", "wait 300", "press BtnStart", "wait 600",
+                       "release", "wait 400", "tap BtnStart"},
+                      {GaugeStart(3), "gauge restart too soon", GaugeStart(3)}});
+    throws.push_back({"hold past the top",
+                      {"wait 1000", "tap BtnAngle3", "press BtnStart", "wait 2500", "screenshot restart_top.png",
+                       "release", "press BtnStart", "wait 600", "release", "wait 400", "tap BtnStart"},
+                      {GaugeStart(3), "gauge restart past top", GaugeStart(3)}});
+    throws.insert(throws.end(), {AngleAt(1000, 2), AngleAt(1100)});
+    for (int n = 0; n < (kPanelSeries - 1) * kSeries; ++n)
+        throws.push_back(AngleAt(950 + 25 * (n % 13)));
+
+    ASSERT_TRUE(WaitForNth(game, "state CTrainingGMMainState", 1, 120)) << game.Log();
+    size_t done = 0;
+    for (size_t n = 0; n < throws.size(); ++n) {
+        // The clicks go with the click that brings the aim view, so that the
+        // angle's moment is counted in frames from it.
+        std::vector<std::string> clicks;
+        if (n > 0 && n % kSeries == 0) {
+            EXPECT_TRUE(game.Click("BtnQuitReplay")) << game.Log();
+            EXPECT_TRUE(WaitForNth(game, "state CTrainingGMOutroState", n / kSeries, 60)) << game.Log();
+            clicks.push_back("click BtnEndMatchReplay");
+        } else if (n > 0) {
+            clicks.push_back("click BtnQuitReplay");
+        }
+        clicks.insert(clicks.end(), throws[n].clicks.begin(), throws[n].clicks.end());
+        EXPECT_TRUE(game.Queue(clicks, 120)) << throws[n].name << "\n" << game.Log();
+        if (!WaitForNth(game, "state CTrainingGMResultState", n + 1, 90)) {
+            ADD_FAILURE() << "throw " << n + 1 << " (" << throws[n].name << ") never left the hand\n" << game.Log();
+            break;
+        }
+        ++done;
+    }
+    EXPECT_EQ(done, throws.size());
+
+    // Each throw's gauge lines, between its aim view and its result.
+    std::vector<std::vector<std::string>> gaugeLines;
+    for (const std::string& line : game.Lines()) {
+        if (line == "state CTrainingGMMainState")
+            gaugeLines.emplace_back();
+        else if (!gaugeLines.empty() && line.rfind("gauge ", 0) == 0)
+            gaugeLines.back().push_back(line);
+    }
+    ASSERT_GE(gaugeLines.size(), done);
+    for (size_t n = 0; n < done; ++n)
+        EXPECT_EQ(gaugeLines[n], throws[n].gauge) << "throw " << n + 1 << ": " << throws[n].name;
+
+    // The restart is said over the panel while the thrower waits.
+    for (const char* shot : {"restart_soon.png", "restart_top.png"}) {
+        e2e::FrameLayout layout;
+        ASSERT_TRUE(layout.Load(e2e::LayoutOf(game.ControlDir() / shot))) << shot;
+        const e2e::LaidWindow* notice = layout.Window("TextThrowOutcome");
+        ASSERT_NE(notice, nullptr) << shot << ": the restart is not said";
+        EXPECT_FALSE(notice->text.empty()) << shot;
+        EXPECT_EQ(notice->text.rfind("GAUGE_", 0), std::string::npos) << notice->text;
+        EXPECT_LE(notice->textWidth, notice->textArea.Width()) << notice->text;
+    }
+
+    game.Command("quit");
+    EXPECT_TRUE(game.WaitExit(60));
+}

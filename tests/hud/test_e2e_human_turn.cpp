@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,7 +94,35 @@ struct PlayRecord {
     // Every result of a human ball in the first mene with the target ball in play.
     std::vector<ResultShot> resultShots;
     std::filesystem::path aimShot;
+    // After a replay of the human's first ball, one click on the continue
+    // button went on to the next throw.
+    bool replayThenOneClickGoesOn = false;
 };
+
+// How many times the match has left a throw's result for what follows it.
+size_t ResultsLeft(const e2e::GameRun& game)
+{
+    const std::regex next("^state CQMGM(Launch|MeneIntro|Outro)State$");
+    size_t n = 0;
+    for (const std::string& line : game.Lines())
+        n += std::regex_match(line, next);
+    return n;
+}
+
+// The replay of the result on show, watched until the ball has landed, then
+// one click on the continue button: the match goes on.
+bool ReplayThenContinue(e2e::GameRun& game)
+{
+    const size_t before = ResultsLeft(game);
+    if (!game.Queue({"click BtnReplay", "wait 1000", "click BtnQuitReplay"}))
+        return false;
+    for (int waited = 0; waited < 300; ++waited) {
+        if (ResultsLeft(game) > before)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
 
 // Plays until `menes` menes' points are reported, from the report line
 // `from` on: throws on the human turns, closes every result and information
@@ -145,6 +174,8 @@ PlayRecord PlayMenes(e2e::GameRun& game, size_t menes, size_t from, int seconds,
                 duringShot->push_back(game.ControlDir() / "result.png");
                 if (targetInPlay)
                     record.resultShots.push_back({game.ControlDir() / "result.png", ball});
+                record.replayThenOneClickGoesOn = ReplayThenContinue(game);
+                continue;
             } else if (duringShot && humanThrew && targetInPlay && record.scoreLines.empty() && ball != "-") {
                 const std::string file = "result_" + std::to_string(record.results) + ".png";
                 if (game.Queue({"wait 800", "screenshot " + file}))
@@ -331,6 +362,7 @@ TEST(HumanTurn, APersonPlaysTwoMenesThroughThePanelAgainstTheComputer)
     const size_t kMenes = 2;
     const PlayRecord play = PlayMenes(game, kMenes, firstTurn, 240, &shots);
     ASSERT_EQ(shots.size(), 3u) << "no human throw or no result";
+    EXPECT_TRUE(play.replayThenOneClickGoesOn) << "a click on the continue button after a replay did not go on";
     shots.push_back(before);
     for (const std::filesystem::path& shot : shots)
         EXPECT_TRUE(e2e::FrameProblems(shot).empty()) << e2e::Describe(e2e::FrameProblems(shot));

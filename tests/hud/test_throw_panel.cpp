@@ -574,6 +574,136 @@ TEST_F(ThrowPanelTest, WindowsThatOutliveThePanelNoLongerCallIt)
 
 namespace {
 
+// The pointer and left button the GUI reads each frame, as the input
+// channels give them.
+struct PanelPointer {
+    static inline float x = 0.0f, y = 0.0f;
+    static inline bool down = false;
+    static bool Position(float& outX, float& outY)
+    {
+        outX = x;
+        outY = y;
+        return true;
+    }
+    static uint16_t Channel(int channel) { return channel == CGUIMgr::CHANNEL_MOUSE_LEFT && down ? 0x00FF : 0; }
+};
+
+// The panel on the game's match layout, with the pointer and the button
+// going through the GUI's frame as in play.
+class StartButtonTest : public ThrowPanelTest {
+protected:
+    void SetUp() override
+    {
+        ThrowPanelTest::SetUp();
+        ASSERT_TRUE(gGUIMgr.LoadScheme("Tavirelo_GUI.scheme"));
+        ASSERT_TRUE(gGUIMgr.LoadLayout("QuickMatchLayouts.layout"));
+        mSavedHooks = CGUIMgr::InputHooks();
+        CGUIMgr::InputHooks() = {&PanelPointer::Position, &PanelPointer::Channel};
+        PanelPointer::x = PanelPointer::y = 0.5f;
+        PanelPointer::down = false;
+        Frame();
+    }
+    void TearDown() override
+    {
+        CGUIMgr::InputHooks() = mSavedHooks;
+        ThrowPanelTest::TearDown();
+    }
+    static void Frame() { gGUIMgr.Update(); }
+    // The pointer goes to the window's centre, nudged by `dx` pixels.
+    static void PointAt(const char* window, float dx = 0.0f)
+    {
+        const CEGUI::Rectf area = Window(window)->getUnclippedOuterRect().get();
+        const CEGUI::Sizef display = CEGUI::System::getSingleton().getRenderer()->getDisplaySize();
+        PanelPointer::x = ((area.d_min.d_x + area.d_max.d_x) * 0.5f + dx) / display.d_width;
+        PanelPointer::y = (area.d_min.d_y + area.d_max.d_y) * 0.5f / display.d_height;
+        Frame();
+    }
+    static void ClickHere()
+    {
+        PanelPointer::down = true;
+        Frame();
+        PanelPointer::down = false;
+        Frame();
+    }
+
+    CGUIInputHooks mSavedHooks;
+};
+
+// Every press on a start button drawn armed must start the throw: the start
+// counts as hovered wherever the pointer stands on it (come after the angle,
+// or resting there while the panel was hidden and shown again), and never
+// where it is not to be pressed (the panel hidden, no angle, the ball gone).
+TEST_F(StartButtonTest, TheStartAnswersWhereverThePointerStands)
+{
+    enum Path { ENTERS_AFTER_THE_ANGLE, STILL_WHILE_THE_PANEL_CAME_BACK, PANEL_HIDDEN, NO_ANGLE, BALL_GONE };
+    const struct {
+        const char* name;
+        Path path;
+        bool hover;
+    } cases[] = {
+        {"enters after the angle", ENTERS_AFTER_THE_ANGLE, true},
+        {"still while the panel came back", STILL_WHILE_THE_PANEL_CAME_BACK, true},
+        {"panel hidden", PANEL_HIDDEN, false},
+        {"no angle", NO_ANGLE, false},
+        {"ball gone", BALL_GONE, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHUDMatch& panel = Start(CPlayer::THROW_POINTING);
+        mLaunch->mStep = 1;
+        PointAt("BtnAngle2");
+        if (c.path != NO_ANGLE)
+            ClickHere();
+        EXPECT_EQ(panel.mAngleChoice, c.path == NO_ANGLE ? 0 : 2);
+        PointAt("BtnStart");
+        if (c.path == STILL_WHILE_THE_PANEL_CAME_BACK || c.path == PANEL_HIDDEN) {
+            // The pause takes the panel away; the hand rests on the mouse.
+            gGUIMgr.Show("FrameButtons", false);
+            PointAt("BtnStart", 1.0f);
+            if (c.path == STILL_WHILE_THE_PANEL_CAME_BACK) {
+                gGUIMgr.Show("FrameButtons", true);
+                Frame();
+            }
+        }
+        if (c.path == BALL_GONE)
+            mLaunch->mStep = 5;
+        panel.FollowStartButton();
+        EXPECT_EQ(panel.mStartHover, c.hover);
+        gGUIMgr.Show("FrameButtons", true);
+        PointAt("BtnEffet");
+    }
+}
+
+// A gauge that starts over says why until it runs again; the text is
+// written only when it changes.
+TEST_F(StartButtonTest, AGaugeThatStartsOverSaysWhy)
+{
+    CHUDMatch& panel = Start(CPlayer::THROW_POINTING);
+    CEGUI::Window* notice = Window("TextThrowOutcome");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+    const struct {
+        int32_t cause;
+        const char* key;
+    } cases[] = {{LaunchSet::RESTART_TOO_SOON, "GAUGE_TOO_SOON"},
+                 {LaunchSet::RESTART_PAST_TOP, "GAUGE_PAST_TOP"},
+                 {LaunchSet::RESTART_NONE, nullptr}};
+    for (const auto& c : cases) {
+        panel.SayGaugeRestart(c.cause);
+        EXPECT_EQ(notice->isVisible(), c.key != nullptr) << c.cause;
+        if (c.key) {
+            EXPECT_EQ(Text("TextThrowOutcome"), GetText(c.key));
+        }
+    }
+    panel.SayGaugeRestart(LaunchSet::RESTART_TOO_SOON);
+    notice->setText("kept");
+    panel.SayGaugeRestart(LaunchSet::RESTART_TOO_SOON);
+    EXPECT_EQ(Text("TextThrowOutcome"), "kept");
+    // A new throw takes the notice away.
+    panel.Refresh(&mGame);
+    EXPECT_FALSE(notice->isVisible());
+}
+
 TEST_F(ThrowPanelTest, ShippedMediaHoldEveryPictureAndElementThePanelNames)
 {
     const char* const materials[] = {

@@ -80,6 +80,7 @@ std::string CQMGMLaunchResultState::PigIsOutText(const std::string& playingName,
 void CQMGMLaunchResultState::OnEnter(int) {
     TestReport("state %s", "CQMGMLaunchResultState");
     mContinueClicked = 0;
+    mContinueOnButton = false;
     mMayContinue = 1;
     mTargetChecksPending = 1;
     mEnteredAt = gTimer.GetTimeMs();
@@ -164,8 +165,12 @@ void CQMGMLaunchResultState::Update() {
         gReplayMgr.stopReplay();
         PlayThrowerStance(master);
         referee::UpdateMatchCamera(master, kFreeCameraState);
-        mContinueClicked = 0;   // this click only ended the replay
-        return;
+        // A click on the screen only ends the replay ("CLIC_TO_QUIT"); the
+        // button that reads "Continuer" goes on with the same click.
+        if (!mContinueOnButton) {
+            mContinueClicked = 0;
+            return;
+        }
     }
 
     referee::ShowBestBalls(master);

@@ -23,7 +23,12 @@ public:
     void ShowPigIsOut();
     void CloseInfoFrames();
     bool StartReplay();
-    void SetContinueClicked() { mContinueClicked = 1; }
+    // A click on the screen, or (onContinue) on the "Continuer" button, which
+    // also goes on from a replay still playing.
+    void SetContinueClicked(bool onContinue = false) {
+        mContinueClicked = 1;
+        mContinueOnButton = mContinueOnButton || onContinue;
+    }
 
     // The crowd events of an evaluation's result code (none outside 1..6).
     static void BroadcastCrowdReaction(int resultCode);
@@ -41,6 +46,7 @@ private:
     int mResultCode = 0;
     unsigned char mFirstPass = 0;
     unsigned char mContinueClicked = 0;
+    bool mContinueOnButton = false;
     unsigned char mHostSignalTaken = 0;
     uint32_t mEnteredAt = 0;   // game time (ms) of the enter
     // Clock (ms) an information frame opened, 0 when none is open; the game

@@ -5,6 +5,7 @@
 
 #include <CAimGuide.h>
 #include <CDebugRenderer.h>
+#include <PowerGauge.h>
 #include <CHUDMatch.h>
 #include <CHUDMgr.h>
 #include <CHudGameSource.h>
@@ -112,8 +113,11 @@ void CQMGMLaunchState::Update() {
         ChangeTo(QM_STATE_LAUNCH_RESULT);
         return;
     }
-    if (referee::IsGaugeDone(master)) {
+    // The lock holds while the power gauge runs: once it is done, or
+    // started over (back at step 1), the options answer again.
+    if (referee::IsGaugeDone(master) || launch->mStep < 2)
         mOwner->SetPanelLocked(false);
+    if (referee::IsGaugeDone(master)) {
         if (players) {
             CHUDMgr::SetPlayerPicture(*players);
             CHUDMgr::SetMentalBar(*players);
@@ -123,6 +127,7 @@ void CQMGMLaunchState::Update() {
     }
     if (panel) {
         panel->RefreshAngleButtons();
+        panel->FollowStartButton();
         if (panel->mStartHover && launch->mStep < 4)
             CheckThrowKey();
     }
@@ -157,7 +162,9 @@ void CQMGMLaunchState::Update() {
     }
     if (!localHuman && panel)
         panel->SyncAngleFromAim();
+    const int32_t stepBefore = launch->mStep;
     referee::UpdateThrow(master);
+    FollowPowerGauge(stepBefore, *launch, panel);
     if (CHUDRadar* radar = mOwner->GetRadar()) {
         CAimGuide* guide = referee::GetAimGuide(master);
         if (guide && guide->mAxisShown)
@@ -175,6 +182,7 @@ void CQMGMLaunchState::OnLeave(int) {
     ResetOverlayColourOp("Hud_effet");
     CHUDMatch* panel = mOwner ? mOwner->GetThrowPanel() : nullptr;
     if (panel) {
+        panel->SayGaugeRestart(LaunchSet::RESTART_NONE);
         panel->mSpin = 0;
         panel->SetSpinIcon();
     }

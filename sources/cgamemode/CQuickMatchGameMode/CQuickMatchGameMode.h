@@ -102,6 +102,8 @@ public:
 
     // GUI handlers.
     bool OnRootClick(const CEGUI::EventArgs& args);
+    // "BtnQuitReplay", the result's "Continuer": goes on, from a replay too.
+    bool OnContinueClick(const CEGUI::EventArgs& args);
     bool OnBtnValidPigOut(const CEGUI::EventArgs& args);
     bool OnBtnOkPigLaunchError(const CEGUI::EventArgs& args);
     bool OnBtnReplay(const CEGUI::EventArgs& args);

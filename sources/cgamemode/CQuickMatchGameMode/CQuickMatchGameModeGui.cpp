@@ -136,7 +136,7 @@ void CQuickMatchGameMode::BindMatchWindows(bool buildHud) {
     Subscribe("BtnReplay", W::EventMouseClick, &M::OnBtnReplay, this);
     Subscribe("BtnReplay", W::EventMouseEntersArea, &M::OnReplayEnter, this);
     Subscribe("BtnReplay", W::EventMouseLeavesArea, &M::OnReplayLeave, this);
-    Subscribe("BtnQuitReplay", W::EventMouseButtonDown, &M::OnRootClick, this);
+    Subscribe("BtnQuitReplay", W::EventMouseButtonDown, &M::OnContinueClick, this);
     Subscribe("BtnQuitReplay", W::EventMouseEntersArea, &M::OnQuitReplayEnter, this);
     Subscribe("BtnQuitReplay", W::EventMouseLeavesArea, &M::OnQuitReplayLeave, this);
     Subscribe("ButtonOK", W::EventMouseButtonDown, &M::OnBtnOkPigLaunchError, this);
@@ -168,6 +168,16 @@ bool CQuickMatchGameMode::OnRootClick(const CEGUI::EventArgs& args) {
         return false;
     if (mMachine.GetCurrentState() == QM_STATE_LAUNCH_RESULT)
         mLaunchResultState.SetContinueClicked();
+    return true;
+}
+
+bool CQuickMatchGameMode::OnContinueClick(const CEGUI::EventArgs& args) {
+    mPauseRequested = 0;
+    const auto& mouse = static_cast<const CEGUI::MouseEventArgs&>(args);
+    if (mouse.button != CEGUI::LeftButton)
+        return false;
+    if (mMachine.GetCurrentState() == QM_STATE_LAUNCH_RESULT)
+        mLaunchResultState.SetContinueClicked(true);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "CTrainingGameMode.h"
 
 #include <CAimGuide.h>
+#include <PowerGauge.h>
 #include <CGUIMgr.h>
 #include <CHUDMatch.h>
 #include <CHUDMgr.h>
@@ -110,9 +111,11 @@ void CTrainingGMMainState::Update() {
         return;
     if (!mTestThrowApplied && TestTrainingThrowLevel() != kTestThrowOff && !mOwner->IsPaused())
         ApplyTestThrow();
+    // The lock holds while the power gauge runs: once it is done, or
+    // started over (back at step 1), the options answer again.
+    if (panel && (referee->IsGaugeDone() || launch->mStep < 2))
+        panel->mLocked = false;
     if (referee->IsGaugeDone()) {
-        if (panel)
-            panel->mLocked = false;
         if (players) {
             CHUDMgr::SetPlayerPicture(*players);
             CHUDMgr::SetMentalBar(*players);
@@ -123,6 +126,7 @@ void CTrainingGMMainState::Update() {
     if (panel) {
         panel->RefreshAngleButtons();
         panel->BlinkAngleButtons();
+        panel->FollowStartButton();
         if (panel->mStartHover && launch->mStep < 4)
             CheckThrowKey();
     }
@@ -141,7 +145,9 @@ void CTrainingGMMainState::Update() {
         if (launch->mStep > 3)
             panel->SetStartButtonState(false);
     }
+    const int32_t stepBefore = launch->mStep;
     referee->UpdateThrow();
+    FollowPowerGauge(stepBefore, *launch, panel);
     if (!mGaugesReported && launch->mStep >= 2) {
         mGaugesReported = true;
         if (TestReportEnabled())
@@ -159,6 +165,8 @@ void CTrainingGMMainState::Update() {
 }
 
 void CTrainingGMMainState::OnLeave(int) {
+    if (CHUDMatch* panel = mOwner ? mOwner->GetThrowPanel() : nullptr)
+        panel->SayGaugeRestart(LaunchSet::RESTART_NONE);
     for (const char* button : kCameraButtons)
         gGUIMgr.Show(button, true);
     ResetOverlayColourOp("Hud_effet");

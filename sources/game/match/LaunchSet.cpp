@@ -87,6 +87,7 @@ void LaunchSet::Begin(CPlayer* player, CBall* ball)
 {
     mPower = mSpeed = mShootingAngle = mBalance = mBalanceCrossingTime = 0.0f;
     mValidated = mRestarted = false;
+    mRestartCause = RESTART_NONE;
     mHalfCycles = 0;
     mStep = 1;
     mPlayer = player;
@@ -166,6 +167,7 @@ void LaunchSet::StepPower()
     if (mValidated && mPower < minDistance) {
         Begin(mPlayer, mBall);
         mRestarted = true;
+        mRestartCause = RESTART_TOO_SOON;
         return;
     }
     if (mPower > maxDistance || (mAimGuide && mPower > mAimGuide->GetMaxDistance())) {
@@ -175,6 +177,7 @@ void LaunchSet::StepPower()
             Trace("malus physique test de puissance: ", static_cast<float>(MALUS_PHYSIQUE_TEST_PUISSANCE));
             Begin(mPlayer, mBall);
             mRestarted = true;
+            mRestartCause = RESTART_PAST_TOP;
             return;
         }
         mValidated = true;
@@ -304,6 +307,7 @@ void LaunchSet::Update(MatchState* match, std::vector<CBall*> balls)
         if (mPresetActive)
             mValidated = true;
         if (mValidated) {
+            mRestartCause = RESTART_NONE;
             mPowerPhaseStart = Now();
             mShootingAngle = mAimGuide ? mAimGuide->mLaunchAngle : 0.0f;
             mValidated = false;

@@ -99,6 +99,10 @@ public:
     float mAngleMaxFrame = 0.0f, mAngleMinFrame = 0.0f, mPowerMaxFrame = 0.0f, mPowerMinFrame = 0.0f;
     bool mBalanceRising = false;
     bool mRestarted = false;
+    // Why the power gauge last started over on its own; kept until the
+    // gauge starts again or a new throw begins, so the panel can say it.
+    enum RestartCause { RESTART_NONE, RESTART_TOO_SOON, RESTART_PAST_TOP };
+    RestartCause mRestartCause = RESTART_NONE;
     std::string mThrowAnim, mStanceAnim, mFollowAnim;
     float mPresetPower = 0.0f;
     float mPresetShootingAngle = 0.0f;

@@ -13,6 +13,8 @@
 #include <Platform.h>
 #include <Team.h>
 
+#include <CEGUI/GUIContext.h>
+#include <CEGUI/System.h>
 #include <CEGUI/Window.h>
 #include <OgreMaterial.h>
 #include <OgrePass.h>
@@ -50,6 +52,9 @@ Ogre::TextureUnitState* FirstTextureUnit(const std::string& element)
 }
 
 const char* const kAnglePictures[3] = {"Hud_angle1", "Hud_angle2", "Hud_angle3"};
+
+// The line over the panel that says why the power gauge started over.
+const char kRestartNotice[] = "TextThrowOutcome";
 
 }  // namespace
 
@@ -94,6 +99,13 @@ void CHUDMatch::UntintPicture(const std::string& element)
 CHUDMatch::CHUDMatch()
 {
     Subscribe();
+    mStartWindow = gGUIMgr.GetWindow("BtnStart");
+    if (mStartWindow)
+        mConnections.push_back(mStartWindow->subscribeEvent(
+            CEGUI::Window::EventDestructionStarted, CEGUI::Event::Subscriber([this](const CEGUI::EventArgs&) {
+                mStartWindow = nullptr;
+                return true;
+            })));
     SetLabel("TextEffects", "BTN_EFFECTS");
     mStartEnabled = true;
     SetStartButtonState(false);
@@ -113,6 +125,7 @@ void CHUDMatch::Refresh(CHudGameSource* gameMaster)
 {
     mGameMaster = gameMaster;
     mStartHover = false;
+    SayGaugeRestart(LaunchSet::RESTART_NONE);
     mAngleChoice = 0;
     mSpin = 0;
     LaunchSet* launch = mGameMaster ? mGameMaster->GetLaunchSet() : nullptr;
@@ -328,4 +341,37 @@ void CHUDMatch::SyncAngleFromAim()
         break;
     }
     UntintPicture("Hud_effet");
+}
+
+bool CHUDMatch::PointerOnStart() const
+{
+    CEGUI::System* system = CEGUI::System::getSingletonPtr();
+    if (!system || !mStartWindow || !mStartWindow->isEffectiveVisible())
+        return false;
+    CEGUI::GUIContext& context = system->getDefaultGUIContext();
+    CEGUI::Window* root = context.getRootWindow();
+    // The window the GUI would give a press to: a frame over the button
+    // (the pause frame) takes it.
+    return root && root->getTargetChildAtPosition(context.getMouseCursor().getPosition()) == mStartWindow;
+}
+
+void CHUDMatch::FollowStartButton()
+{
+    mStartHover = IsLocalTurn() && mAngleChoice != 0 && LaunchStep() < 5 && PointerOnStart();
+}
+
+void CHUDMatch::SayGaugeRestart(int32_t cause)
+{
+    if (cause == mRestartShown)
+        return;
+    mRestartShown = cause;
+    CEGUI::Window* notice = gGUIMgr.GetWindow(kRestartNotice);
+    if (!notice)
+        return;
+    const char* key = cause == LaunchSet::RESTART_TOO_SOON   ? "GAUGE_TOO_SOON"
+                      : cause == LaunchSet::RESTART_PAST_TOP ? "GAUGE_PAST_TOP"
+                                                             : nullptr;
+    if (key)
+        GuiSetWindowText(notice, GetText(key));
+    notice->setVisible(key != nullptr);
 }

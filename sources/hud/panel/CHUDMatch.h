@@ -12,6 +12,7 @@
 #pragma once
 
 #include <CEGUI/Event.h>
+#include <CEGUI/ForwardRefs.h>
 #include <OgreColourValue.h>
 
 #include <cstdint>
@@ -52,6 +53,16 @@ public:
     void BlinkAngleButtons();
     // Mirrors the angle, mode and spin that the computer or a LAN peer set.
     void SyncAngleFromAim();
+    // Once a frame before the throw input is read: the start button counts
+    // as hovered exactly when the GUI would give a press at the pointer to
+    // it, with an angle chosen and the ball still in hand. A flag kept only
+    // from enter and leave events can disagree with where the pointer
+    // stands, and the armed button then ignores its press.
+    void FollowStartButton();
+    // Says on screen why the power gauge started over (a release too soon,
+    // a hold past the top) until it starts again; RESTART_NONE takes the
+    // notice away. Only a change touches the window.
+    void SayGaugeRestart(int32_t cause);
 
     // ---- mouse handlers; every one returns true ----
     bool OnPointerClicked(const CEGUI::EventArgs& args);
@@ -89,14 +100,18 @@ public:
     int64_t mBlinkStart = 0;                 // the chaser's last step
     int32_t mBlinkIndex = 1;                 // angle picture of the chaser's next step
     bool mLocked = false;                    // written by the match flow: option buttons ignore the mouse
+    int32_t mRestartShown = 0;               // the gauge restart the notice says, 0 none
 
 private:
     void Subscribe();
     bool IsLocalTurn() const;
+    // The GUI would take a press at the pointer on the start button.
+    bool PointerOnStart() const;
     int32_t LaunchStep() const;
     void SetAngle(int32_t choice);
     void SetThrowMode(int32_t mode, const CEGUI::EventArgs& args);
     void DrawModeLabels();
 
     std::vector<CEGUI::Event::Connection> mConnections;
+    CEGUI::Window* mStartWindow = nullptr;   // forgotten when the layout destroys it
 };
