@@ -1,8 +1,8 @@
 // What a player hears, recorded through OpenAL Soft's wave writer (a
 // configuration file of the run's own names it: no sound card is needed): the
 // first menes of a computer match and a training series whose throws fail.
-// The report's lines, timed on the wall clock that the writer follows, place
-// each throw in the recording. Once a throw's balls have been at rest for a
+// The game's fixed steps keep to the wall clock that the writer follows, and
+// the report's lines, timed on that clock, place each throw in the recording. Once a throw's balls have been at rest for a
 // second nothing may play until the next throw: a stopped source adds
 // nothing, so the mix is exactly silent there, apart from the menu sounds and
 // the applause the report names. Each failure sounds the error sound (found
@@ -194,6 +194,7 @@ fs::path RecordTo(e2e::GameRun& game) {
                         << "\n[wave]\nfile = " << wave.string() << "\n";
     game.Env("ALSOFT_CONF", conf.string());
     game.Env("ALSOFT_DRIVERS", "wave");   // over a driver list the environment may carry
+    game.Env("TAVIRELO_TEST_REAL_TIME", "1");
     return wave;
 }
 
