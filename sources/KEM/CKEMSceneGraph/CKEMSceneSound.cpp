@@ -47,7 +47,7 @@ CKEMSceneSound::CKEMSceneSound(CKEMSceneNode* parent) : CKEMSceneNode(parent) {
 CKEMSceneSound::~CKEMSceneSound() {
     TermScriptFirst();   // the script's Term still sees the whole node
     gScenaricMgr.Unregister(this);
-    ReleaseSource();   // when it was not registered
+    LetSourceFinish();   // when it was not registered
     DestroyDebugEntity(WrapperNode(this), mDebugEntity);
 }
 
@@ -162,10 +162,24 @@ void CKEMSceneSound::pause() {
 
 bool CKEMSceneSound::IsStopped() const { return !mSource || !mSource->IsPlaying(); }
 
+bool CKEMSceneSound::IsFadingOut() const {
+    return mSource && GetLifeCallback() == static_cast<LifeCallback>(&CKEMSceneSound::FadeOut);
+}
+
 void CKEMSceneSound::ReleaseSource() {
     if (!mSource)
         return;
     gSoundMgr.ReleaseSource(mSource);
+    mSource = nullptr;
+}
+
+void CKEMSceneSound::LetSourceFinish() {
+    // An effect that plays as its node goes (a menu's click as the scene
+    // changes) is heard to its end: cut, it clicks. Loops and music stop.
+    if (mSource && mFx)
+        gSoundMgr.ReleaseWhenDone(mSource);
+    else
+        gSoundMgr.ReleaseSource(mSource);
     mSource = nullptr;
 }
 
@@ -232,12 +246,17 @@ void CKEMSceneSound::FirstManage() {
 }
 
 void CKEMSceneSound::Reset() {
+    // The reset takes the fade away: a sound on its way out goes now.
+    const bool fadingOut = IsFadingOut();
     CKEMSceneNode::Reset();
-    gSoundMgr.StopSource(mSource);
+    if (fadingOut)
+        ReleaseSource();
+    else
+        gSoundMgr.StopSource(mSource);
 }
 
 void CKEMSceneSound::Term() {
-    ReleaseSource();
+    LetSourceFinish();
     CKEMSceneNode::Term();
 }
 
@@ -278,8 +297,13 @@ int CKEMSceneSound::Sleep(uint32_t id, CKEMSceneNode* sender, int argument) {
     CKEMSceneNode::Sleep(id, sender, argument);
     if (mSource) {
         if (!mFx) {
-            mFadeStart = gTimer.GetCurrentClock();
-            SetLifeCallback(static_cast<LifeCallback>(&CKEMSceneSound::FadeOut));
+            // Told again while it fades (a resting ball's listener says so at
+            // every step), the fade goes on: started anew each time, it would
+            // never end and the sound would play on at its gain.
+            if (!IsFadingOut()) {
+                mFadeStart = gTimer.GetCurrentClock();
+                SetLifeCallback(static_cast<LifeCallback>(&CKEMSceneSound::FadeOut));
+            }
             return 0;
         }
         ReleaseSource();

@@ -56,6 +56,8 @@ public:
     void pause();
     // No source, or a source that does not play.
     bool IsStopped() const;
+    // Put to sleep, a music-category sound still fading before it goes.
+    bool IsFadingOut() const;
 
     const std::string& getResource() const { return mResource; }
     bool GetLoop() const { return mLoop; }
@@ -91,6 +93,7 @@ private:
     void CheckEnd();
 
     void ReleaseSource();
+    void LetSourceFinish();
     void Kill();
     void PlaceSource();
 

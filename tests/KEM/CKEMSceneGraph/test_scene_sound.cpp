@@ -173,6 +173,71 @@ TEST_F(SceneSoundTest, MusicFadesInAndOut)
     EXPECT_GE(gScenaricMgr.IndexOf(music), 0);   // not a one-shot: it stays
 }
 
+// Whatever puts a playing node to sleep, and however often: a music node
+// fades out over its fade time, an effect stops at once, and either gives its
+// source back to the sound manager. A resting ball's listener stops its
+// rolling sound at every physics step; a script or another node sends the
+// sleep event, at once or queued for the node's next managed frame.
+TEST_F(SceneSoundTest, EveryWayToSleepEndsTheSoundAndGivesItsSourceBack)
+{
+    CKEMSceneSound* other = new CKEMSceneSound(nullptr);
+    const struct {
+        const char* how;
+        void (*sleep)(CKEMSceneSound* node, CKEMSceneSound* other);
+        bool everyFrame;
+    } ways[] = {
+        {"stop", [](CKEMSceneSound* n, CKEMSceneSound*) { n->stop(); }, false},
+        {"stop at every frame", [](CKEMSceneSound* n, CKEMSceneSound*) { n->stop(); }, true},
+        {"sleep event from another node",
+         [](CKEMSceneSound* n, CKEMSceneSound* o) { n->SendEvent(CKEMSceneNode::EVENT_SLEEP, o, 0); }, true},
+        {"queued sleep event",
+         [](CKEMSceneSound* n, CKEMSceneSound* o) { n->QueueEvent(CKEMSceneNode::EVENT_SLEEP, o, 0); }, true},
+    };
+    const uint32_t kFade = 1000, kFrame = 100;
+    for (const bool music : {true, false}) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(music ? "music, " : "effect, ") + way.how);
+            const int sources = gSoundMgr.GetPool().GetSourceCount();
+            CKEMSceneSound* node = Music(kFade);
+            node->SetFx(!music);
+            node->play();
+            ASSERT_NE(node->GetSource(), nullptr);
+            for (int frame = 0; frame < 3; ++frame) {
+                gTimer.mCurrentClock += kFrame;
+                Frame();
+            }
+            way.sleep(node, other);
+            // One frame past the fade: the frames run the fade, and the way
+            // to sleep is taken again before each when it is so taken.
+            for (uint32_t elapsed = 0; elapsed <= kFade; elapsed += kFrame) {
+                gTimer.mCurrentClock += kFrame;
+                if (way.everyFrame)
+                    way.sleep(node, other);
+                Frame();
+            }
+            EXPECT_EQ(node->GetSource(), nullptr);
+            EXPECT_TRUE(node->IsStopped());
+            EXPECT_FALSE(node->IsFadingOut());
+            EXPECT_EQ(gSoundMgr.GetPool().GetSourceCount(), sources);
+            EXPECT_GE(gScenaricMgr.IndexOf(node), 0);   // not a one-shot: it stays
+            delete node;
+        }
+    }
+}
+
+// A reset while a music node fades (a scene load) ends the sound there.
+TEST_F(SceneSoundTest, AResetDuringTheFadeGivesTheSourceBack)
+{
+    CKEMSceneSound* music = Music(1000);
+    music->play();
+    Frame();
+    music->stop();
+    ASSERT_TRUE(music->IsFadingOut());
+    music->Reset();
+    EXPECT_EQ(music->GetSource(), nullptr);
+    EXPECT_EQ(gSoundMgr.GetPool().GetSourceCount(), 0);
+}
+
 TEST_F(SceneSoundTest, EffectStopsAtOnceAndStopAfterTheEndSendsNothing)
 {
     const Ogre::Matrix4 listener = Ogre::Matrix4::IDENTITY;
