@@ -4,10 +4,12 @@
 
 #include <CKEMSceneGraphicHandle.h>
 #include <CScenaricMgr.h>
+#include <CSceneMgr.h>
 #include <CSoundMgr.h>
 #include <HalTimer.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace KEMSceneNodeKind;
 
@@ -18,7 +20,32 @@ const uint32_t kDefaultFadeMs = 2000;
 // Milliseconds since `start` on the timer's clock, negative before it.
 int32_t Elapsed(uint32_t start) { return static_cast<int32_t>(gTimer.GetCurrentClock() - start); }
 
+// The nodes fading out. A paused scene runs no scripted-node manager, and a
+// sound fading under a frame that waits for a click (a target ball out)
+// would hold its gain until then: the paused frame runs their fades.
+std::vector<CKEMSceneSound*>& FadingOut() {
+    static std::vector<CKEMSceneSound*> nodes;
+    return nodes;
+}
+
+void ForgetFade(CKEMSceneSound* node) {
+    std::vector<CKEMSceneSound*>& nodes = FadingOut();
+    nodes.erase(std::remove(nodes.begin(), nodes.end(), node), nodes.end());
+}
+
+struct PausedFadeInstaller {
+    PausedFadeInstaller() { CSceneMgr::Services().pausedFrame = &CKEMSceneSound::RunFadesWhilePaused; }
+} gPausedFadeInstaller;
+
 }  // namespace
+
+void CKEMSceneSound::RunFadesWhilePaused() {
+    // A fade that ends leaves the list: walk a copy.
+    const std::vector<CKEMSceneSound*> nodes = FadingOut();
+    for (CKEMSceneSound* node : nodes)
+        if (std::find(FadingOut().begin(), FadingOut().end(), node) != FadingOut().end())
+            node->FadeOut();
+}
 
 CKEMSceneSound::ClassRegistrar& CKEMSceneSound::RegisterSoundClassHook() {
     static ClassRegistrar hook = nullptr;
@@ -48,6 +75,7 @@ CKEMSceneSound::~CKEMSceneSound() {
     TermScriptFirst();   // the script's Term still sees the whole node
     gScenaricMgr.Unregister(this);
     LetSourceFinish();   // when it was not registered
+    ForgetFade(this);
     DestroyDebugEntity(WrapperNode(this), mDebugEntity);
 }
 
@@ -248,6 +276,7 @@ void CKEMSceneSound::FirstManage() {
 void CKEMSceneSound::Reset() {
     // The reset takes the fade away: a sound on its way out goes now.
     const bool fadingOut = IsFadingOut();
+    ForgetFade(this);
     CKEMSceneNode::Reset();
     if (fadingOut)
         ReleaseSource();
@@ -256,11 +285,13 @@ void CKEMSceneSound::Reset() {
 }
 
 void CKEMSceneSound::Term() {
+    ForgetFade(this);
     LetSourceFinish();
     CKEMSceneNode::Term();
 }
 
 int CKEMSceneSound::WakeUp(uint32_t id, CKEMSceneNode* sender, int argument) {
+    ForgetFade(this);
     ReleaseSource();
     mSource = gSoundMgr.LoadSound(mResource.c_str(), true);
     if (!mSource)
@@ -303,6 +334,7 @@ int CKEMSceneSound::Sleep(uint32_t id, CKEMSceneNode* sender, int argument) {
             if (!IsFadingOut()) {
                 mFadeStart = gTimer.GetCurrentClock();
                 SetLifeCallback(static_cast<LifeCallback>(&CKEMSceneSound::FadeOut));
+                FadingOut().push_back(this);
             }
             return 0;
         }
@@ -329,6 +361,7 @@ void CKEMSceneSound::FadeOut() {
     if (t <= 0.0f || !mSource) {
         ReleaseSource();
         SetLifeCallback(nullptr);
+        ForgetFade(this);
         if (mOneShot)
             Kill();
         return;

@@ -58,6 +58,9 @@ public:
     bool IsStopped() const;
     // Put to sleep, a music-category sound still fading before it goes.
     bool IsFadingOut() const;
+    // The fades of the nodes fading out, for frames in which the scene is
+    // paused (the run state's paused frame).
+    static void RunFadesWhilePaused();
 
     const std::string& getResource() const { return mResource; }
     bool GetLoop() const { return mLoop; }

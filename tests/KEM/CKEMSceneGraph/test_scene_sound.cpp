@@ -5,6 +5,7 @@
 
 #include <CKEMSceneSound.h>
 #include <CScenaricMgr.h>
+#include <CSceneMgr.h>
 #include <CSoundMgr.h>
 #include <HalTimer.h>
 
@@ -177,7 +178,8 @@ TEST_F(SceneSoundTest, MusicFadesInAndOut)
 // fades out over its fade time, an effect stops at once, and either gives its
 // source back to the sound manager. A resting ball's listener stops its
 // rolling sound at every physics step; a script or another node sends the
-// sleep event, at once or queued for the node's next managed frame.
+// sleep event, at once or queued for the node's next managed frame; a frame
+// that waits for a click pauses the scene as the sound fades.
 TEST_F(SceneSoundTest, EveryWayToSleepEndsTheSoundAndGivesItsSourceBack)
 {
     CKEMSceneSound* other = new CKEMSceneSound(nullptr);
@@ -185,13 +187,15 @@ TEST_F(SceneSoundTest, EveryWayToSleepEndsTheSoundAndGivesItsSourceBack)
         const char* how;
         void (*sleep)(CKEMSceneSound* node, CKEMSceneSound* other);
         bool everyFrame;
+        bool paused;   // the frames run with the scene paused
     } ways[] = {
-        {"stop", [](CKEMSceneSound* n, CKEMSceneSound*) { n->stop(); }, false},
-        {"stop at every frame", [](CKEMSceneSound* n, CKEMSceneSound*) { n->stop(); }, true},
+        {"stop", [](CKEMSceneSound* n, CKEMSceneSound*) { n->stop(); }, false, false},
+        {"stop at every frame", [](CKEMSceneSound* n, CKEMSceneSound*) { n->stop(); }, true, false},
         {"sleep event from another node",
-         [](CKEMSceneSound* n, CKEMSceneSound* o) { n->SendEvent(CKEMSceneNode::EVENT_SLEEP, o, 0); }, true},
+         [](CKEMSceneSound* n, CKEMSceneSound* o) { n->SendEvent(CKEMSceneNode::EVENT_SLEEP, o, 0); }, true, false},
         {"queued sleep event",
-         [](CKEMSceneSound* n, CKEMSceneSound* o) { n->QueueEvent(CKEMSceneNode::EVENT_SLEEP, o, 0); }, true},
+         [](CKEMSceneSound* n, CKEMSceneSound* o) { n->QueueEvent(CKEMSceneNode::EVENT_SLEEP, o, 0); }, true, false},
+        {"stop, then the scene paused", [](CKEMSceneSound* n, CKEMSceneSound*) { n->stop(); }, false, true},
     };
     const uint32_t kFade = 1000, kFrame = 100;
     for (const bool music : {true, false}) {
@@ -207,14 +211,20 @@ TEST_F(SceneSoundTest, EveryWayToSleepEndsTheSoundAndGivesItsSourceBack)
                 Frame();
             }
             way.sleep(node, other);
+            if (way.paused)
+                gSceneMgr.Pause();
             // One frame past the fade: the frames run the fade, and the way
             // to sleep is taken again before each when it is so taken.
             for (uint32_t elapsed = 0; elapsed <= kFade; elapsed += kFrame) {
                 gTimer.mCurrentClock += kFrame;
                 if (way.everyFrame)
                     way.sleep(node, other);
-                Frame();
+                if (way.paused)
+                    gSceneMgr.Manage();
+                else
+                    Frame();
             }
+            gSceneMgr.Resume();
             EXPECT_EQ(node->GetSource(), nullptr);
             EXPECT_TRUE(node->IsStopped());
             EXPECT_FALSE(node->IsFadingOut());
