@@ -25,7 +25,12 @@ CSoundMgr gSoundMgr;
 namespace {
 
 // Voice properties are written without a check: an error is read and dropped.
-void ClearALError() { (void)alGetError(); }
+// Without a current context (after Term; Term runs again as the manager is
+// destroyed at exit) there is no error to clear, and asking is warned of.
+void ClearALError() {
+    if (alcGetCurrentContext())
+        (void)alGetError();
+}
 
 void SoundUpdateService() { gSoundMgr.Update(); }
 void SoundListenerService(int index, const Ogre::Matrix4& world) { gSoundMgr.SetListener(&world, index); }

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,12 @@ float VoiceGain(const HAL_Sound_CSource* s)
     ALfloat gain = -1.0f;
     alGetSourcef(s->GetVoiceId(), AL_GAIN, &gain);
     return gain;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void ResetManagerState()
@@ -478,6 +486,30 @@ TEST_F(SoundMgrTest, RunStateSetsTheListenerAndUpdatesTheManager)
     gSoundMgr.Term();
     EXPECT_EQ(services.soundUpdate, nullptr);
     EXPECT_EQ(services.setSoundListener, nullptr);
+}
+
+// After Term, and as the manager is destroyed at exit, nothing asks OpenAL
+// for its error state: without a context it warns on every exit. A process
+// of its own runs the whole exit, OpenAL Soft writing its warnings to a file.
+TEST(SoundMgrTerm, AsksOpenALNothingOnceTheContextIsGone)
+{
+    const std::string log = std::string(KEM_TEST_BINARY_DIR) + "/openal_after_term.log";
+    std::filesystem::remove(log);
+    EXPECT_EXIT(
+        {
+            // Read when OpenAL Soft starts: in this process, at Init.
+            setenv("ALSOFT_DRIVERS", "null", 0);
+            setenv("ALSOFT_LOGLEVEL", "2", 1);
+            setenv("ALSOFT_LOGFILE", log.c_str(), 1);
+            gSoundMgr.SetDeviceName(nullptr);
+            if (gSoundMgr.Init())
+                gSoundMgr.Term();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string text = ReadText(log);
+    EXPECT_EQ(text.find("alGetError"), std::string::npos) << text;
+    EXPECT_EQ(text.find("null context"), std::string::npos) << text;
 }
 
 TEST(SoundMgrWithoutDevice, EveryCallIsASafeNoOp)
