@@ -195,6 +195,7 @@ fs::path RecordTo(e2e::GameRun& game) {
     game.Env("ALSOFT_CONF", conf.string());
     game.Env("ALSOFT_DRIVERS", "wave");   // over a driver list the environment may carry
     game.Env("TAVIRELO_TEST_REAL_TIME", "1");
+    game.Env("ALSOFT_LOGLEVEL", "2");   // OpenAL Soft's warnings reach the game's log
     return wave;
 }
 
@@ -329,6 +330,13 @@ private:
     Listening mResult;
 };
 
+// OpenAL Soft's warnings (ALSOFT_LOGLEVEL 2) in the game's log: none may say
+// the game asked for the error state without a context, as it did at exit.
+void ExpectNoContextlessCalls(const e2e::GameRun& game) {
+    const std::string log = game.Log();
+    EXPECT_EQ(log.find("null context"), std::string::npos) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+}
+
 void Report(const Listening& heard, const fs::path& root) {
     std::ofstream(root / "figures.txt") << heard.Figures();
     std::cout << heard.Figures();
@@ -359,6 +367,7 @@ Listening ListenToMatch() {
         }
     game.Command("quit");
     EXPECT_TRUE(game.WaitExit(60)) << game.Log();
+    ExpectNoContextlessCalls(game);
 
     Listener listener("match", game.Root());
     std::string why;
@@ -435,6 +444,7 @@ Listening ListenToTraining() {
     }
     game.Command("quit");
     EXPECT_TRUE(game.WaitExit(60)) << game.Log();
+    ExpectNoContextlessCalls(game);
 
     Listener listener("training", game.Root());
     std::string why;

@@ -235,6 +235,31 @@ TEST_F(SceneSoundTest, EveryWayToSleepEndsTheSoundAndGivesItsSourceBack)
     }
 }
 
+// An effect whose node goes while it plays (a menu's click as the scene
+// changes) plays to its end before its source goes; a loop goes at once.
+TEST_F(SceneSoundTest, AnEffectWhoseNodeGoesPlaysToItsEnd)
+{
+    const Ogre::Matrix4 listener = Ogre::Matrix4::IDENTITY;
+    gSoundMgr.SetListener(&listener, 0);
+    CKEMSceneSound* click = new CKEMSceneSound(nullptr);
+    click->setResource("tone.wav");   // 500 ms
+    click->setPosition(Ogre::Vector3(1000, 0, 0), false);
+    click->SetMaxDistance(10.0f);     // no voice: timed by its buffer
+    CKEMSceneSound* loop = Music(1000);
+    click->play();
+    loop->play();
+    gSoundMgr.Update();
+    CKEMSceneGraph::DeleteNode(click->getName());
+    CKEMSceneGraph::DeleteNode(loop->getName());
+    EXPECT_EQ(gSoundMgr.GetPool().GetSourceCount(), 1);
+    gNow += 499;
+    gSoundMgr.Update();
+    EXPECT_EQ(gSoundMgr.GetPool().GetSourceCount(), 1);
+    gNow += 2;
+    gSoundMgr.Update();
+    EXPECT_EQ(gSoundMgr.GetPool().GetSourceCount(), 0);
+}
+
 // A reset while a music node fades (a scene load) ends the sound there.
 TEST_F(SceneSoundTest, AResetDuringTheFadeGivesTheSourceBack)
 {
