@@ -186,6 +186,11 @@ std::vector<Timed> ReadTimes(const fs::path& file) {
     return placed;
 }
 
+// "sound <file>": the game played a menu sound.
+bool IsMenuSound(const std::string& line) {
+    return line.rfind("sound ", 0) == 0 && line.size() > 10 && line.compare(line.size() - 4, 4, ".wav") == 0;
+}
+
 // Where the run's recording goes and the configuration that sends it there.
 fs::path RecordTo(e2e::GameRun& game) {
     const fs::path wave = game.Root() / "recording.wav";
@@ -377,8 +382,8 @@ Listening ListenToMatch() {
     }
     const std::vector<Timed>& times = listener.Times();
     for (const Timed& t : times)
-        if (t.line.rfind("menu sound ", 0) == 0)
-            listener.Expect(t.at, t.line.substr(11));
+        if (IsMenuSound(t.line))
+            listener.Expect(t.at, t.line.substr(6));
     // A throw: the launch state, "throw ball|target", then the result state at
     // rest; the next launch, mene or outro state ends its stretch.
     int throwNumber = 0;
@@ -454,8 +459,8 @@ Listening ListenToTraining() {
     }
     const std::vector<Timed>& times = listener.Times();
     for (const Timed& t : times) {
-        if (t.line.rfind("menu sound ", 0) == 0)
-            listener.Expect(t.at, t.line.substr(11));
+        if (IsMenuSound(t.line))
+            listener.Expect(t.at, t.line.substr(6));
         else if (t.line.rfind("scored 1 ", 0) == 0)
             listener.Expect(t.at, "SN_ENT_C_01.wav");
     }

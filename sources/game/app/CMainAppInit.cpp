@@ -112,7 +112,7 @@ CKEMSceneNode* CreateMenuSoundNode(const std::string& file, float gain) {
 
 void PlayMenuSoundNode(CKEMSceneNode* node) {
     if (CKEMSceneSound* sound = dynamic_cast<CKEMSceneSound*>(node)) {
-        TestReport("menu sound %s", sound->getResource().c_str());
+        TestReport("sound %s", sound->getResource().c_str());
         sound->play();
     }
 }
