@@ -37,7 +37,7 @@ void CMenu::EnableValidBlink() {
 }
 
 bool CMenu::OnBtnBack(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(1);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_CANCEL);
     mBack = 1;
     return true;
 }

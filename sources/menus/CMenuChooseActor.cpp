@@ -345,7 +345,7 @@ void CMenuChooseActor::RefreshActorTexts() {
 }
 
 bool CMenuChooseActor::OnBtnActor(const CEGUI::EventArgs& args) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (!AcceptClick(0.1))
         return true;
     const auto* windowArgs = dynamic_cast<const CEGUI::WindowEventArgs*>(&args);
@@ -365,7 +365,7 @@ bool CMenuChooseActor::OnBtnActor(const CEGUI::EventArgs& args) {
 }
 
 bool CMenuChooseActor::OnBtnPrevMesh(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (!AcceptClick(0.1))
         return true;
     // An empty slot (a squad short of a role) takes the last free player.
@@ -388,7 +388,7 @@ bool CMenuChooseActor::OnBtnPrevMesh(const CEGUI::EventArgs&) {
 }
 
 bool CMenuChooseActor::OnBtnNextMesh(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (!AcceptClick(0.1))
         return true;
     // A squad shorter than six ends the search at its last player.
@@ -548,10 +548,10 @@ void CMenuChooseActor::StoreSlots(int teamIndex) {
 }
 
 bool CMenuChooseActor::OnBtnValid(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (!AcceptClick(0.2) || !mMenuGameMode || mValidated)
         return true;
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     const int tournament = mMenuGameMode->GetTournamentType();
     int& t = mCurrentTeamNumber;
 

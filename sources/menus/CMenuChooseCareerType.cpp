@@ -84,7 +84,7 @@ void CMenuChooseCareerType::Clicked(const char* button) {
 
 bool CMenuChooseCareerType::OnBtnFranceFaceToFace(const CEGUI::EventArgs&) {
     mGameType = 1;
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (mMenuGameMode) {
         mMenuGameMode->SetGameType(1);
         mMenuGameMode->SetCareerType(1);
@@ -95,7 +95,7 @@ bool CMenuChooseCareerType::OnBtnFranceFaceToFace(const CEGUI::EventArgs&) {
 
 bool CMenuChooseCareerType::OnBtnFranceDoublette(const CEGUI::EventArgs&) {
     mGameType = 2;
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (mMenuGameMode) {
         mMenuGameMode->SetGameType(2);
         mMenuGameMode->SetCareerType(2);
@@ -107,7 +107,7 @@ bool CMenuChooseCareerType::OnBtnFranceDoublette(const CEGUI::EventArgs&) {
 
 bool CMenuChooseCareerType::OnBtnFranceTriplette(const CEGUI::EventArgs&) {
     mGameType = 3;
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (mMenuGameMode) {
         mMenuGameMode->SetGameType(3);
         mMenuGameMode->SetCareerType(3);
@@ -119,7 +119,7 @@ bool CMenuChooseCareerType::OnBtnFranceTriplette(const CEGUI::EventArgs&) {
 
 bool CMenuChooseCareerType::OnBtnWorldChamp(const CEGUI::EventArgs&) {
     mGameType = 3;
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (mMenuGameMode) {
         mMenuGameMode->SetGameType(3);
         mMenuGameMode->SetTeamOrigin(2);
@@ -130,7 +130,7 @@ bool CMenuChooseCareerType::OnBtnWorldChamp(const CEGUI::EventArgs&) {
 }
 
 bool CMenuChooseCareerType::OnBtnValid(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     mValidated = 1;
     if (MenuHudHooks().stopWindowEffect)
         MenuHudHooks().stopWindowEffect(kValidButton);

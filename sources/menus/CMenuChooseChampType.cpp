@@ -68,19 +68,19 @@ void CMenuChooseChampType::ShowWorldMap() {
 }
 
 bool CMenuChooseChampType::OnBtnFrance(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     ShowFranceMap();
     return true;
 }
 
 bool CMenuChooseChampType::OnBtnWorld(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     ShowWorldMap();
     return true;
 }
 
 bool CMenuChooseChampType::OnBtnValid(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     mValidated = 1;
     if (mMenuGameMode)
         mMenuGameMode->SetTeamOrigin(mChoice);

@@ -156,7 +156,7 @@ bool CMenuChooseCountry::OnRegionSelected(const CEGUI::EventArgs&) { return OnIt
 bool CMenuChooseCountry::OnNationSelected(const CEGUI::EventArgs&) { return OnItemSelected(false); }
 
 bool CMenuChooseCountry::OnItemSelected(bool region) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     CEGUI::Listbox* list = List();
     CEGUI::ListboxItem* item = list ? list->getFirstSelectedItem() : nullptr;
     if (!item)
@@ -226,7 +226,7 @@ void CMenuChooseCountry::Store() {
 }
 
 bool CMenuChooseCountry::OnBtnValid(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (mSelectedName.empty())
         return true;
     SetWindowText(kCountryName, "");
@@ -248,7 +248,7 @@ bool CMenuChooseCountry::OnBtnValid(const CEGUI::EventArgs&) {
         ShowMapAndFlag();
     } else {
         Store();
-        gGUIMgr.PlayMenuSound(0);
+        gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
         mValidated = 1;
     }
     ShowTeamPrompt();

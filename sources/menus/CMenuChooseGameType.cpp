@@ -50,7 +50,7 @@ void CMenuChooseGameType::OnEnter(int) {
 
 void CMenuChooseGameType::Choose(int gameType) {
     mGameType = gameType;
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     EnableValidBlink();
     if (mMenuGameMode)
         mMenuGameMode->SetGameType(gameType);
@@ -77,7 +77,7 @@ bool CMenuChooseGameType::OnBtnTriplette(const CEGUI::EventArgs&) {
 }
 
 bool CMenuChooseGameType::OnBtnValid(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (mMenuGameMode)
         mMenuGameMode->SetGameType(mGameType);
     mValidated = 1;

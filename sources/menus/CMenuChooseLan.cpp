@@ -43,7 +43,7 @@ void CMenuChooseLan::ShowChoice() {
 }
 
 void CMenuChooseLan::Choose(int choice) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     mChoice = choice;
     ShowChoice();
     EnableValidBlink();
@@ -67,7 +67,7 @@ bool CMenuChooseLan::OnBtnLocal(const CEGUI::EventArgs&) {
 
 bool CMenuChooseLan::OnBtnValid(const CEGUI::EventArgs&) {
     ResetControlers();
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     // The lobby takes over at once: no further screen, no match parameters.
     if (mChoice == CHOICE_LAN) {
         if (mMenuGameMode)

@@ -130,7 +130,7 @@ void CMenuChooseNbPlayers::Update() {
 }
 
 void CMenuChooseNbPlayers::SelectPlayer(int n) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (auto* edit = dynamic_cast<CEGUI::Editbox*>(gGUIMgr.GetWindow(kEditName))) {
         if (mMenuGameMode)
             GuiSetWindowText(edit, mMenuGameMode->GetPlayerName(n - 1));
@@ -151,7 +151,7 @@ bool CMenuChooseNbPlayers::OnBtnCount(const CEGUI::EventArgs& args) {
         PlatLog("CMenuChooseNbPlayers::OnBtnCount() => not a count button, ignored");
         return true;
     }
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     mPlayerCount = n;
     SelectPlayer(n);
     return true;
@@ -185,7 +185,7 @@ bool CMenuChooseNbPlayers::OnNameKeyUp(const CEGUI::EventArgs&) {
 }
 
 bool CMenuChooseNbPlayers::OnBtnValid(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (mMenuGameMode) {
         // Each human player heads a team of his own.
         mMenuGameMode->SetNbPlayers(mPlayerCount);

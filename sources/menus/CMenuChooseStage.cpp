@@ -60,7 +60,7 @@ void CMenuChooseStage::ShowStage() {
 }
 
 bool CMenuChooseStage::OnBtnNext(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (mStageIndex < NB_STAGES - 1)
         ++mStageIndex;
     ShowStage();
@@ -68,7 +68,7 @@ bool CMenuChooseStage::OnBtnNext(const CEGUI::EventArgs&) {
 }
 
 bool CMenuChooseStage::OnBtnPrev(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (mStageIndex > 0)
         --mStageIndex;
     ShowStage();
@@ -76,7 +76,7 @@ bool CMenuChooseStage::OnBtnPrev(const CEGUI::EventArgs&) {
 }
 
 bool CMenuChooseStage::OnBtnValid(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     mValidated = 1;
     if (mMenuGameMode)
         mMenuGameMode->SetLocation(mStageIndex);

@@ -52,7 +52,7 @@ void CMenuChooseTrainingType::OnEnter(int) {
 
 bool CMenuChooseTrainingType::ChooseExercise(int exercise) {
     mExercise = exercise;
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (CMenuTrainingChoice* choice = CMenuTrainingChoice::Of(mMenuGameMode))
         choice->SetTrainingType(exercise);
     else
@@ -71,7 +71,7 @@ bool CMenuChooseTrainingType::OnBtnShoot1(const CEGUI::EventArgs&) { return Choo
 bool CMenuChooseTrainingType::OnBtnShoot2(const CEGUI::EventArgs&) { return ChooseExercise(3); }
 
 bool CMenuChooseTrainingType::OnBtnValid(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     mValidated = 1;
     Blink(kValidButton, false);
     return true;

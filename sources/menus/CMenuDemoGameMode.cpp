@@ -161,7 +161,7 @@ bool CMenuDemoGameMode::FadeEndScreen(const std::string& overlay, const std::str
 }
 
 bool CMenuDemoGameMode::StartOnePlayerMatch(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     WriteQmInt("NbPlayers", 1);
     MenuWriteInt(kGameParams, "QuickMatch", 1);
     WritePlayer(1, "LAN_PLAYER1", 0);
@@ -176,7 +176,7 @@ bool CMenuDemoGameMode::StartOnePlayerMatch(const CEGUI::EventArgs&) {
 }
 
 bool CMenuDemoGameMode::StartTwoPlayerMatch(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     WriteQmInt("NbPlayers", 2);
     MenuWriteInt(kGameParams, "QuickMatch", 1);
     static const char* const kNameKeys[2] = {"LAN_PLAYER1", "LAN_PLAYER2"};
@@ -200,7 +200,7 @@ bool CMenuDemoGameMode::OnBtnOptions(const CEGUI::EventArgs&) {
 }
 
 bool CMenuDemoGameMode::OnBtnQuit(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     mQuitRequested = 1;
     return true;
 }

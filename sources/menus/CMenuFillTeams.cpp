@@ -193,7 +193,7 @@ void CMenuFillTeams::ApplyValidRule() {
 }
 
 bool CMenuFillTeams::OnBtnPlayer(const CEGUI::EventArgs& args) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     int n = RowOf(args, 4);
     // Only rows in use hold a player to move.
     if (n < 1 || n > mPlayerCount)
@@ -236,7 +236,7 @@ bool CMenuFillTeams::OnArrowDown(const CEGUI::EventArgs& args) { return ArrowPic
 bool CMenuFillTeams::OnArrowUp(const CEGUI::EventArgs& args) { return ArrowPicture(args, false, mSelectedPlayer); }
 
 bool CMenuFillTeams::OnBtnValid(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     int fullTeam = mTeamACount > MAX_HUMANS_PER_TEAM ? 1 : (mTeamBCount > MAX_HUMANS_PER_TEAM ? 2 : 0);
     if (fullTeam != 0) {
         SetWindowText("TextError", MenuFormatInt(GetText("NB_PL_ERR"), fullTeam));

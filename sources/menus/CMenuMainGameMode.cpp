@@ -84,7 +84,7 @@ bool CMenuMainGameMode::ExitMenu() {
 }
 
 void CMenuMainGameMode::GoToOptions(CGameMode& mode) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     mode.Finish(GAME_MODE_OPTIONS);
 }
 
@@ -97,19 +97,19 @@ void CMenuMainGameMode::ShowQuitFrame() {
 }
 
 bool CMenuMainGameMode::OnBtnQuickMatch(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     Finish(GAME_MODE_QUICK_MATCH_MENUS);
     return true;
 }
 
 bool CMenuMainGameMode::OnBtnTraining(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     Finish(GAME_MODE_TRAINING_MENUS);
     return true;
 }
 
 bool CMenuMainGameMode::OnBtnCompetition(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     gGUIMgr.Show(kFrameBegin, false);
     gGUIMgr.Show(kFrameCompetition, true);
     return true;
@@ -121,19 +121,19 @@ bool CMenuMainGameMode::OnBtnOptions(const CEGUI::EventArgs&) {
 }
 
 bool CMenuMainGameMode::OnBtnQuit(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     ShowQuitFrame();
     return true;
 }
 
 bool CMenuMainGameMode::OnBtnQuitConfirm(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     Finish(GAME_MODE_NONE);
     return true;
 }
 
 bool CMenuMainGameMode::OnBtnReturn(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(1);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_CANCEL);
     gGUIMgr.Show(kFrameBegin, true);
     gGUIMgr.Show(kFrameQuit, false);
     gGUIMgr.HideOverlay();
@@ -142,7 +142,7 @@ bool CMenuMainGameMode::OnBtnReturn(const CEGUI::EventArgs&) {
 }
 
 bool CMenuMainGameMode::OnBtnCareer(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     MenuWriteInt(kQuickMatchParams, "backFromMatch", 0);
     MenuWriteInt(kQuickMatchParams, "QuickMatch", 0);
     Finish(GAME_MODE_CAREER_MENUS);
@@ -150,19 +150,19 @@ bool CMenuMainGameMode::OnBtnCareer(const CEGUI::EventArgs&) {
 }
 
 bool CMenuMainGameMode::OnBtnChampionship(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     Finish(GAME_MODE_CHAMPIONSHIP_MENUS);
     return true;
 }
 
 bool CMenuMainGameMode::OnBtnCup(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     Finish(GAME_MODE_CUP_MENUS);
     return true;
 }
 
 bool CMenuMainGameMode::OnBtnMenu(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(1);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_CANCEL);
     gGUIMgr.Show(kFrameBegin, true);
     gGUIMgr.Show(kFrameCompetition, false);
     return true;

@@ -171,79 +171,79 @@ void CMenuOptionsGameMode::SetTextureQuality(int quality) {
 }
 
 bool CMenuOptionsGameMode::OnBtnValid(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     Finish(HomeMenuModeId());
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnBack(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(1);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_CANCEL);
     Finish(HomeMenuModeId());
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnAmbMinus(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     SetSoundVolume(gSoundMgr.GetSoundVolume() - 1);
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnAmbPlus(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     SetSoundVolume(gSoundMgr.GetSoundVolume() + 1);
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnMusicMinus(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     SetMusicVolume(gSoundMgr.GetMusicVolume() - 1);
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnMusicPlus(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     SetMusicVolume(gSoundMgr.GetMusicVolume() + 1);
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnEasy(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     SetDifficulty(0);
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnNormal(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     SetDifficulty(1);
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnHard(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     SetDifficulty(2);
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnShadowOn(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     SetShadows(1);
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnShadowOff(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     SetShadows(0);
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnTexturesHigh(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     SetTextureQuality(1);
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnTexturesLow(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     SetTextureQuality(0);
     return true;
 }

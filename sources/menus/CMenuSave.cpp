@@ -140,7 +140,7 @@ void CMenuSave::HighlightSlot(int slot) {
 
 bool CMenuSave::OnSlotSelected(const CEGUI::EventArgs& args) {
     EnableWindow("BtnValid", false);
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     const auto* windowArgs = dynamic_cast<const CEGUI::WindowEventArgs*>(&args);
     const CEGUI::Window* clicked = windowArgs ? windowArgs->window : nullptr;
     const std::string name = clicked ? std::string(clicked->getName().c_str()) : std::string();
@@ -162,7 +162,7 @@ bool CMenuSave::OnSlotSelected(const CEGUI::EventArgs& args) {
 }
 
 bool CMenuSave::OnBtnCreate(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (mCurrentSlot == -1)
         return true;
     EnableWindow("BtnValid", true);
@@ -171,7 +171,7 @@ bool CMenuSave::OnBtnCreate(const CEGUI::EventArgs&) {
 }
 
 bool CMenuSave::OnBtnErase(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(3);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_ERROR);
     if (mCurrentSlot == -1)
         return true;
     SetWindowText("textConfSuppr", GetText("CONF_SUPPR"));
@@ -180,13 +180,13 @@ bool CMenuSave::OnBtnErase(const CEGUI::EventArgs&) {
 }
 
 bool CMenuSave::OnBtnCancelErase(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(1);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_CANCEL);
     ShowWindow("FrameConfSuppr", false);
     return true;
 }
 
 bool CMenuSave::OnBtnConfirmErase(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     ShowWindow("FrameConfSuppr", false);
     SaveSlot* record = SlotRecord(mSaveTypeIndex, mCurrentSlot);
     if (!record)
@@ -204,7 +204,7 @@ bool CMenuSave::OnBtnConfirmErase(const CEGUI::EventArgs&) {
 }
 
 bool CMenuSave::OnBtnValid(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (mCurrentSlot == -1)
         return true;
     MenuWriteInt("SAVE", "save_slot", mCurrentSlot - 1);

@@ -44,7 +44,7 @@ void CMenuTrainingDescription::OnEnter(int) {
 }
 
 bool CMenuTrainingDescription::OnBtnValid(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     mValidated = 1;
     if (MenuHudHooks().stopWindowEffect)
         MenuHudHooks().stopWindowEffect(kValidButton);

@@ -3,6 +3,7 @@
 // updated whatever the key debounce says, the toss, the mene start, the end
 // of a match with its winner and forfeit, the LAN-lost exit, the tournament
 // save, and the mode table's way back to the demo menu.
+#include "MenuSoundRecorder.h"
 #include "OgreHeadless.h"
 
 #include <CEnvironment.h>
@@ -14,6 +15,7 @@
 #include <CMainApp.h>
 #include <CNetMgr.h>
 #include <CObjnet.h>
+#include <CQMGMLaunchResultState.h>
 #include <CQuickMatchGameMode.h>
 #include <CSceneMgr.h>
 #include <CSoundMgr.h>
@@ -733,6 +735,26 @@ TEST_F(QuickMatchModeTest, TheTableBuildsTheTrainingAndTheLobbyAndIdsOutsideItEn
     std::unique_ptr<CGameMode> lobby(CreateGameModeById(GAME_MODE_LAN_LOBBY, 3));
     ASSERT_NE(lobby, nullptr);
     EXPECT_EQ(lobby->GetModeValue(), GAME_MODE_LAN_LOBBY);
+}
+
+// The failed target-ball throw and the target ball out each sound the error
+// sound as their frame opens; closing the frame clicks the valid sound.
+TEST_F(QuickMatchModeTest, TheTargetBallsFailureFramesSoundTheError) {
+    MenuSoundRecorder sounds(std::string(KEM_TEST_BINARY_DIR) + "/TheTargetBallsFailureFrames_MenuSounds.cfg");
+    CQMGMLaunchResultState state;
+    const struct {
+        const char* frame;
+        void (CQMGMLaunchResultState::*show)();
+    } frames[] = {{"FramePigLaunchError", &CQMGMLaunchResultState::ShowPigLaunchError},
+                  {"FramePigIsOut", &CQMGMLaunchResultState::ShowPigIsOut}};
+    for (const auto& f : frames) {
+        MenuSoundRecorder::Played().clear();
+        (state.*f.show)();
+        EXPECT_EQ(MenuSoundRecorder::Played(), std::vector<std::string>{"error.wav"}) << f.frame;
+        state.CloseInfoFrames();
+        EXPECT_EQ(MenuSoundRecorder::Played(), (std::vector<std::string>{"error.wav", "valid.wav"})) << f.frame;
+    }
+    EXPECT_FALSE(gSceneMgr.IsPaused());
 }
 
 TEST(QuickMatchStates, PigOutTextNamesTheOnlySideWithBallsLeft) {

@@ -2,6 +2,7 @@
 // past the tenth, missing and malformed rows), where the exercises stand, the
 // exercise kind's range, which impacts count, and the score of each drill
 // from hand-placed balls.
+#include "MenuSoundRecorder.h"
 #include "PhysicsTestEnv.h"
 
 #include <CBall.h>
@@ -253,6 +254,26 @@ TEST_F(TrainingRefereeTest, PointingDrillsScoreABallRestingWithinAQuarterMetreOf
         }
         delete mReferee;
         mReferee = nullptr;
+    }
+}
+
+// A miss sounds the error sound, a score does not play a menu sound (its
+// applause is a sound of its own).
+TEST_F(TrainingRefereeTest, AMissSoundsTheErrorSound)
+{
+    MenuSoundRecorder sounds(std::string(KEM_TEST_BINARY_DIR) + "/AMissSoundsTheErrorSound_MenuSounds.cfg");
+    TGM& referee = Make(TGM::EXERCISE_POINT_RING);
+    const Ogre::Vector3 ring = referee.mRing->GetWorldPosition();
+    const struct {
+        Ogre::Vector3 offset;
+        std::vector<std::string> played;
+    } throws[] = {{Ogre::Vector3(0.0f, 0.0f, 0.0f), {}}, {Ogre::Vector3(-3.0f, 0.0f, 1.0f), {"error.wav"}}};
+    for (const auto& t : throws) {
+        MenuSoundRecorder::Played().clear();
+        Put(referee.GetThrownBall(), ring + t.offset);
+        ThrowResult result;
+        referee.EvaluateThrow(result);
+        EXPECT_EQ(MenuSoundRecorder::Played(), t.played) << "offset " << t.offset;
     }
 }
 

@@ -583,11 +583,10 @@ void CGUIMgr::ReleaseMenuSounds() {
     }
 }
 
-void CGUIMgr::PlayMenuSound(int index) {
-    static const MenuSound kByIndex[] = {MENU_SOUND_VALID, MENU_SOUND_CANCEL, MENU_SOUND_INFO, MENU_SOUND_ERROR};
-    if (index < 0 || index > 3)
+void CGUIMgr::PlayMenuSound(MenuSound sound) {
+    if (sound < MENU_SOUND_VALID || sound >= MENU_SOUND_COUNT)
         return;
-    CKEMSceneNode* node = mMenuSoundNodes[kByIndex[index]];
+    CKEMSceneNode* node = mMenuSoundNodes[sound];
     if (node && MenuSoundHooks().play)
         MenuSoundHooks().play(node);
 }

@@ -119,9 +119,10 @@ public:
     void CreateMenuSounds();
     // The nodes still in the scene are deleted; all are forgotten.
     void ReleaseMenuSounds();
-    // 0 valid, 1 cancel, 2 info (silent: it has no node), 3 error; any
-    // other index does nothing.
-    void PlayMenuSound(int index);
+    // Plays that sound's node; the info sound has none and stays silent.
+    // Named by the enum alone: a second numbering in another order sent
+    // the error sound to the silent slot.
+    void PlayMenuSound(MenuSound sound);
     const std::string& GetMenuSoundName(MenuSound sound) const { return mMenuSoundNames[sound]; }
     CKEMSceneNode* GetMenuSoundNode(MenuSound sound) const { return mMenuSoundNodes[sound]; }
 

@@ -25,7 +25,12 @@ CSoundMgr gSoundMgr;
 namespace {
 
 // Voice properties are written without a check: an error is read and dropped.
-void ClearALError() { (void)alGetError(); }
+// Without a current context (after Term; Term runs again as the manager is
+// destroyed at exit) there is no error to clear, and asking is warned of.
+void ClearALError() {
+    if (alcGetCurrentContext())
+        (void)alGetError();
+}
 
 void SoundUpdateService() { gSoundMgr.Update(); }
 void SoundListenerService(int index, const Ogre::Matrix4& world) { gSoundMgr.SetListener(&world, index); }
@@ -684,6 +689,7 @@ void CSoundMgr::Term() {
         mMusic = nullptr;
         ReleaseSource(music);
     }
+    mFinishing.clear();
     mPool.DeleteAllSources();
     mPool.DeleteVoices();
     mBuffers.DeleteAll();
@@ -693,6 +699,43 @@ void CSoundMgr::Term() {
 void CSoundMgr::Update() {
     mTimeMs = gTimer.GetTimeMs();
     mPool.Update();
+    for (size_t i = 0; i < mFinishing.size();) {
+        HAL_Sound_CSource* source = mFinishing[i];
+        if (source->IsPlaying()) {
+            ++i;
+            continue;
+        }
+        mFinishing.erase(mFinishing.begin() + i);
+        ReleaseSource(source);
+    }
+}
+
+void CSoundMgr::ReleaseWhenDone(HAL_Sound_CSource* source) {
+    if (!source || !mPool.ContainsSource(source))
+        return;
+    if ((source->mFlags & HAL_Sound_CSource::FLAG_LOOP) || !source->IsPlaying()) {
+        ReleaseSource(source);
+        return;
+    }
+    if (std::find(mFinishing.begin(), mFinishing.end(), source) == mFinishing.end())
+        mFinishing.push_back(source);
+}
+
+void CSoundMgr::StopFading(HAL_Sound_CSource* source, uint32_t ms) {
+    if (!source || !mPool.ContainsSource(source))
+        return;
+    const float gain = source->GetGain();
+    // OpenAL mixes on its own thread: the lowered gains reach it as we wait.
+    const uint32_t kStepMs = 10;
+    if (source->IsPlaying() && !(source->mFlags & HAL_Sound_CSource::FLAG_PAUSED)) {
+        for (uint32_t waited = 0; waited < ms; waited += kStepMs) {
+            source->SetGain(gain * float(ms - waited) / float(ms));
+            PlatSleep(kStepMs);
+        }
+    }
+    source->SetGain(0.0f);
+    source->Stop();
+    source->SetGain(gain);
 }
 
 void CSoundMgr::SetListener(const Ogre::Matrix4* matrix, int index) { mPool.SetListener(matrix, index); }
@@ -768,6 +811,7 @@ bool CSoundMgr::ReleaseSource(HAL_Sound_CSource* source) {
     // is refused without being followed.
     if (!source || !mPool.ContainsSource(source))
         return false;
+    mFinishing.erase(std::remove(mFinishing.begin(), mFinishing.end(), source), mFinishing.end());
     if (source == mMusic)
         mMusic = nullptr;
     source->Stop();

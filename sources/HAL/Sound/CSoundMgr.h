@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CSoundBufferList;
 class CSoundPool;
@@ -294,6 +295,14 @@ public:
     bool ReleaseSource(HAL_Sound_CSource* source);
     bool PlaySource(HAL_Sound_CSource* source);
     bool StopSource(HAL_Sound_CSource* source);
+    // A sound whose owner goes while it plays (a menu click as the scene
+    // changes): a non-looping one plays to its end, then an update releases
+    // it; any other is released now. Term releases what is left.
+    void ReleaseWhenDone(HAL_Sound_CSource* source);
+    int GetFinishingCount() const { return int(mFinishing.size()); }
+    // Lowers the source's gain to silence over `ms` (the caller waits that
+    // long), stops it and gives it its gain back: a cut would click.
+    void StopFading(HAL_Sound_CSource* source, uint32_t ms);
 
     // 0..10 (not range-tested); gain exp(0.5 v - 5), silence for 0.
     void SetMusicVolume(int volume);
@@ -322,6 +331,7 @@ private:
     int mMusicVolume = 10;
     int mSoundVolume = 10;
     HAL_Sound_CSource* mMusic = nullptr;
+    std::vector<HAL_Sound_CSource*> mFinishing;   // see ReleaseWhenDone
     void* mDevice = nullptr;    // ALCdevice
     void* mContext = nullptr;   // ALCcontext
     std::string mDeviceName;

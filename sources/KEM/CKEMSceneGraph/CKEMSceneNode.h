@@ -293,6 +293,7 @@ public:
 
     // ---- life, events -------------------------------------------------------
     void SetLifeCallback(LifeCallback callback) { mLifeCallback = callback; }
+    LifeCallback GetLifeCallback() const { return mLifeCallback; }
     const char* GetLifeFunction() const { return mLifeFunction; }
     int FindEventHandler(uint32_t id) const;
     // Whether the overlap begin or end event has a handler (kept as the table

@@ -4,10 +4,12 @@
 
 #include <CKEMSceneGraphicHandle.h>
 #include <CScenaricMgr.h>
+#include <CSceneMgr.h>
 #include <CSoundMgr.h>
 #include <HalTimer.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace KEMSceneNodeKind;
 
@@ -18,7 +20,32 @@ const uint32_t kDefaultFadeMs = 2000;
 // Milliseconds since `start` on the timer's clock, negative before it.
 int32_t Elapsed(uint32_t start) { return static_cast<int32_t>(gTimer.GetCurrentClock() - start); }
 
+// The nodes fading out. A paused scene runs no scripted-node manager, and a
+// sound fading under a frame that waits for a click (a target ball out)
+// would hold its gain until then: the paused frame runs their fades.
+std::vector<CKEMSceneSound*>& FadingOut() {
+    static std::vector<CKEMSceneSound*> nodes;
+    return nodes;
+}
+
+void ForgetFade(CKEMSceneSound* node) {
+    std::vector<CKEMSceneSound*>& nodes = FadingOut();
+    nodes.erase(std::remove(nodes.begin(), nodes.end(), node), nodes.end());
+}
+
+struct PausedFadeInstaller {
+    PausedFadeInstaller() { CSceneMgr::Services().pausedFrame = &CKEMSceneSound::RunFadesWhilePaused; }
+} gPausedFadeInstaller;
+
 }  // namespace
+
+void CKEMSceneSound::RunFadesWhilePaused() {
+    // A fade that ends leaves the list: walk a copy.
+    const std::vector<CKEMSceneSound*> nodes = FadingOut();
+    for (CKEMSceneSound* node : nodes)
+        if (std::find(FadingOut().begin(), FadingOut().end(), node) != FadingOut().end())
+            node->FadeOut();
+}
 
 CKEMSceneSound::ClassRegistrar& CKEMSceneSound::RegisterSoundClassHook() {
     static ClassRegistrar hook = nullptr;
@@ -47,7 +74,8 @@ CKEMSceneSound::CKEMSceneSound(CKEMSceneNode* parent) : CKEMSceneNode(parent) {
 CKEMSceneSound::~CKEMSceneSound() {
     TermScriptFirst();   // the script's Term still sees the whole node
     gScenaricMgr.Unregister(this);
-    ReleaseSource();   // when it was not registered
+    LetSourceFinish();   // when it was not registered
+    ForgetFade(this);
     DestroyDebugEntity(WrapperNode(this), mDebugEntity);
 }
 
@@ -162,10 +190,24 @@ void CKEMSceneSound::pause() {
 
 bool CKEMSceneSound::IsStopped() const { return !mSource || !mSource->IsPlaying(); }
 
+bool CKEMSceneSound::IsFadingOut() const {
+    return mSource && GetLifeCallback() == static_cast<LifeCallback>(&CKEMSceneSound::FadeOut);
+}
+
 void CKEMSceneSound::ReleaseSource() {
     if (!mSource)
         return;
     gSoundMgr.ReleaseSource(mSource);
+    mSource = nullptr;
+}
+
+void CKEMSceneSound::LetSourceFinish() {
+    // An effect that plays as its node goes (a menu's click as the scene
+    // changes) is heard to its end: cut, it clicks. Loops and music stop.
+    if (mSource && mFx)
+        gSoundMgr.ReleaseWhenDone(mSource);
+    else
+        gSoundMgr.ReleaseSource(mSource);
     mSource = nullptr;
 }
 
@@ -232,16 +274,24 @@ void CKEMSceneSound::FirstManage() {
 }
 
 void CKEMSceneSound::Reset() {
+    // The reset takes the fade away: a sound on its way out goes now.
+    const bool fadingOut = IsFadingOut();
+    ForgetFade(this);
     CKEMSceneNode::Reset();
-    gSoundMgr.StopSource(mSource);
+    if (fadingOut)
+        ReleaseSource();
+    else
+        gSoundMgr.StopSource(mSource);
 }
 
 void CKEMSceneSound::Term() {
-    ReleaseSource();
+    ForgetFade(this);
+    LetSourceFinish();
     CKEMSceneNode::Term();
 }
 
 int CKEMSceneSound::WakeUp(uint32_t id, CKEMSceneNode* sender, int argument) {
+    ForgetFade(this);
     ReleaseSource();
     mSource = gSoundMgr.LoadSound(mResource.c_str(), true);
     if (!mSource)
@@ -278,8 +328,14 @@ int CKEMSceneSound::Sleep(uint32_t id, CKEMSceneNode* sender, int argument) {
     CKEMSceneNode::Sleep(id, sender, argument);
     if (mSource) {
         if (!mFx) {
-            mFadeStart = gTimer.GetCurrentClock();
-            SetLifeCallback(static_cast<LifeCallback>(&CKEMSceneSound::FadeOut));
+            // Told again while it fades (a resting ball's listener says so at
+            // every step), the fade goes on: started anew each time, it would
+            // never end and the sound would play on at its gain.
+            if (!IsFadingOut()) {
+                mFadeStart = gTimer.GetCurrentClock();
+                SetLifeCallback(static_cast<LifeCallback>(&CKEMSceneSound::FadeOut));
+                FadingOut().push_back(this);
+            }
             return 0;
         }
         ReleaseSource();
@@ -305,6 +361,7 @@ void CKEMSceneSound::FadeOut() {
     if (t <= 0.0f || !mSource) {
         ReleaseSource();
         SetLifeCallback(nullptr);
+        ForgetFade(this);
         if (mOneShot)
             Kill();
         return;

@@ -56,6 +56,11 @@ public:
     void pause();
     // No source, or a source that does not play.
     bool IsStopped() const;
+    // Put to sleep, a music-category sound still fading before it goes.
+    bool IsFadingOut() const;
+    // The fades of the nodes fading out, for frames in which the scene is
+    // paused (the run state's paused frame).
+    static void RunFadesWhilePaused();
 
     const std::string& getResource() const { return mResource; }
     bool GetLoop() const { return mLoop; }
@@ -91,6 +96,7 @@ private:
     void CheckEnd();
 
     void ReleaseSource();
+    void LetSourceFinish();
     void Kill();
     void PlaceSource();
 

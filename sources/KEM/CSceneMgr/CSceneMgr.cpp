@@ -32,6 +32,8 @@ void CSceneMgr::Manage() {
         Ogre::Matrix4 camera;
         if (s.currentCameraMatrix && s.currentCameraMatrix(camera) && s.setSoundListener)
             s.setSoundListener(0, camera);
+    } else if (s.pausedFrame) {
+        s.pausedFrame();
     }
     if (s.soundUpdate) s.soundUpdate();
     if (s.guiUpdate) s.guiUpdate();

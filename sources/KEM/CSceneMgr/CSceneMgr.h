@@ -17,6 +17,9 @@ struct CSceneMgrServices {
     // Fills the current camera node's world matrix; false when there is none.
     bool (*currentCameraMatrix)(Ogre::Matrix4& out) = nullptr;
     void (*setSoundListener)(int index, const Ogre::Matrix4& world) = nullptr;
+    // Instead of the paused part while the scene is paused: sound fades
+    // run on the clock, not on game time.
+    void (*pausedFrame)() = nullptr;
     void (*soundUpdate)() = nullptr;
     void (*guiUpdate)() = nullptr;
     void (*renderFrame)(float frameMs) = nullptr;   // framework's rendered frame

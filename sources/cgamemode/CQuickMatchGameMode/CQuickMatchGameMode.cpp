@@ -21,6 +21,8 @@
 namespace {
 
 const char kSection[] = "QUICKMATCHPARAMS";
+// The menu music fades as the match loads: stopped mid-wave, it clicks.
+const uint32_t kMenuMusicFadeMs = 250;
 
 // Input channels: DirectInput keyboard scan codes, then the mouse buttons.
 const int kKeyBindings[][2] = {
@@ -55,7 +57,7 @@ CQuickMatchGameMode::CQuickMatchGameMode(int previousModeValue)
       mNetListener(this) {
     if (HAL_Sound_CSource* music = gSoundMgr.GetMusic())
         if (music->IsPlaying())
-            gSoundMgr.StopSource(music);
+            gSoundMgr.StopFading(music, kMenuMusicFadeMs);
     CHUDMgr::ShowLoadingScreen(true);
     g_NetMgr.SetListener(&mNetListener);
     mLanMatch = g_NetMgr.InMatch();

@@ -27,6 +27,8 @@ namespace {
 const char kScene[] = "../../mediaDemo/Saved_Scenes/training.xml";
 const char kSection[] = "TRAININGPARAMS";
 const char kTypeName[] = "TrainingType";
+// The menu music fades as the training loads: stopped mid-wave, it clicks.
+const uint32_t kMenuMusicFadeMs = 250;
 
 // Input channels: DirectInput keyboard scan codes, then the mouse buttons.
 const int kKeyBindings[][2] = {
@@ -64,7 +66,7 @@ CTrainingGameMode::CTrainingGameMode(int previousModeValue)
     CHUDMgr::ShowLoadingScreen(true);
     if (HAL_Sound_CSource* music = gSoundMgr.GetMusic())
         if (music->IsPlaying())
-            gSoundMgr.StopSource(music);
+            gSoundMgr.StopFading(music, kMenuMusicFadeMs);
 }
 
 CTrainingGameMode::~CTrainingGameMode() {

@@ -9,6 +9,7 @@
 #include "SaveSlots.h"
 #include "StartupSettings.h"
 #include "TeamDB.h"
+#include "TestReport.h"
 
 #include <CEnvironment.h>
 #include <CGUIMgr.h>
@@ -75,8 +76,10 @@ CKEMSceneNode* CreateMenuSoundNode(const std::string& file, float gain) {
 }
 
 void PlayMenuSoundNode(CKEMSceneNode* node) {
-    if (CKEMSceneSound* sound = dynamic_cast<CKEMSceneSound*>(node))
+    if (CKEMSceneSound* sound = dynamic_cast<CKEMSceneSound*>(node)) {
+        TestReport("sound %s", sound->getResource().c_str());
         sound->play();
+    }
 }
 
 }  // namespace
@@ -105,8 +108,11 @@ bool CMainApp::Init() {
     gInputMgr.Init();
     gSceneMgr.Start();
 
-    if (!gSoundMgr.Init())
+    const bool sound = gSoundMgr.Init();
+    if (!sound)
         PlatLog("CMainApp::Init() => no sound device: the game runs silent");
+    // A recording of the output starts with the device.
+    TestReport("sound device %s", sound ? "open" : "none");
     // Effects gain, overwritten by the sound volume below; world positions
     // reach the sound layer in hundredths.
     gSoundMgr.GetPool().SetSoundGain(100.0f);

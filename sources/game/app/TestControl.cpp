@@ -31,6 +31,7 @@
 #include <X11/keysym.h>
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,7 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,6 +57,14 @@ uint32_t gVirtualFrame = 1000;
 uint32_t gVirtualNow = 1000;
 
 uint32_t VirtualClock() { return gVirtualNow++; }
+
+// TAVIRELO_TEST_REAL_TIME=1: the fixed-step frames keep to the wall clock
+// (one step of game time takes as long on it), so that a recording of the
+// sound, which runs on the wall clock, follows the game.
+bool gRealTime = false;
+bool gPaceStarted = false;
+uint32_t gPaceFrom = 0;
+std::chrono::steady_clock::time_point gPaceStart;
 
 // The computer's scheduler reads its clock after every step of a task's first
 // frame: at 1 ms a reading its 400 ms searches would end after a few hundred
@@ -599,6 +609,7 @@ int TestStartUp(int defaultMode) {
         g_AITaskScheduler.SetClock(&AIVirtualClock);
         gTimer.SetFixedStep(float(gFixedStep));
         gTimer.Reset();
+        gRealTime = ParseInt(std::getenv("TAVIRELO_TEST_REAL_TIME"), value) && value == 1;
     }
     int mode = defaultMode;
     if (ParseInt(std::getenv("TAVIRELO_TEST_START_MODE"), value)) {
@@ -623,6 +634,14 @@ void TestFrameStart() {
         gVirtualFrame = gVirtualNow;
     gVirtualNow = gVirtualFrame;
     gAIReadings = 0;
+    if (gRealTime) {
+        if (!gPaceStarted) {
+            gPaceStarted = true;
+            gPaceFrom = gVirtualFrame;
+            gPaceStart = std::chrono::steady_clock::now();
+        }
+        std::this_thread::sleep_until(gPaceStart + std::chrono::milliseconds(gVirtualFrame - gPaceFrom));
+    }
 }
 
 void TestFrameServices() {

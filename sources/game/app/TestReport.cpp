@@ -2,6 +2,7 @@
 
 #include <Platform.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@ struct Channel {
     bool read = false;
     std::string dir;
     FILE* file = nullptr;
+    FILE* times = nullptr;
+    std::chrono::steady_clock::time_point opened;
     std::mutex mutex;
 };
 
@@ -34,6 +37,11 @@ FILE* ReportFile(Channel& channel) {
             channel.file = std::fopen(path.c_str(), "a");
             if (!channel.file)
                 PlatLog("TestReport: cannot open \"%s\": no test report", path.c_str());
+            // Each line again with the wall-clock milliseconds since the channel
+            // opened: a recording of the sound runs on that clock, not on the
+            // game's fixed step.
+            channel.times = std::fopen((channel.dir + "/report_times.txt").c_str(), "a");
+            channel.opened = std::chrono::steady_clock::now();
         }
     }
     return channel.file;
@@ -64,6 +72,12 @@ void TestReport(const char* format, ...) {
             *c = ' ';
     std::fprintf(file, "%s\n", line);
     std::fflush(file);
+    if (channel.times) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                              channel.opened);
+        std::fprintf(channel.times, "%lld %s\n", static_cast<long long>(ms.count()), line);
+        std::fflush(channel.times);
+    }
 }
 
 int TestToss() {

@@ -6,7 +6,9 @@
 
 // True when the report channel is open (the variable is set).
 bool TestReportEnabled();
-// One line, printf style, newline added, flushed at once. No-op when disabled.
+// One line, printf style, newline added, flushed at once; the same line goes
+// to <dir>/report_times.txt after the wall-clock milliseconds since the
+// channel opened. No-op when disabled.
 void TestReport(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // TAVIRELO_TEST_TOSS: the pre-drawn toss, 0 (first side begins) or 1; -1

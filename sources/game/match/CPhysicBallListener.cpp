@@ -19,6 +19,9 @@ namespace {
 
 const uint32_t BALL_IMPACT_INTERVAL_MS = 50;
 const float ROLLING_STOP_SPEED2 = 0.01f;
+// The rolling loop is nearly silent by the time its ball slows to a stop:
+// a short fade spares the click of a cut and ends before the ball rests.
+const uint32_t ROLLING_FADE_MS = 400;
 
 Ogre::Vector3 WorldPosition(CKEMSceneNode* node)
 {
@@ -93,7 +96,7 @@ CPhysicBallListener::CPhysicBallListener(CBall* ball) : mTarget(ball && ball->Is
     mRollingSound = new CKEMSceneSound(nullptr);
     mRollingSound->SetAmbient(true);
     mRollingSound->SetGain(1.0f);
-    mRollingSound->SetFade(0);
+    mRollingSound->SetFade(ROLLING_FADE_MS);
     mRollingSound->SetFx(false);
     mRollingSound->SetLoop(true);
     mRollingSound->setResource(Roll ? Roll : "");

@@ -57,7 +57,7 @@ void CHUDAffrontements::ClearTeamTexts(int last) {
 }
 
 bool CHUDAffrontements::OnValidClicked(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     mValidated = true;
     return true;
 }

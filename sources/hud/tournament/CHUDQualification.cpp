@@ -100,7 +100,7 @@ void CHUDQualification::Fill(int pool, const PairingLines& lines) {
 }
 
 bool CHUDQualification::OnValidClicked(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     mValidated = true;
     return true;
 }

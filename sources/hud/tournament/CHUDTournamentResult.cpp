@@ -57,7 +57,7 @@ void CHUDTournamentResult::SetTeamLine(int n, const TeamLine& line) {
 }
 
 bool CHUDTournamentResult::OnValidClicked(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     mValidated = true;
     return true;
 }

@@ -128,7 +128,7 @@ void CHUDVictory::ShowAwards(const Team* first, const Team* second, const Team* 
 }
 
 bool CHUDVictory::OnValidClicked(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     mValidated = true;
     return true;
 }

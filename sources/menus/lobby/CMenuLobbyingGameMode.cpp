@@ -191,7 +191,7 @@ void CMenuLobbyingGameMode::ShowConnectionFailed() {
 }
 
 bool CMenuLobbyingGameMode::OnBtnRefresh(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (g_NetMgr.StartEnumeration()) {
         lobby::StopBlink("BtnRefresh");
         ShowPleaseWait();
@@ -201,7 +201,7 @@ bool CMenuLobbyingGameMode::OnBtnRefresh(const CEGUI::EventArgs&) {
 }
 
 bool CMenuLobbyingGameMode::OnBtnCreate(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     CNetGameDesc desc(0, 0);
     desc.mPlayerCount = 0;
     desc.mMaxPlayers = CNetMgr::SLOT_COUNT;
@@ -221,7 +221,7 @@ bool CMenuLobbyingGameMode::OnBtnCreate(const CEGUI::EventArgs&) {
 }
 
 bool CMenuLobbyingGameMode::OnBtnJoin(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     CEGUI::Listbox* list = lobby::List(kGamesList);
     CEGUI::ListboxItem* item = list ? list->getFirstSelectedItem() : nullptr;
     if (!item || !item->getUserData())
@@ -238,7 +238,7 @@ bool CMenuLobbyingGameMode::OnBtnJoin(const CEGUI::EventArgs&) {
 }
 
 bool CMenuLobbyingGameMode::OnBtnBack(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     g_NetMgr.CloseSession();
     Finish(GAME_MODE_MAIN_MENU);
     return true;

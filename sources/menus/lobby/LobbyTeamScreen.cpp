@@ -312,7 +312,7 @@ bool CMenuLobbyingGameMode::OnGameSettingsChanged(const CEGUI::EventArgs&) {
 }
 
 bool CMenuLobbyingGameMode::OnTeamChanged(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(0);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     CNetClient& own = OwnSlot();
     const int before = own.mTeam;
     const int team = lobby::ComboChoice(kTeam);

@@ -535,23 +535,29 @@ TEST_F(MenuSoundTest, TheFileNamesTheSoundsAndThreeGetANode)
     EXPECT_EQ(Node(CGUIMgr::MENU_SOUND_INFO), nullptr);
 }
 
-// 0 valid, 1 cancel, 2 info (silent), 3 error; other indexes play nothing.
-TEST_F(MenuSoundTest, PlayMapsTheIndexToItsSound)
+// Each sound plays its own node; info has none and plays nothing, nor does
+// a value outside the enum.
+TEST_F(MenuSoundTest, EachSoundPlaysItsOwnNode)
 {
     mGui.LoadMenuSounds(mFile);
     const struct {
-        int index;
+        CGUIMgr::MenuSound sound;
         CKEMSceneNode* node;
-    } cases[] = {{0, Node(CGUIMgr::MENU_SOUND_VALID)}, {1, Node(CGUIMgr::MENU_SOUND_CANCEL)}, {2, nullptr},
-                 {3, Node(CGUIMgr::MENU_SOUND_ERROR)}, {4, nullptr}, {-1, nullptr}};
+    } cases[] = {{CGUIMgr::MENU_SOUND_VALID, Node(CGUIMgr::MENU_SOUND_VALID)},
+                 {CGUIMgr::MENU_SOUND_CANCEL, Node(CGUIMgr::MENU_SOUND_CANCEL)},
+                 {CGUIMgr::MENU_SOUND_ERROR, Node(CGUIMgr::MENU_SOUND_ERROR)},
+                 {CGUIMgr::MENU_SOUND_INFO, nullptr},
+                 {CGUIMgr::MENU_SOUND_COUNT, nullptr},
+                 {static_cast<CGUIMgr::MenuSound>(-1), nullptr}};
     for (const auto& c : cases) {
         SoundLog::played.clear();
-        mGui.PlayMenuSound(c.index);
+        mGui.PlayMenuSound(c.sound);
         if (c.node) {
-            ASSERT_EQ(SoundLog::played.size(), 1u) << c.index;
-            EXPECT_EQ(SoundLog::played[0], c.node) << c.index;
+            ASSERT_EQ(SoundLog::played.size(), 1u) << c.sound;
+            EXPECT_EQ(SoundLog::played[0], c.node) << c.sound;
+            EXPECT_EQ(c.node->getName(), mGui.GetMenuSoundName(c.sound)) << c.sound;
         } else {
-            EXPECT_TRUE(SoundLog::played.empty()) << c.index;
+            EXPECT_TRUE(SoundLog::played.empty()) << c.sound;
         }
     }
 }
@@ -602,7 +608,7 @@ TEST_F(MenuSoundTest, AMissingFileLeavesTheMenusSilent)
     EXPECT_EQ(Node(CGUIMgr::MENU_SOUND_VALID), nullptr);
     EXPECT_TRUE(CKEMSceneGraph::GetRootNode()->GetChildren().empty());
     SoundLog::played.clear();
-    mGui.PlayMenuSound(0);
+    mGui.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     EXPECT_TRUE(SoundLog::played.empty());
 }
 

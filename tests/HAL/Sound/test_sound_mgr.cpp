@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,12 @@ float VoiceGain(const HAL_Sound_CSource* s)
     ALfloat gain = -1.0f;
     alGetSourcef(s->GetVoiceId(), AL_GAIN, &gain);
     return gain;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void ResetManagerState()
@@ -298,6 +306,68 @@ TEST_F(SoundMgrTest, VoicelessSoundPlaysForItsBufferDuration)
     EXPECT_TRUE(s->IsPlaying());
 }
 
+// A sound whose owner goes while it plays ends as it would have: a
+// non-looping one at its end, a loop at once; a release before that end, or
+// Term, takes it out of the waiting list too.
+TEST_F(SoundMgrTest, ASoundLeftToFinishGoesAtItsEnd)
+{
+    const Ogre::Matrix4 origin = At(0, 0, 0);
+    gSoundMgr.SetListener(&origin, 0);
+    HAL_Sound_CSource* shot = Load("half.wav");   // 500 ms
+    HAL_Sound_CSource* loop = Looping(Ogre::Vector3(1, 0, 0));
+    HAL_Sound_CSource* idle = Load("other.wav");
+    ASSERT_TRUE(shot && loop && idle);
+    shot->SetMaxDistance(10.0f);
+    shot->SetPosition(Ogre::Vector3(100, 0, 0));   // no voice: timed by its buffer
+    shot->Play();
+    gSoundMgr.Update();
+
+    gSoundMgr.ReleaseWhenDone(shot);
+    gSoundMgr.ReleaseWhenDone(loop);
+    gSoundMgr.ReleaseWhenDone(idle);
+    EXPECT_EQ(gSoundMgr.GetPool().GetSourceCount(), 1);   // the loop and the idle one went
+    EXPECT_EQ(gSoundMgr.GetFinishingCount(), 1);
+    gNow += 499;
+    gSoundMgr.Update();
+    EXPECT_EQ(gSoundMgr.GetPool().GetSourceCount(), 1);
+    gNow += 2;
+    gSoundMgr.Update();
+    EXPECT_EQ(gSoundMgr.GetPool().GetSourceCount(), 0);
+    EXPECT_EQ(gSoundMgr.GetFinishingCount(), 0);
+
+    HAL_Sound_CSource* released = Load("half.wav");
+    released->Play();
+    gSoundMgr.ReleaseWhenDone(released);
+    EXPECT_TRUE(gSoundMgr.ReleaseSource(released));
+    EXPECT_EQ(gSoundMgr.GetFinishingCount(), 0);
+    gSoundMgr.ReleaseWhenDone(released);   // no longer the manager's: not followed
+    EXPECT_EQ(gSoundMgr.GetFinishingCount(), 0);
+}
+
+// Stopping with a fade lowers the voice's gain to silence, stops it, and
+// leaves the source its gain for the next time it plays.
+TEST_F(SoundMgrTest, AFadedStopEndsSilentAndKeepsTheGain)
+{
+    const Ogre::Matrix4 origin = At(0, 0, 0);
+    gSoundMgr.SetListener(&origin, 0);
+    HAL_Sound_CSource* music = Looping(Ogre::Vector3(0, 0, 0));
+    ASSERT_NE(music, nullptr);
+    music->SetGain(0.5f);
+    gSoundMgr.Update();
+    ASSERT_GE(music->GetVoiceSlot(), 0);
+    const uint32_t voice = music->GetVoiceId();
+    gSoundMgr.StopFading(music, 30);
+    EXPECT_FALSE(music->IsPlaying());
+    EXPECT_EQ(music->GetVoiceSlot(), -1);
+    ALint state = 0;
+    alGetSourcei(voice, AL_SOURCE_STATE, &state);
+    EXPECT_NE(state, AL_PLAYING);
+    EXPECT_FLOAT_EQ(music->GetGain(), 0.5f);
+    music->Play();
+    gSoundMgr.Update();
+    EXPECT_FLOAT_EQ(VoiceGain(music), 0.5f);
+}
+
 TEST_F(SoundMgrTest, PausedSoundKeepsItsVoiceAndWaitsWithoutOne)
 {
     const Ogre::Matrix4 origin = At(0, 0, 0);
@@ -416,6 +486,30 @@ TEST_F(SoundMgrTest, RunStateSetsTheListenerAndUpdatesTheManager)
     gSoundMgr.Term();
     EXPECT_EQ(services.soundUpdate, nullptr);
     EXPECT_EQ(services.setSoundListener, nullptr);
+}
+
+// After Term, and as the manager is destroyed at exit, nothing asks OpenAL
+// for its error state: without a context it warns on every exit. A process
+// of its own runs the whole exit, OpenAL Soft writing its warnings to a file.
+TEST(SoundMgrTerm, AsksOpenALNothingOnceTheContextIsGone)
+{
+    const std::string log = std::string(KEM_TEST_BINARY_DIR) + "/openal_after_term.log";
+    std::filesystem::remove(log);
+    EXPECT_EXIT(
+        {
+            // Read when OpenAL Soft starts: in this process, at Init.
+            setenv("ALSOFT_DRIVERS", "null", 0);
+            setenv("ALSOFT_LOGLEVEL", "2", 1);
+            setenv("ALSOFT_LOGFILE", log.c_str(), 1);
+            gSoundMgr.SetDeviceName(nullptr);
+            if (gSoundMgr.Init())
+                gSoundMgr.Term();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string text = ReadText(log);
+    EXPECT_EQ(text.find("alGetError"), std::string::npos) << text;
+    EXPECT_EQ(text.find("null context"), std::string::npos) << text;
 }
 
 TEST(SoundMgrWithoutDevice, EveryCallIsASafeNoOp)

@@ -5,6 +5,7 @@
 
 #include <CKEMSceneSound.h>
 #include <CScenaricMgr.h>
+#include <CSceneMgr.h>
 #include <CSoundMgr.h>
 #include <HalTimer.h>
 
@@ -171,6 +172,105 @@ TEST_F(SceneSoundTest, MusicFadesInAndOut)
     EXPECT_EQ(music->GetSource(), nullptr);
     EXPECT_EQ(gSoundMgr.GetPool().GetSourceCount(), 0);
     EXPECT_GE(gScenaricMgr.IndexOf(music), 0);   // not a one-shot: it stays
+}
+
+// Whatever puts a playing node to sleep, and however often: a music node
+// fades out over its fade time, an effect stops at once, and either gives its
+// source back to the sound manager. A resting ball's listener stops its
+// rolling sound at every physics step; a script or another node sends the
+// sleep event, at once or queued for the node's next managed frame; a frame
+// that waits for a click pauses the scene as the sound fades.
+TEST_F(SceneSoundTest, EveryWayToSleepEndsTheSoundAndGivesItsSourceBack)
+{
+    CKEMSceneSound* other = new CKEMSceneSound(nullptr);
+    const struct {
+        const char* how;
+        void (*sleep)(CKEMSceneSound* node, CKEMSceneSound* other);
+        bool everyFrame;
+        bool paused;   // the frames run with the scene paused
+    } ways[] = {
+        {"stop", [](CKEMSceneSound* n, CKEMSceneSound*) { n->stop(); }, false, false},
+        {"stop at every frame", [](CKEMSceneSound* n, CKEMSceneSound*) { n->stop(); }, true, false},
+        {"sleep event from another node",
+         [](CKEMSceneSound* n, CKEMSceneSound* o) { n->SendEvent(CKEMSceneNode::EVENT_SLEEP, o, 0); }, true, false},
+        {"queued sleep event",
+         [](CKEMSceneSound* n, CKEMSceneSound* o) { n->QueueEvent(CKEMSceneNode::EVENT_SLEEP, o, 0); }, true, false},
+        {"stop, then the scene paused", [](CKEMSceneSound* n, CKEMSceneSound*) { n->stop(); }, false, true},
+    };
+    const uint32_t kFade = 1000, kFrame = 100;
+    for (const bool music : {true, false}) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(music ? "music, " : "effect, ") + way.how);
+            const int sources = gSoundMgr.GetPool().GetSourceCount();
+            CKEMSceneSound* node = Music(kFade);
+            node->SetFx(!music);
+            node->play();
+            ASSERT_NE(node->GetSource(), nullptr);
+            for (int frame = 0; frame < 3; ++frame) {
+                gTimer.mCurrentClock += kFrame;
+                Frame();
+            }
+            way.sleep(node, other);
+            if (way.paused)
+                gSceneMgr.Pause();
+            // One frame past the fade: the frames run the fade, and the way
+            // to sleep is taken again before each when it is so taken.
+            for (uint32_t elapsed = 0; elapsed <= kFade; elapsed += kFrame) {
+                gTimer.mCurrentClock += kFrame;
+                if (way.everyFrame)
+                    way.sleep(node, other);
+                if (way.paused)
+                    gSceneMgr.Manage();
+                else
+                    Frame();
+            }
+            gSceneMgr.Resume();
+            EXPECT_EQ(node->GetSource(), nullptr);
+            EXPECT_TRUE(node->IsStopped());
+            EXPECT_FALSE(node->IsFadingOut());
+            EXPECT_EQ(gSoundMgr.GetPool().GetSourceCount(), sources);
+            EXPECT_GE(gScenaricMgr.IndexOf(node), 0);   // not a one-shot: it stays
+            delete node;
+        }
+    }
+}
+
+// An effect whose node goes while it plays (a menu's click as the scene
+// changes) plays to its end before its source goes; a loop goes at once.
+TEST_F(SceneSoundTest, AnEffectWhoseNodeGoesPlaysToItsEnd)
+{
+    const Ogre::Matrix4 listener = Ogre::Matrix4::IDENTITY;
+    gSoundMgr.SetListener(&listener, 0);
+    CKEMSceneSound* click = new CKEMSceneSound(nullptr);
+    click->setResource("tone.wav");   // 500 ms
+    click->setPosition(Ogre::Vector3(1000, 0, 0), false);
+    click->SetMaxDistance(10.0f);     // no voice: timed by its buffer
+    CKEMSceneSound* loop = Music(1000);
+    click->play();
+    loop->play();
+    gSoundMgr.Update();
+    CKEMSceneGraph::DeleteNode(click->getName());
+    CKEMSceneGraph::DeleteNode(loop->getName());
+    EXPECT_EQ(gSoundMgr.GetPool().GetSourceCount(), 1);
+    gNow += 499;
+    gSoundMgr.Update();
+    EXPECT_EQ(gSoundMgr.GetPool().GetSourceCount(), 1);
+    gNow += 2;
+    gSoundMgr.Update();
+    EXPECT_EQ(gSoundMgr.GetPool().GetSourceCount(), 0);
+}
+
+// A reset while a music node fades (a scene load) ends the sound there.
+TEST_F(SceneSoundTest, AResetDuringTheFadeGivesTheSourceBack)
+{
+    CKEMSceneSound* music = Music(1000);
+    music->play();
+    Frame();
+    music->stop();
+    ASSERT_TRUE(music->IsFadingOut());
+    music->Reset();
+    EXPECT_EQ(music->GetSource(), nullptr);
+    EXPECT_EQ(gSoundMgr.GetPool().GetSourceCount(), 0);
 }
 
 TEST_F(SceneSoundTest, EffectStopsAtOnceAndStopAfterTheEndSendsNothing)
