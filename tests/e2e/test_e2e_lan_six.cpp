@@ -222,7 +222,13 @@ void PlaySix(const Case& c) {
     if (seventh) {
         // The full game is listed with its six players; the join is turned
         // away and said on the games list, with no team screen behind it.
-        STEP(FindTheGame(*seventh), *seventh);
+        // A fresh look: its first one was made before the others joined.
+        const size_t before = seventh->Lines().size();
+        STEP(seventh->Click("BtnRefresh"), *seventh);
+        std::string games;
+        STEP(LineSince(*seventh, before, "^lobby games [0-9]+$", 60, games), *seventh);
+        EXPECT_EQ(games, "lobby games 1");
+        STEP(seventh->Select("GamesList", 0), *seventh);
         {
             const e2e::FrameLayout listed = Shot(*seventh, "lan_six_seventh_list.png");
             const e2e::LaidWindow* game = listed.Window("GameJoinName");
@@ -324,8 +330,7 @@ void PlaySix(const Case& c) {
         EXPECT_TRUE(sameRests) << "the balls lay elsewhere than at the host";
         EXPECT_EQ(played[i].final, atHost.final);
         agreeing += played[i].menes == atHost.menes && played[i].scores == atHost.scores && sameRests &&
-                    played[i].thrown == atHost.thrown &&
-                    played[i].final == atHost.final;
+                    played[i].thrown == atHost.thrown && played[i].final == atHost.final;
     }
     ::testing::Test::RecordProperty("menes", int(atHost.menes.size()));
     ::testing::Test::RecordProperty("rests_compared", int(atHost.rests.size()));
@@ -347,9 +352,9 @@ void PlaySix(const Case& c) {
         std::string line;
         STEP(LineSince(leaver, leaver.Lines().size(), "^state CQMGMLaunchState$", 300, line), leaver);
         ASSERT_TRUE(leaver.Running());
-        leaver.Stop();
+        // From the kill on, as the test polls the reports (every 50 ms).
         const auto left = Clock::now();
-        // Seen as the test polls the reports (every 50 ms).
+        leaver.Stop();
         double slowest = 0;
         for (int i = 0; i < kMachines; ++i) {
             if (i == c.leaver)
