@@ -53,14 +53,25 @@ uint32_t PeerAddress(int socket) {
     return ntohl(addr.sin_addr.s_addr);
 }
 
-// TCP connect that gives up after timeoutMs; the socket (blocking again) or -1.
-int ConnectWithTimeout(uint32_t address, uint16_t port, uint32_t timeoutMs) {
+// TCP connect that gives up after timeoutMs, leaving from the given address
+// (0: the system's choice); the socket (blocking again) or -1.
+int ConnectWithTimeout(uint32_t address, uint16_t port, uint32_t timeoutMs, uint32_t from) {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     if (s < 0)
         return -1;
     if (s >= FD_SETSIZE) {
         close(s);
         return -1;
+    }
+    if (from != 0) {
+        sockaddr_in local;
+        std::memset(&local, 0, sizeof(local));
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(from);
+        if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
+            close(s);
+            return -1;
+        }
     }
     const int flags = fcntl(s, F_GETFL, 0);
     fcntl(s, F_SETFL, flags | O_NONBLOCK);
@@ -159,12 +170,12 @@ bool CNetMgr::Init() {
         Shutdown();
 
     mPort = mBasePort;
-    m_udp_socket = ListenUDPPort(mPort);
+    m_udp_socket = ListenUDPPort(mPort, mBindAddress);
     if (m_udp_socket < 0) {
         const uint16_t fallback = uint16_t(mBasePort + 1);
         NetTrace("CNetMgr::Init() => FAILED (UDP) ListenUDPPort(%u) trying %u", unsigned(mPort), unsigned(fallback));
         mPort = fallback;
-        m_udp_socket = ListenUDPPort(mPort);
+        m_udp_socket = ListenUDPPort(mPort, mBindAddress);
         if (m_udp_socket < 0) {
             NetTrace("CNetMgr::Init() => FAILED (UDP) ListenUDPPort(%u)", unsigned(mPort));
             PlatLog("CNetMgr::Init() => FAILED (UDP) ListenUDPPort(%u): no LAN play", unsigned(mPort));
@@ -173,7 +184,7 @@ bool CNetMgr::Init() {
     }
     SocketEnableBroadcast(m_udp_socket);
 
-    mListenSocket = ListenPort(mPort, LISTEN_BACKLOG);
+    mListenSocket = ListenPort(mPort, LISTEN_BACKLOG, mBindAddress);
     if (mListenSocket < 0) {
         SocketClose(m_udp_socket);
         m_udp_socket = -1;
@@ -482,7 +493,7 @@ bool CNetMgr::JoinGame(uint32_t address, uint16_t port, const char* playerName) 
                (address >> 8) & 0xFFu, address & 0xFFu);
     // Bounded: an address that never answers must not hold the frame for the
     // system's own connect time-out (minutes).
-    const int socket = ConnectWithTimeout(address, port, mConnectTimeoutMs);
+    const int socket = ConnectWithTimeout(address, port, mConnectTimeoutMs, mBindAddress);
     if (socket < 0) {
         NetTrace("CNetMgr::JoinGame(%s:%u) => FAILED connect", host, unsigned(port));
         PlatLog("CNetMgr::JoinGame(%s:%u) => FAILED, refused or no answer within %u ms", host, unsigned(port),
@@ -523,8 +534,19 @@ bool CNetMgr::StartEnumeration() {
     mOutgoing.StartSignature(NETSIG_R_QUERY_GAMELIST);
     mOutgoing.End();
     // Both ports, so that a second instance on a machine is found too.
-    UDPSendTo(mBroadcastAddress, uint16_t(mBasePort + 1), mOutgoing);
-    return UDPSendTo(mBroadcastAddress, mBasePort, mOutgoing);
+    bool sent = false;
+    for (int i = 0; i < mEnumerationSpan; ++i) {
+        const uint32_t address = mBroadcastAddress + uint32_t(i);
+        if (address < mBroadcastAddress)
+            break;   // past the last address
+        UDPSendTo(address, uint16_t(mBasePort + 1), mOutgoing);
+        sent = UDPSendTo(address, mBasePort, mOutgoing) || sent;
+    }
+    return sent;
+}
+
+void CNetMgr::SetEnumerationSpan(int count) {
+    mEnumerationSpan = count < 1 ? 1 : count > ENUMERATION_SPAN_MAX ? ENUMERATION_SPAN_MAX : count;
 }
 
 int CNetMgr::GetPlayerCount() const {

@@ -4,9 +4,9 @@
 // own: the main loop calls Manage once a frame and every socket test is a
 // zero time-out select().
 //
-// Ports and the enumeration target are settable so that tests can run
-// several managers on 127.0.0.1; the game keeps the defaults (4555, falling
-// back to 4556, and the broadcast address).
+// Ports, the address bound and the enumeration target are settable so that
+// tests can run several managers on loopback; the game keeps the defaults
+// (4555, falling back to 4556, every address, and the broadcast address).
 #pragma once
 
 #include "CNetClient.h"
@@ -187,6 +187,17 @@ public:
     // Where StartEnumeration sends its request (default 255.255.255.255).
     void SetBroadcastAddress(uint32_t address) { mBroadcastAddress = address; }
     uint32_t GetBroadcastAddress() const { return mBroadcastAddress; }
+    // The request goes to this many consecutive addresses from the broadcast
+    // address (1 to ENUMERATION_SPAN_MAX; default 1): games on machines that
+    // each have an address of their own on one loopback network are found
+    // as a broadcast finds them on a LAN.
+    static constexpr int ENUMERATION_SPAN_MAX = 16;
+    void SetEnumerationSpan(int count);
+    int GetEnumerationSpan() const { return mEnumerationSpan; }
+    // The one address Init binds both sockets to and JoinGame connects from
+    // (first octet in the high byte); 0, the default, binds every address.
+    void SetBindAddress(uint32_t address) { mBindAddress = address; }
+    uint32_t GetBindAddress() const { return mBindAddress; }
     void SetConnectTimeout(uint32_t ms) { mConnectTimeoutMs = ms; }
     // The clock of keep-alives, time-outs and the enumeration window (null:
     // the game's clock). Peer silence is a matter of real time: a run whose
@@ -322,6 +333,8 @@ private:
     uint32_t mLeaveNotices = 0;   // host: bit i, client i was dropped and not yet announced
     uint16_t mBasePort = DEFAULT_PORT;
     uint32_t mBroadcastAddress = BROADCAST_ADDRESS;
+    int mEnumerationSpan = 1;
+    uint32_t mBindAddress = 0;
     CNetMgrGameServices mGameServices;
     unsigned char* mReceiveBuffer = nullptr;
     unsigned char* mOutgoingBuffer = nullptr;

@@ -135,4 +135,32 @@ TEST(LobbyGames, TwoMachinesMeetChatChooseTeamsAndStartTogether) {
     host.Stop();
 }
 
+// The host goes back to the menu while a client waits in the lobby: the
+// client's screen says the connection ended, its rows empty, and its
+// own-name box still names its player, not the host that left.
+TEST(LobbyGames, AClientKeepsItsOwnNameWhenTheHostLeavesTheLobby) {
+    const unsigned short port = e2e::FreeLanPort();
+    ASSERT_NE(port, 0);
+    e2e::GameRun host("lobby_left_host"), client("lobby_left_client");
+    Prepare(host, port, "Hélène");
+    Prepare(client, port, "Noël");
+    std::string failure;
+    ASSERT_TRUE(e2e::MeetInLobby(host, client, &failure)) << failure;
+    ASSERT_TRUE(host.Click("BtnBack"));
+    ASSERT_TRUE(Seen(client, "^lobby hostlost$", 30)) << client.Log();
+    const std::filesystem::path shot = client.Screenshot("lobby_host_left_client.png");
+    ASSERT_FALSE(shot.empty());
+    e2e::FrameLayout layout;
+    ASSERT_TRUE(layout.Load(e2e::LayoutOf(shot)));
+    const e2e::LaidWindow* own = layout.Window("PlayerName");
+    const e2e::LaidWindow* first = layout.Window("FramePlayersName1");
+    ASSERT_TRUE(own && first);
+    EXPECT_EQ(own->text, "Noël");
+    EXPECT_EQ(first->text, "");
+    EXPECT_TRUE(Seen(client, "^lobby chat La connexion a echoue$", 10));
+    EXPECT_TRUE(Seen(client, "^lobby chat Revenez a la liste des parties$", 10));
+    client.Stop();
+    host.Stop();
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include <CPlayer.h>
 #include <CScenaricMgr.h>
 #include <ControlerTable.h>
+#include <StrategyManager.h>
 #include <GameDifficulty.h>
 #include <CaracDB.h>
 #include <LaunchSet.h>
@@ -950,6 +951,77 @@ TEST_F(RefereeTest, PeerThrowLeavesTheAimingStepWithThePeersThrowerAndPresets)
         EXPECT_TRUE(set.mPresetActive);
         EXPECT_EQ(mReferee->mCurrentPlayer, mTeamA.mPlayers[1]);
     }
+    g_NetMgr.mState = savedState;
+    ResetControlers();
+}
+
+// In a LAN match where the computer plays this machine's player, its side
+// is the computer's on every machine of that side; yet on another machine's
+// turn of the side this machine neither decides nor shows a choice of its
+// own: it waits for the thrower's machine and shows what that one tells. On
+// its own turn it decides and tells the peers at once.
+TEST_F(RefereeTest, InALanMatchTheComputerDecidesOnlyOnTheMachineWhoseTurnItIs)
+{
+    mTeamA.mComputer = true;
+    Match(2);
+    TargetAtOrigin();
+    ASSERT_NE(mReferee->GetStrategyManager(), nullptr);
+    ResetControlers();
+    g_ControlerTableFilled = 1;
+    ControlerTable[0].mType = e_lan2;   // the other machine of side A
+    ControlerTable[0].mTeam = 0;
+    ControlerTable[1].mType = e_lan1;   // this machine
+    ControlerTable[1].mTeam = 0;
+    g_OwnControlerType = e_lan1;
+    mMatch->mMene->mCurrentSide = 0;
+    const int32_t savedState = g_NetMgr.mState;
+    g_NetMgr.mState = CNetMgr::e_connected;   // a client with no host slot: nothing leaves
+    LaunchSet& set = *mReferee->GetLaunchSet();
+    auto decide = [&] {
+        for (int frame = 0; frame < 2000 && !set.mPresetActive; ++frame) {
+            mReferee->ApplyAIDecision();
+            g_AITaskScheduler.RunFrame();
+        }
+    };
+
+    // The other machine's turn.
+    g_ControlerCurrentIndex[0] = 0;
+    mReferee->SetCurrentPlayer(mTeamA.mPlayers[0]);
+    mTeamA.SetCurrentPlayer(mTeamA.mPlayers[0]);
+    g_NetMgr.mOutgoing.StartSignature(NETSIG_E_KEEPALIVE);
+    g_NetMgr.mOutgoing.End();
+    decide();
+    EXPECT_FALSE(set.mPresetActive) << "this machine decided another machine's throw";
+    EXPECT_EQ(g_NetMgr.mOutgoing.GetTypeId(), OBJECT_CNETCLIENT_E_KEEPALIVE) << "it told the peers a throw";
+    ShootOptions options;
+    options.playerIndex = 1;
+    options.throwMode = CPlayer::THROW_SHOOTING;
+    options.effect = CBall::EFFECT_FORWARD;
+    options.angle = 30.0f;
+    options.aimZ = 1.0f;
+    ControlerEntry& peer = ControlerTable[0];
+    peer.SetShootOptions(options);
+    peer.mPresetPower = 3.0f;
+    peer.mSpeed = 5.0f;
+    peer.mShootingAngle = 30.0f;
+    peer.mPresetBalanceGoAndBack = 1;
+    peer.mShootParamsReceived = true;
+    decide();
+    mReferee->UpdateThrow();
+    EXPECT_EQ(set.mStep, 2);
+    EXPECT_EQ(mReferee->mCurrentPlayer, mTeamA.mPlayers[1]);
+    EXPECT_EQ(mTeamA.mPlayers[1]->mThrowMode, CPlayer::THROW_SHOOTING);
+    EXPECT_EQ(mReferee->mCurrentBall->mEffect, CBall::EFFECT_FORWARD);
+
+    // This machine's turn: it decides, and the peers hear of it at once.
+    g_ControlerCurrentIndex[0] = 1;
+    mReferee->GetStrategyManager()->Reset();
+    mReferee->SetCurrentPlayer(mTeamA.mPlayers[0]);
+    ASSERT_FALSE(set.mPresetActive);
+    decide();
+    EXPECT_TRUE(set.mPresetActive);
+    EXPECT_EQ(set.mStep, 1);
+    EXPECT_EQ(g_NetMgr.mOutgoing.GetTypeId(), OBJECT_CNETCLIENT_E_SHOOT_OPTIONS);
     g_NetMgr.mState = savedState;
     ResetControlers();
 }

@@ -358,6 +358,8 @@ TEST_F(LobbyScreens, AHostsStartNamingAnotherSectionIsRefusedAndTheSettingsStayT
 TEST_F(LobbyScreens, AClientWhoseHostVanishesIsToldAndLeftOutOfTheSession) {
     HostOnPeer("Partie");
     JoinPeer();
+    const std::string me = g_NetMgr.GetSlot(1).mName;
+    ASSERT_EQ(Text("PlayerName"), me);
     peer->mgr.CloseSession();
     ASSERT_TRUE(Pump([] { return !g_NetMgr.IsConnected(); }));
     EXPECT_EQ(g_NetMgr.GetState(), CNetMgr::active_not_connected);
@@ -365,6 +367,8 @@ TEST_F(LobbyScreens, AClientWhoseHostVanishesIsToldAndLeftOutOfTheSession) {
     EXPECT_EQ(ItemText("ChatList", Count("ChatList") - 2), "CNX_FAILED");
     EXPECT_EQ(LastLine("ChatList"), "CNX_GO_BACK");
     EXPECT_EQ(Text("FramePlayersName1"), "");
+    // The own-name box still names this player, not the host that went.
+    EXPECT_EQ(Text("PlayerName"), me);
     // Chat no longer goes anywhere.
     peer.reset();
     MakePeer();
@@ -372,6 +376,33 @@ TEST_F(LobbyScreens, AClientWhoseHostVanishesIsToldAndLeftOutOfTheSession) {
     const size_t lines = Count("ChatList");
     Click("BtnChatSend");
     EXPECT_EQ(Count("ChatList"), lines);
+}
+
+// A host that takes nobody more (full, or its match started) closes the
+// connection before any login: the joining machine stays on the games list
+// and says so there, with no team screen of a game it never entered, and
+// can look again.
+TEST_F(LobbyScreens, AJoinTheHostTurnsAwayIsSaidOnTheGamesListWithoutATeamScreen) {
+    Node& host = MakePeer();
+    CNetGameDesc desc(kLoopback, host.mgr.GetPort());
+    desc.mMaxPlayers = 1;   // full with its host
+    NetCopyName(desc.mName, "Complet");
+    ASSERT_TRUE(host.mgr.HostGame(desc));
+    Enter();
+    FindGames();
+    ASSERT_TRUE(TestSelect("GamesList 0"));
+    Click("BtnJoin");
+    ASSERT_TRUE(Pump([] { return g_NetMgr.GetState() == CNetMgr::active_not_connected; }));
+    Settle();
+    EXPECT_FALSE(mode->IsTeamScreenBuilt());
+    ASSERT_EQ(Count("GamesList"), 2u);
+    EXPECT_EQ(ItemText("GamesList", 0), "CNX_FAILED");
+    EXPECT_EQ(ItemText("GamesList", 1), "CNX_GO_BACK");
+    EXPECT_EQ(Text("GameJoinName"), "CNX_FAILED");
+    EXPECT_TRUE(Visible("LAN1"));
+    EXPECT_EQ(host.mgr.GetPlayerCount(), 1);
+    Click("BtnRefresh");
+    EXPECT_EQ(g_NetMgr.GetState(), CNetMgr::e_enumaration_in_progress);
 }
 
 TEST_F(LobbyScreens, TheHostSharesTheLobbyWithANewcomerChecksTheTeamsAndStartsEveryone) {

@@ -40,6 +40,54 @@ TEST_F(LanTest, InitFailsAndReleasesUdpWhenTheTcpPortIsTaken) {
     SocketClose(squatter);
 }
 
+// Machines with a loopback address of their own all take the same port, and
+// a look over the span of addresses finds a host on any of them; joined, the
+// host sees the client's own address. A look at one address alone does not
+// reach a host elsewhere.
+TEST_F(LanTest, MachinesWithAnAddressOfTheirOwnShareOnePortAndFindTheHostOnAnyOfThem) {
+    const uint32_t first = kLoopback;   // 127.0.0.1
+    std::vector<std::unique_ptr<Node>> machines;
+    for (uint32_t i = 0; i < 7; ++i) {
+        machines.emplace_back(new Node(port));
+        CNetMgr& mgr = machines.back()->mgr;
+        mgr.SetBindAddress(first + i);
+        mgr.SetEnumerationSpan(8);
+        ASSERT_TRUE(mgr.Init()) << "127.0.0." << i + 1;
+        EXPECT_EQ(mgr.GetPort(), port) << "127.0.0." << i + 1;
+    }
+    CNetMgr& host = machines[3]->mgr;   // 127.0.0.4
+    CNetGameDesc desc(0, 0);
+    desc.mMaxPlayers = 6;
+    NetCopyName(desc.mName, "Quatre");
+    ASSERT_TRUE(host.HostGame(desc));
+
+    // A look at 127.0.0.1 alone, then one over the span.
+    struct Case {
+        const char* what;
+        int span;
+        size_t found;
+    } cases[] = {{"one address", 1, 0}, {"over the span", 8, 1}};
+    CNetMgr& seeker = machines[1]->mgr;   // 127.0.0.2
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seeker.SetEnumerationSpan(c.span);
+        ASSERT_TRUE(seeker.StartEnumeration());
+        PumpRounds({&host, &seeker}, 50);
+        Advance(2501);
+        seeker.Manage();
+        ASSERT_EQ(seeker.GetState(), CNetMgr::e_enumaration_complete);
+        ASSERT_EQ(machines[1]->listener.lastGames.size(), c.found);
+    }
+    const CNetGameDesc found = machines[1]->listener.lastGames[0];
+    EXPECT_EQ(found.mAddress, first + 3);
+    EXPECT_EQ(found.mPort, port);
+    EXPECT_STREQ(found.mName, "Quatre");
+
+    ASSERT_TRUE(seeker.JoinGame(found.mAddress, found.mPort, "Deux"));
+    ASSERT_TRUE(PumpUntil({&host, &seeker}, [&] { return host.GetPlayerCount() == 2 && seeker.GetOwnIndex() == 1; }));
+    EXPECT_EQ(host.GetSlot(1).mAddress, first + 1);
+}
+
 // ---- enumeration -------------------------------------------------------------------
 
 TEST_F(LanTest, EnumerationFindsAnOpenHostAndIgnoresAClosedOne) {

@@ -87,7 +87,7 @@ int ConnectPort(const char* host, uint16_t port) {
     return s;
 }
 
-int ListenPort(uint16_t port, int backlog) {
+int ListenPort(uint16_t port, int backlog, uint32_t address) {
     int s = socket(AF_INET, SOCK_STREAM, 0);
     if (s < 0) {
         perror("ListenPort:socket");
@@ -95,7 +95,7 @@ int ListenPort(uint16_t port, int backlog) {
     }
     int on = 1;
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));   // TCP listeners only
-    sockaddr_in addr = MakeAddress(INADDR_ANY, port);
+    sockaddr_in addr = MakeAddress(address, port);
     if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
         perror("ListenPort:bind");
         close(s);
@@ -110,14 +110,14 @@ int ListenPort(uint16_t port, int backlog) {
     return s;
 }
 
-int ListenUDPPort(uint16_t port) {
+int ListenUDPPort(uint16_t port, uint32_t address) {
     int s = socket(AF_INET, SOCK_DGRAM, 0);
     if (s < 0) {
         perror("ListenUDPPort:socket");
         return -1;
     }
     // No SO_REUSEADDR: a port that is taken must make the bind fail.
-    sockaddr_in addr = MakeAddress(INADDR_ANY, port);
+    sockaddr_in addr = MakeAddress(address, port);
     if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
         perror("ListenUDPPort:bind");
         close(s);

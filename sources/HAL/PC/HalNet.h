@@ -26,13 +26,14 @@ uint32_t NetGetConnectMessageId();
 
 // Blocking TCP connect to a dotted IPv4 address or, failing that, a host name.
 int ConnectPort(const char* host, uint16_t port);
-// TCP socket bound to any address and the port, listening with backlog.
+// TCP socket bound to the port, listening with backlog. The address (IPv4,
+// first octet in the high byte) is the one to bind; 0 binds every address.
 // Failures print perror "ListenPort:socket", "ListenPort:bind" or
 // "ListenPort:getsockname".
-int ListenPort(uint16_t port, int backlog);
-// UDP socket bound to any address and the port. perror "ListenUDPPort:socket"
-// or "ListenUDPPort:bind".
-int ListenUDPPort(uint16_t port);
+int ListenPort(uint16_t port, int backlog, uint32_t address = 0);
+// UDP socket bound to the port, on one address or (0) on every address.
+// perror "ListenUDPPort:socket" or "ListenUDPPort:bind".
+int ListenUDPPort(uint16_t port, uint32_t address = 0);
 // The local port a socket is bound to (host order), 0 on error.
 uint16_t SocketGetLocalPort(int socket);
 // accept() on a listening socket; the new socket or -1.

@@ -181,6 +181,11 @@ void CQMGMLaunchState::OnLeave(int) {
         ShowWindow(button, true);
     ResetOverlayColourOp("Hud_effet");
     CHUDMatch* panel = mOwner ? mOwner->GetThrowPanel() : nullptr;
+    // The thrower, throw and angle this machine showed for the throw.
+    if (CHudGameSource* source = mOwner ? referee::HudSource(mOwner->GetGameMaster()) : nullptr)
+        if (const CPlayer* player = source->GetCurrentPlayer())
+            TestReport("thrown %d %s %d %d", source->GetSideToPlay(), player->GetName().c_str(), player->mThrowMode,
+                       panel ? panel->mAngleChoice : 0);
     if (panel) {
         panel->SayGaugeRestart(LaunchSet::RESTART_NONE);
         panel->mSpin = 0;

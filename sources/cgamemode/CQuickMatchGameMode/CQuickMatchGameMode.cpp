@@ -16,6 +16,7 @@
 #include <Platform.h>
 #include <Team.h>
 #include <Terrain.h>
+#include <TestReport.h>
 #include <TuningParameters.h>
 
 namespace {
@@ -113,7 +114,7 @@ bool CQuickMatchGameMode::SetUpQuickMatch() {
     }
     LetComputerPlayOwnSides(mSides);
     mLocalPlayer = HasLocalPlayer(mParams, mSides, g_NetMgr.IsConnected());
-    mMatchState = new MatchState(mSides[0], mSides[1], kTargetScore, mGameType, mParams.mLocation);
+    mMatchState = new MatchState(mSides[0], mSides[1], TestTargetScore(kTargetScore), mGameType, mParams.mLocation);
     return true;
 }
 

@@ -17,6 +17,14 @@
 namespace {
 
 const uint32_t kLoopback = 0x7F000001u;
+// Machines with an address of their own look for games on 127.0.0.1 to
+// 127.0.0.8, as a broadcast would on a LAN of that many.
+const int kLoopbackMachines = 8;
+
+// 127.0.0.0/8 without its network and broadcast addresses.
+bool IsLoopbackHost(uint32_t address) {
+    return (address >> 24) == 127u && address != 0x7F000000u && address != 0x7FFFFFFFu;
+}
 
 bool ParsePort(const char* text, uint16_t& port) {
     if (!text || !*text)
@@ -98,16 +106,36 @@ void TestLanStartUp(bool virtualClock) {
     const bool targeted = ParseAddress(std::getenv("TAVIRELO_TEST_NET_BROADCAST"), target);
     if (targeted)
         g_NetMgr.SetBroadcastAddress(target);
+    // Loopback only: the test's machines never bind an address of the LAN.
+    const char* addressText = std::getenv("TAVIRELO_TEST_NET_ADDRESS");
+    uint32_t address = 0;
+    bool own = false;
+    if (addressText) {
+        own = ParseAddress(addressText, address) && IsLoopbackHost(address);
+        if (!own)
+            PlatLog("TestLanStartUp: TAVIRELO_TEST_NET_ADDRESS \"%s\" is not a loopback address: ignored", addressText);
+    }
     uint16_t port = 0;
-    if (ParsePort(std::getenv("TAVIRELO_TEST_NET_PORT"), port)) {
-        g_NetMgr.SetBasePort(port);
-        // A port of the test's own never broadcasts: games are found on loopback.
-        if (!targeted)
+    const bool ownPort = ParsePort(std::getenv("TAVIRELO_TEST_NET_PORT"), port);
+    if (ownPort || own) {
+        if (ownPort)
+            g_NetMgr.SetBasePort(port);
+        if (own) {
+            g_NetMgr.SetBindAddress(address);
+            if (!targeted) {
+                g_NetMgr.SetBroadcastAddress(kLoopback);
+                g_NetMgr.SetEnumerationSpan(kLoopbackMachines);
+            }
+        } else if (!targeted) {
+            // A port of the test's own never broadcasts: games are found on loopback.
             g_NetMgr.SetBroadcastAddress(kLoopback);
+        }
         if (g_NetMgr.Init())
             TestReport("lan port %u", unsigned(g_NetMgr.GetPort()));
         else
-            TestReport("lan error sockets %u", unsigned(port));
+            TestReport("lan error sockets %u", unsigned(g_NetMgr.GetBasePort()));
+        if (own)
+            TestReport("lan address %s", addressText);
     }
     const char* computer = std::getenv("TAVIRELO_TEST_LAN_COMPUTER");
     if (computer && std::strcmp(computer, "1") == 0)

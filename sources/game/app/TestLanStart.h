@@ -3,7 +3,13 @@
 // - TAVIRELO_TEST_NET_PORT=<port>: the network manager opens its sockets on
 //   that port (a second instance on the machine takes the next one, as
 //   usual) and enumerates on 127.0.0.1 instead of broadcasting;
-// - TAVIRELO_TEST_NET_BROADCAST=<a.b.c.d>: where the enumeration goes;
+// - TAVIRELO_TEST_NET_ADDRESS=<127.x.y.z>: the manager binds that loopback
+//   address alone (with the test port, or the usual one), so that several
+//   games on one machine each have an address and the same port, and the
+//   enumeration asks 127.0.0.1 to 127.0.0.8 instead of broadcasting;
+//   an address outside 127.0.0.0/8 is refused;
+// - TAVIRELO_TEST_NET_BROADCAST=<a.b.c.d>: where the enumeration goes (that
+//   address alone);
 // - TAVIRELO_TEST_LAN_COMPUTER=1: the computer plays this machine's sides of
 //   a LAN match (its decisions go out as this machine's throws);
 // - TAVIRELO_TEST_LAN_HOSTILE_BALLS=1: this machine behaves as a hostile

@@ -16,7 +16,8 @@ void TestReport(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int TestToss();
 
 // TAVIRELO_TEST_TARGET: a shorter target score (1 to 13) for the matches of
-// a tournament; `normal` when it is not set or out of range.
+// a tournament and for quick and LAN matches (every machine of a LAN match
+// sets the same); `normal` when it is not set or out of range.
 int TestTargetScore(int normal);
 // TAVIRELO_TEST_AUTOPLAY=1: the computer throws for the gamers' teams in the
 // matches of a tournament (their teams stay the gamers' in the tournament).

@@ -320,6 +320,11 @@ void CGameMaster::ApplyAIDecision()
 {
     if (!mStrategy)
         return;
+    // In a LAN match a side's computer decides on the machine whose
+    // controller holds the turn, and only there: another machine shows the
+    // thrower and throw that machine tells it, never a guess of its own.
+    if (g_NetMgr.IsConnected() && g_ControlerTableFilled && !SideIsLocal(mMatch))
+        return;
     mStrategy->Update();
     // The decision is taken once, when it becomes ready: applying it again
     // every frame would restart the throw (SetCurrentPlayer begins it anew).
@@ -349,6 +354,9 @@ void CGameMaster::ApplyAIDecision()
     if (mCurrentBall)
         mCurrentBall->mEffect = mStrategy->GetChosenMode();
     mLaunchSet->ApplyErrors(mAimGuide->mLaunchSpeed, angle, AILevelFor(team, g_CurrentDifficulty));
+    // The peers show the chosen thrower and throw from now on, as they do a
+    // person's choices, rather than only once the ball is on its way.
+    SetShootOptions();
 }
 
 void CGameMaster::ApplyRemoteShootOptions()

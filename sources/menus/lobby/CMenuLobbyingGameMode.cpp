@@ -190,6 +190,15 @@ void CMenuLobbyingGameMode::ShowConnectionFailed() {
     TestReport("lobby joinfail");
 }
 
+void CMenuLobbyingGameMode::ShowTurnedAway() {
+    ClearGamesList();
+    CEGUI::Listbox* list = lobby::List(kGamesList);
+    lobby::AddListItem(list, GetText("CNX_FAILED"), 0);
+    lobby::AddListItem(list, GetText("CNX_GO_BACK"), 0);
+    lobby::SetText(kGameJoinName, GetText("CNX_FAILED"));
+    TestReport("lobby turnedaway");
+}
+
 bool CMenuLobbyingGameMode::OnBtnRefresh(const CEGUI::EventArgs&) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (g_NetMgr.StartEnumeration()) {

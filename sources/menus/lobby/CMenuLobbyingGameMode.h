@@ -53,6 +53,9 @@ public:
     void ShowFoundGames(CNetGameDescList* games);
     // The join could not connect: said in "GamesList".
     void ShowConnectionFailed();
+    // The host closed the connection before the login: "CNX_FAILED" and
+    // "CNX_GO_BACK" in "GamesList", on the games list.
+    void ShowTurnedAway();
 
     // ---- team screen (LobbyTeamScreen.cpp) -------------------------------------
     void BuildLan2Screen();

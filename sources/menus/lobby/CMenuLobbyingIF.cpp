@@ -54,8 +54,12 @@ void CMenuLobbyingIF::OnPlayerAdded(int) {
         GuiGuard("player joined", [&] { mLobby->OnPlayerJoined(); });
 }
 
+// The team screen is built by a login (or by hosting); a connection the
+// host turned away never had one, and news of it must not build one.
+bool CMenuLobbyingIF::TeamScreenShown() const { return mLobby && mLobby->IsTeamScreenBuilt(); }
+
 void CMenuLobbyingIF::OnPlayerLeft(int) {
-    if (mLobby && InSession()) {
+    if (TeamScreenShown() && InSession()) {
         mLobby->RefreshPlayersAndTeams();
         mLobby->ApplyTeamInfos();
     }
@@ -80,7 +84,7 @@ void CMenuLobbyingIF::OnStartGame(CObjnet* gameParams) {
 }
 
 void CMenuLobbyingIF::OnPlayerUpdated(int) {
-    if (mLobby)
+    if (TeamScreenShown())
         GuiGuard("player record", [&] {
             mLobby->RefreshPlayersAndTeams();
             mLobby->ApplyTeamInfos();

@@ -30,5 +30,6 @@ public:
 
 private:
     CMenuLobbyingIF() = default;
+    bool TeamScreenShown() const;
     CMenuLobbyingGameMode* mLobby = nullptr;
 };

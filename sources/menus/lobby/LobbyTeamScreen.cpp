@@ -198,8 +198,11 @@ void CMenuLobbyingGameMode::RefreshPlayersAndTeams() {
         if (CEGUI::Window* w = lobby::Window(row.c_str()))
             w->setProperty("TextColours", i == own ? kOwnRowColours : kRowColours);
     }
-    // A client's own slot is filled after the screen is built.
-    lobby::SetPlainText("PlayerName", OwnSlot().mName);
+    // A client's own slot is filled after the screen is built. Out of a
+    // session the own index is 0 again and slot 0 holds the host's old name:
+    // the box keeps the player's own.
+    if (InSession())
+        lobby::SetPlainText("PlayerName", OwnSlot().mName);
     const bool host = g_NetMgr.IsHost();
     lobby::SetText("BtnStart", host ? GetText("START") : "");
     lobby::Enable("BtnStart", true);
@@ -483,6 +486,12 @@ void CMenuLobbyingGameMode::OnPlayerJoined() {
 
 void CMenuLobbyingGameMode::OnHostLost() {
     g_NetMgr.CloseSession();
+    if (!mTeamScreenBuilt) {
+        // Turned away before any login (a full or closed game): there is no
+        // team screen of ours to show.
+        ShowTurnedAway();
+        return;
+    }
     RefreshPlayersAndTeams();
     AppendChatLine(GetText("CNX_FAILED"));
     AppendChatLine(GetText("CNX_GO_BACK"));
