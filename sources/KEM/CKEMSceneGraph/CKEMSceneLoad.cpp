@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,14 +39,29 @@ bool IsInSubtree(const CKEMSceneNode* node, const CKEMSceneNode* top) {
 // goes twice (with an ancestor, then on its own) and no parent keeps a
 // pointer to it.
 void DeleteNodes(const std::vector<CKEMSceneNode*>& nodes) {
+    // Each depth once, from the nearest ancestor already measured: walking
+    // up from every node of a long chain would cost its length squared.
+    std::unordered_map<const CKEMSceneNode*, size_t> depths;
+    std::vector<const CKEMSceneNode*> path;
+    auto depthOf = [&](const CKEMSceneNode* node) {
+        size_t depth = 0;
+        for (const CKEMSceneNode* up = node; up; up = up->getParent()) {
+            auto known = depths.find(up);
+            if (known != depths.end()) {
+                depth = known->second + 1;
+                break;
+            }
+            path.push_back(up);
+        }
+        for (auto it = path.rbegin(); it != path.rend(); ++it)
+            depths[*it] = depth++;
+        path.clear();
+        return depth - 1;
+    };
     std::vector<std::pair<size_t, CKEMSceneNode*>> byDepth;
     byDepth.reserve(nodes.size());
-    for (CKEMSceneNode* node : nodes) {
-        size_t depth = 0;
-        for (CKEMSceneNode* up = node->getParent(); up; up = up->getParent())
-            ++depth;
-        byDepth.emplace_back(depth, node);
-    }
+    for (CKEMSceneNode* node : nodes)
+        byDepth.emplace_back(depthOf(node), node);
     std::stable_sort(byDepth.begin(), byDepth.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& entry : byDepth) {

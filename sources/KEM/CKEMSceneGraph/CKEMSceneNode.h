@@ -354,6 +354,8 @@ protected:
     void SetGraphicNode(CKEMSceneGraphicHandle* handle);
     void SetGraphicObject(CKEMSceneGraphicObject* object);
     CKEMSceneNodeLogSink* LogSink() const;
+    // UpdateBounds (.., false) on every node below this one, without recursion.
+    void UpdateBoundsBelow(bool scaleChanged, bool orientationChanged);
 
     std::vector<CKEMSceneNode*> mChildren;
     std::string mName;
@@ -376,6 +378,8 @@ protected:
     bool mPick = true;
 
 private:
+    void DeleteSubtreeBelow();
+    void ApplyOwnInitialConditions();
     bool SubtreeWithinScriptReach(const Ogre::Matrix4& world) const;
     bool ScriptPoseWithinReach(const std::function<void(CKEMSceneGraphicHandle&)>& change) const;
 
