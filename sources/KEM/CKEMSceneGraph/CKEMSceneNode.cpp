@@ -21,6 +21,7 @@ namespace {
 
 CKEMSceneNode* gSceneRoot = nullptr;
 CKEMSceneNodeLogSink* gDefaultLogSink = nullptr;
+CKEMSceneNode::ScriptFixedTest gScriptFixedTest = nullptr;
 
 // Below this the target of LookAt counts as the node's own position.
 const float kLookAtMinDistance = 1e-6f;
@@ -831,10 +832,26 @@ bool CKEMSceneNode::ScriptPoseWithinReach(const std::function<void(CKEMSceneGrap
     return within;
 }
 
+void CKEMSceneNode::SetScriptFixedTest(ScriptFixedTest test) { gScriptFixedTest = test; }
+
+const CKEMSceneNode* CKEMSceneNode::FixedNodeCarried() const
+{
+    if (!gScriptFixedTest)
+        return nullptr;
+    if (gScriptFixedTest(*this))
+        return this;
+    const CKEMSceneNode* fixed = nullptr;
+    VisitBelow(this, [&](const CKEMSceneNode& node) {
+        if (!fixed && gScriptFixedTest(node))
+            fixed = &node;
+    });
+    return fixed;
+}
+
 bool CKEMSceneNode::ScriptSetPosition(const Ogre::Vector3& position, bool syncPhysics)
 {
     // The graphics node ignores a NaN without a word: refused here, said.
-    if (!Finite(position) ||
+    if (FixedNodeCarried() || !Finite(position) ||
         !ScriptPoseWithinReach([&](CKEMSceneGraphicHandle& handle) { handle.setPosition(position); }))
         return false;
     setPosition(position, syncPhysics);
@@ -843,7 +860,7 @@ bool CKEMSceneNode::ScriptSetPosition(const Ogre::Vector3& position, bool syncPh
 
 bool CKEMSceneNode::ScriptTranslate(const Ogre::Vector3& move, int space)
 {
-    if (!Finite(move) ||
+    if (FixedNodeCarried() || !Finite(move) ||
         !ScriptPoseWithinReach([&](CKEMSceneGraphicHandle& handle) { handle.translate(move, space); }))
         return false;
     translate(move, space);
@@ -854,6 +871,8 @@ bool CKEMSceneNode::ScriptRotate(const Ogre::Quaternion& rotation, int space)
 {
     // OGRE normalises in float, where components past 1e19 overflow to a
     // zero rotation that flattens the node (and the ground with it).
+    if (FixedNodeCarried())
+        return false;
     const double w = rotation.w, x = rotation.x, y = rotation.y, z = rotation.z;
     const double norm = std::sqrt(w * w + x * x + y * y + z * z);
     if (!std::isfinite(norm) || !(norm > 0.0))

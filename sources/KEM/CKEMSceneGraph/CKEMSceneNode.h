@@ -249,14 +249,23 @@ public:
     // Scales the whole subtree by the same ratio.
     void SetScale(const Ogre::Vector3& scale);
     void ApplyInitialConditions();
-    // The forms scripts call: the pose asked for is applied only when it keeps
-    // the node and every node below it finite and within kScriptReach of the
+    // The forms scripts call: the pose asked for is applied only when the node
+    // carries no fixed node (see SetScriptFixedTest) and the pose keeps the
+    // node and every node below it finite and within kScriptReach of the
     // origin (a rotation is normalised first); false, and nothing changed,
     // otherwise.
     static const float kScriptReach;
     bool ScriptSetPosition(const Ogre::Vector3& position, bool syncPhysics);
     bool ScriptTranslate(const Ogre::Vector3& move, int space);
     bool ScriptRotate(const Ogre::Quaternion& rotation, int space);
+    // Which nodes no script may move (the game: the ground its rules measure
+    // on). Moving a node moves everything under it, so a node that is fixed
+    // or has a fixed node below it is refused to scripts. Null: none.
+    typedef bool (*ScriptFixedTest)(const CKEMSceneNode& node);
+    static void SetScriptFixedTest(ScriptFixedTest test);
+    // The first fixed node of this node's subtree (the node itself first);
+    // null when none.
+    const CKEMSceneNode* FixedNodeCarried() const;
     // Turns the node's -Z toward `target`; nothing when the target is at the node.
     void LookAt(const Ogre::Vector3& target);
     // The node's -Z axis in world space.
