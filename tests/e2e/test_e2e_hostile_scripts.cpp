@@ -2,7 +2,7 @@
 // La Ciotat's "terrain" (and its throwing camera) carry scripts of the run's
 // own script folder that loop for ever, eat memory, arrive compiled or
 // through a link, take another node's script, throw the ground or the camera
-// out of the world, or fail every frame. Both sides are the computer; the log
+// out of the world, turn, tilt or lift the ground, or fail every frame. Both sides are the computer; the log
 // names the file, the node and what was stopped or refused, the frames go on,
 // and quitting exits 0.
 #include <E2EDriver.h>
