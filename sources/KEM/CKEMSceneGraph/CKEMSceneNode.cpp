@@ -171,11 +171,12 @@ CKEMSceneNode::~CKEMSceneNode()
     mLifeFunction = nullptr;
 }
 
-// Leaves first, each still linked to its living parent when it goes: a
-// child's graphics node, body and script go before its parent's, as they did
-// when every destructor deleted its own children, but no destructor ever
-// finds a child left to delete, so the stack does not grow with the depth.
-// The walk follows the live links: a destructor may delete other nodes.
+// Leaves first, each below this node's children still linked to its living
+// parent when it goes: a child's graphics node, body and script go before its
+// parent's, as they did when every destructor deleted its own children, but
+// no destructor ever finds a child left to delete, so the stack does not grow
+// with the depth. The walk follows the live links: a destructor may delete
+// other nodes.
 void CKEMSceneNode::DeleteSubtreeBelow()
 {
     CKEMSceneNode* at = this;
@@ -187,7 +188,12 @@ void CKEMSceneNode::DeleteSubtreeBelow()
         if (at == this)
             return;
         CKEMSceneNode* parent = at->mParent;
-        delete at;   // leaves its parent's children from its own destructor
+        // This node's own kind is gone already: its children go unlinked
+        // from it, as they always did. Deeper ones leave their parent from
+        // their own destructor.
+        if (parent == this)
+            detachChild(at);
+        delete at;
         at = parent ? parent : this;
     }
 }
