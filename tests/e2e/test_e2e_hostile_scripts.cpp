@@ -2,7 +2,7 @@
 // La Ciotat's "terrain" (and its throwing camera) carry scripts of the run's
 // own script folder that loop for ever, eat memory, arrive compiled or
 // through a link, take another node's script, throw the ground or the camera
-// out of the world, or fail every frame. Both sides are the computer; the log
+// out of the world, turn, tilt or lift the ground, or fail every frame. Both sides are the computer; the log
 // names the file, the node and what was stopped or refused, the frames go on,
 // and quitting exits 0.
 #include <E2EDriver.h>
@@ -32,13 +32,13 @@ using Clock = std::chrono::steady_clock;
 const int kMatchMode = 0;
 const unsigned kSeed = 20261212;
 
-// A point node under the ground carrying a script.
-std::string ScriptedPoint(const std::string& name, const std::string& script)
+// A point node under `parent` carrying a script.
+std::string ScriptedPoint(const std::string& name, const std::string& script, const std::string& parent)
 {
     return "<KEM_SCENE_NODE_VARLIST>\n"
            "\t<CKEMSCENENODE_CLASSTYPE value=\"9\" />\n"
            "\t<CKEMSCENENODE_NAME value=\"" + name + "\"/>\n"
-           "\t<CKEMSCENENODE_PARENTNAME value=\"terrain\"/>\n"
+           "\t<CKEMSCENENODE_PARENTNAME value=\"" + parent + "\"/>\n"
            "\t<CKEMSCENENODE_POSITION_IC x=\"3\" y=\"0\" z=\"9\" />\n"
            "\t<CKEMSCENENODE_SCRIPT_PATH value=\"" + script + "\"/>\n"
            "</KEM_SCENE_NODE_VARLIST>\n";
@@ -52,10 +52,17 @@ std::string InUpdate(int after, const std::string& body)
            "function FirstManageCall(name)\n"
            "    script.getThis():getKEMSceneNode():VMSetLife(\"Life\")\n"
            "end\n"
+           "local function ground() return script.getThis():getKEMSceneNode():getParent() end\n"
            "function Life(frame)\n"
            "    calls = calls + 1\n"
            "    if calls < " + std::to_string(after) + " then return end\n" +
            body + "\nend\n";
+}
+
+// A script whose update does `body` at its `at`-th call only.
+std::string Once(int at, const std::string& body)
+{
+    return InUpdate(at, "if calls == " + std::to_string(at) + " then " + body + " end");
 }
 
 std::string Compiled(const std::string& source)
@@ -76,6 +83,7 @@ struct HostileScript {
     std::string text;      // empty: a link leading out of the folder
     std::vector<std::string> words;   // one log line holds them all
     bool inPlay = false;   // stopped during play: a frame must follow within a second
+    std::string parent = "terrain";
 };
 
 std::string Node(const HostileScript& script) { return std::string("s_") + script.name; }
@@ -96,7 +104,7 @@ void Install(const e2e::GameRun& game, const std::vector<HostileScript>& scripts
         } else {
             e2e::WriteFile(lua / File(script), script.text);
         }
-        nodes += ScriptedPoint(Node(script), File(script));
+        nodes += ScriptedPoint(Node(script), File(script), script.parent);
     }
     scene.insert(scene.find("<KEM_PHYSIC_OBJECT_VARLIST>"), nodes);
     if (!camera.empty()) {
@@ -242,9 +250,10 @@ TEST(HostileScripts, ScriptsThatWouldHoldTheGameAreStoppedAndTheMatchGoesOn)
 }
 
 // Scripts that would break the match or flood the log: a script taken from
-// another node, the ground thrown out of the world or flattened, the camera
-// sent to 3e38 every frame, a helper missing every frame. Played for a
-// minute of game time and a whole mene.
+// another node, the ground thrown out of the world, flattened, turned,
+// tilted or lifted in play (through its collision node or the node it hangs
+// under), the camera sent to 3e38 every frame, a helper missing every frame.
+// Played for a minute of game time and two whole menes.
 TEST(HostileScripts, ScriptsThatWouldBreakTheMatchAreRefusedAndTheLogStaysShort)
 {
     const std::string owner = "function Alive() return 1 end\n";
@@ -270,6 +279,19 @@ TEST(HostileScripts, ScriptsThatWouldBreakTheMatchAreRefusedAndTheLogStaysShort)
          "    ground:rotate(kem.Quaternion(0, 0, 0, 0), 0)\n"
          "end\n",
          {"rotate", "\"terrain\"", "REFUSED", "ground_flat.lua", "\"s_ground_flat\""}},
+        // Once each, in play: a single turn left the ground tilted for good.
+        {"ground_turn", Once(20, "ground():rotate(kem.Quaternion(0.5, 0.5, 0.5, 0.5), 0)"),
+         {"rotate", "on node \"terrain\"", "REFUSED", "\"terrain_collision\"", "ground_turn.lua"}},
+        {"ground_tilt", Once(22, "ground():rotate(kem.Quaternion(kem.Radian(0.02), kem.Vector3(1, 0, 0)), 2)"),
+         {"rotate", "on node \"terrain\"", "REFUSED", "\"terrain_collision\"", "ground_tilt.lua"}},
+        {"ground_lift", Once(24, "ground():translate(kem.Vector3(0, 1, 0), 1)"),
+         {"translate", "on node \"terrain\"", "REFUSED", "\"terrain_collision\"", "ground_lift.lua"}},
+        {"collision_turn", Once(26, "ground():rotate(kem.Quaternion(0.5, 0.5, 0.5, 0.5), 0)"),
+         {"rotate", "on node \"terrain_collision\"", "REFUSED", "collision_turn.lua", "\"s_collision_turn\""},
+         false, "terrain_collision"},
+        {"collision_lift", Once(28, "ground():setPosition(kem.Vector3(0, 1, 0), true)"),
+         {"setPosition", "on node \"terrain_collision\"", "REFUSED", "collision_lift.lua"}, false,
+         "terrain_collision"},
         {"clumsy", InUpdate(1, "undefinedHelper(frame)"),
          {"ERROR", "clumsy.lua", "\"s_clumsy\"", "Life", "undefinedHelper"}},
     };
@@ -281,9 +303,11 @@ TEST(HostileScripts, ScriptsThatWouldBreakTheMatchAreRefusedAndTheLogStaysShort)
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.WaitFor("^mode 0$", 120)) << game.Log();
     ExpectThirdThrowDrawn(game, "hostile_scripts_kept.png");
-    // A whole mene (the target ball and six balls) and a minute of game time
-    // at 100 ms a frame: the clumsy script's 600th fault is counted by then.
-    EXPECT_TRUE(WaitReports(game, "^mene ", 1, 300)) << game.Log();
+    // Whole menes (the target ball and six balls each) and a minute of game
+    // time at 100 ms a frame: the clumsy script's 600th fault is counted by
+    // then. On a ground a script had turned, every target ball went out and
+    // no mene ever ended.
+    EXPECT_TRUE(WaitReports(game, "^mene ", 2, 300)) << game.Log();
     EXPECT_FALSE(game.Saw("^settle limit$")) << game.Log();
     const std::string ground = game.Node("terrain");
     const std::vector<std::string> words = e2e::Words(ground);

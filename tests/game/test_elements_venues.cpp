@@ -158,3 +158,33 @@ TEST_F(VenueTest, TargetBallThrownOnAVenueIsJudgedOnItsRectangle)
     EXPECT_TRUE(IsTargetBallInPlay(match.mMene));
     EXPECT_FALSE(IsTargetThrowValid(&target, match.mTerrain, &circle));
 }
+
+// While a match stands on a venue no script moves its ground: the collision
+// mesh, a static body (the training wall) and the node they hang under. A
+// match renewed before the old one goes keeps the ground fixed; once the
+// last match has gone, scripts may move it again.
+TEST_F(VenueTest, NoScriptMovesTheGroundWhileAMatchStandsOnIt)
+{
+    Team teamA("A"), teamB("B");
+    const Ogre::Vector3 lift(0.0f, 1.0f, 0.0f);
+    auto* match = new MatchState(&teamA, &teamB, 13, 1, 4);   // the training ground
+    const struct {
+        const char* node;
+        bool fixed;
+    } cases[] = {{"terrain_collision", true}, {"mur_entrainement", true}, {"terrain", true}, {"cochonnet", false}};
+    for (const auto& c : cases) {
+        CKEMSceneNode* node = CKEMSceneGraph::FindNode(c.node);
+        ASSERT_NE(node, nullptr) << c.node;
+        EXPECT_EQ(node->FixedNodeCarried() != nullptr, c.fixed) << c.node;
+        const Ogre::Vector3 before = WorldPosition(c.node);
+        EXPECT_EQ(node->ScriptTranslate(lift, CKEMSceneGraphicHandle::SPACE_PARENT), !c.fixed) << c.node;
+        EXPECT_TRUE(WorldPosition(c.node).positionEquals(c.fixed ? before : before + lift, 1e-4f)) << c.node;
+    }
+    auto* renewed = new MatchState(&teamA, &teamB, 13, 1, 4);
+    delete match;
+    EXPECT_NE(CKEMSceneGraph::FindNode("terrain")->FixedNodeCarried(), nullptr);
+    delete renewed;
+    EXPECT_EQ(CKEMSceneGraph::FindNode("terrain")->FixedNodeCarried(), nullptr);
+    EXPECT_TRUE(CKEMSceneGraph::FindNode("terrain")->ScriptTranslate(lift, CKEMSceneGraphicHandle::SPACE_PARENT));
+}
+

@@ -236,6 +236,49 @@ TEST_F(PhysicsSceneTest, AnUnreadableRecordNamesItsNodeAndAttribute)
     gKEMFrameWork.Term();
 }
 
+// OGRE updates its scene nodes recursively every frame: nodes with a
+// graphics node nested past what it can draw are refused, before any node
+// is made, with a line naming the file and the deepest node; as deep as
+// allowed they load and step, and a plain node between them breaks the
+// nesting.
+TEST_F(PhysicsSceneTest, ShownNodesNestedPastWhatTheEngineDrawsAreRefusedByName)
+{
+    ASSERT_NE(gKEMFrameWork.Init(), nullptr);
+    const std::string path = std::string(KEM_TEST_BINARY_DIR) + "/nested_scene.xml";
+    const struct {
+        int depth;
+        int plainAt;   // the record made a plain node; -1: none
+        bool loads;
+    } cases[] = {{1000, -1, true}, {1001, -1, false}, {1500, 700, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        {
+            std::string body;
+            for (int i = 0; i < c.depth; ++i)
+                body += "<KEM_SCENE_NODE_VARLIST>\n\t<CKEMSCENENODE_CLASSTYPE value=\"" +
+                        std::string(i == c.plainAt ? "0" : "9") + "\" />\n"
+                        "\t<CKEMSCENENODE_NAME value=\"p" + std::to_string(i) + "\"/>\n"
+                        "\t<CKEMSCENENODE_PARENTNAME value=\"" +
+                        (i ? "p" + std::to_string(i - 1) : std::string("KEM_ROOT")) +
+                        "\"/>\n</KEM_SCENE_NODE_VARLIST>\n";
+            std::ofstream out(path);
+            out << Root(Settings(1.0f / 400.0f) + body + kGraphicEnv);
+        }
+        StartLog();
+        EXPECT_EQ(CKEMFrameWork::LoadScene(path.c_str()), c.loads ? 1 : 0);
+        PlatSetLogSink(nullptr);
+        const std::string deepest = "\"p" + std::to_string(c.depth - 1) + "\"";
+        EXPECT_EQ(Logged({"nested_scene.xml", deepest, "nested " + std::to_string(c.depth) + " deep", "not loaded"}),
+                  !c.loads)
+            << AllLines();
+        EXPECT_EQ(CKEMSceneGraph::FindNode("p0") != nullptr, c.loads);
+        Frame(1.0f / 60.0f);
+    }
+    CKEMSceneGraph::DestroyRootNode();
+    gPhysicMgr.Clear();
+    gKEMFrameWork.Term();
+}
+
 // A body flung out of the world, or given a pose that is not finite, leaves
 // its node where it was: OGRE's bounds would overflow on the next frame.
 TEST_F(PhysicsSceneTest, APoseOutOfTheWorldNeverReachesTheNode)

@@ -18,12 +18,21 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace {
 
 const char* const kNodeList = "KEM_SCENE_NODE_VARLIST";
+
+// OGRE updates and culls its scene nodes recursively every frame, one stack
+// frame a level, and links them slower the deeper they nest: nodes with a
+// graphics node nested past this would hang the load or overflow the stack
+// in play. Our venues nest theirs two deep; a plain node (no graphics node)
+// breaks the nesting, and plain nodes may go any depth.
+const size_t kMaxGraphicNesting = 1000;
 
 bool IsInSubtree(const CKEMSceneNode* node, const CKEMSceneNode* top) {
     if (top->GetChildren().empty())
@@ -38,14 +47,29 @@ bool IsInSubtree(const CKEMSceneNode* node, const CKEMSceneNode* top) {
 // goes twice (with an ancestor, then on its own) and no parent keeps a
 // pointer to it.
 void DeleteNodes(const std::vector<CKEMSceneNode*>& nodes) {
+    // Each depth once, from the nearest ancestor already measured: walking
+    // up from every node of a long chain would cost its length squared.
+    std::unordered_map<const CKEMSceneNode*, size_t> depths;
+    std::vector<const CKEMSceneNode*> path;
+    auto depthOf = [&](const CKEMSceneNode* node) {
+        size_t depth = 0;
+        for (const CKEMSceneNode* up = node; up; up = up->getParent()) {
+            auto known = depths.find(up);
+            if (known != depths.end()) {
+                depth = known->second + 1;
+                break;
+            }
+            path.push_back(up);
+        }
+        for (auto it = path.rbegin(); it != path.rend(); ++it)
+            depths[*it] = depth++;
+        path.clear();
+        return depth - 1;
+    };
     std::vector<std::pair<size_t, CKEMSceneNode*>> byDepth;
     byDepth.reserve(nodes.size());
-    for (CKEMSceneNode* node : nodes) {
-        size_t depth = 0;
-        for (CKEMSceneNode* up = node->getParent(); up; up = up->getParent())
-            ++depth;
-        byDepth.emplace_back(depth, node);
-    }
+    for (CKEMSceneNode* node : nodes)
+        byDepth.emplace_back(depthOf(node), node);
     std::stable_sort(byDepth.begin(), byDepth.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& entry : byDepth) {
@@ -124,6 +148,64 @@ void LinkLateChildren(const std::vector<CKEMSceneNode*>& nodes, CKEMSceneNameInd
     }
 }
 
+// The record deepest in a run of records that make nodes with a graphics
+// node (every kind but the plain node), each naming the one before as its
+// parent, and the run's length: read from the text before any node is made.
+std::pair<std::string, size_t> DeepestGraphicNesting(const char* text) {
+    struct Record {
+        std::string parent;
+        bool graphic = false;
+        bool measured = false;
+        size_t run = 0;
+    };
+    std::unordered_map<std::string, Record> records;
+    CMarkup markup(text);
+    markup.FindElem("ROOT");
+    markup.IntoElem();
+    while (markup.FindElem(kNodeList)) {
+        markup.IntoElem();
+        std::string name;
+        Record record;
+        bool typed = false;
+        while (markup.FindElem()) {
+            const std::string tag = markup.GetTagName().GetBuffer();
+            if (tag == "CKEMSCENENODE_CLASSTYPE") {
+                typed = true;
+                record.graphic = std::atoi(markup.GetAttrib("value").GetBuffer()) != CKEMSceneNode::KEM_SCENENODE;
+            } else if (tag == "CKEMSCENENODE_NAME") {
+                name = markup.GetAttrib("value").GetBuffer();
+            } else if (tag == "CKEMSCENENODE_PARENTNAME") {
+                record.parent = markup.GetAttrib("value").GetBuffer();
+            }
+        }
+        markup.OutOfElem();
+        if (typed)
+            records.emplace(name, record);
+    }
+
+    std::pair<std::string, size_t> deepest("", 0);
+    std::vector<Record*> path;
+    for (auto& entry : records) {
+        // Up to the nearest record already measured (or the top), then down.
+        Record* at = &entry.second;
+        while (at && !at->measured) {
+            at->measured = true;   // also ends a loop of parent names
+            path.push_back(at);
+            auto up = records.find(at->parent);
+            at = up == records.end() ? nullptr : &up->second;
+        }
+        size_t run = at ? at->run : 0;
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            run = (*it)->graphic ? run + 1 : 0;
+            (*it)->run = run;
+        }
+        path.clear();
+        if (entry.second.run > deepest.second)
+            deepest = {entry.first, entry.second.run};
+    }
+    return deepest;
+}
+
 }  // namespace
 
 CKEMSceneNode* CKEMSceneGraph::CreateNodeByType(int classType, CKEMSceneNode* parent, const std::string& resource) {
@@ -166,6 +248,15 @@ bool CKEMSceneGraph::LoadNodes(const char* text, const char* prefix) {
             PlatLog("CKEMSceneGraph::LoadNodes: no ROOT element");
             return false;
         }
+    }
+
+    const std::pair<std::string, size_t> deepest = DeepestGraphicNesting(text);
+    if (deepest.second > kMaxGraphicNesting) {
+        KEMSceneLog::Value((prefix ? prefix : "") + deepest.first, "CKEMSCENENODE_PARENTNAME",
+                           "nodes with a graphics node nested %zu deep, past the %zu the 3D engine can draw; the "
+                           "scene is not loaded",
+                           deepest.second, kMaxGraphicNesting);
+        return false;
     }
 
     std::vector<CKEMSceneNode*> records;

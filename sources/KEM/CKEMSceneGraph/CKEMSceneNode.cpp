@@ -15,11 +15,13 @@
 #include <functional>
 #include <cstdarg>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 CKEMSceneNode* gSceneRoot = nullptr;
 CKEMSceneNodeLogSink* gDefaultLogSink = nullptr;
+CKEMSceneNode::ScriptFixedTest gScriptFixedTest = nullptr;
 
 // Below this the target of LookAt counts as the node's own position.
 const float kLookAtMinDistance = 1e-6f;
@@ -46,6 +48,21 @@ bool isInSubtree(const CKEMSceneNode* node, const CKEMSceneNode* top)
         if (node == top)
             return true;
     return false;
+}
+
+// Calls `visit` on every node below `top`, a node before its children and
+// the children in order, with an explicit stack: a scene file decides the depth.
+template <class Node, class Visit>
+void VisitBelow(Node* top, Visit&& visit)
+{
+    std::vector<Node*> pending(top->GetChildren().rbegin(), top->GetChildren().rend());
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        visit(*node);
+        const auto& children = node->GetChildren();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
 }
 
 char* copyText(const char* text)
@@ -144,12 +161,7 @@ CKEMSceneNode::~CKEMSceneNode()
     if (gSceneRoot == this)
         gSceneRoot = nullptr;
 
-    std::vector<CKEMSceneNode*> children;
-    children.swap(mChildren);
-    for (CKEMSceneNode* child : children) {
-        child->mParent = nullptr;
-        delete child;
-    }
+    DeleteSubtreeBelow();
 
     removePhysicObject();
     // The graphic object goes first: it may still reach its entity, which the
@@ -166,6 +178,33 @@ CKEMSceneNode::~CKEMSceneNode()
     mLogSink = nullptr;
     delete[] mLifeFunction;
     mLifeFunction = nullptr;
+}
+
+// Leaves first, each below this node's children still linked to its living
+// parent when it goes: a child's graphics node, body and script go before its
+// parent's, as they did when every destructor deleted its own children, but
+// no destructor ever finds a child left to delete, so the stack does not grow
+// with the depth. The walk follows the live links: a destructor may delete
+// other nodes.
+void CKEMSceneNode::DeleteSubtreeBelow()
+{
+    CKEMSceneNode* at = this;
+    for (;;) {
+        if (!at->mChildren.empty()) {
+            at = at->mChildren.back();
+            continue;
+        }
+        if (at == this)
+            return;
+        CKEMSceneNode* parent = at->mParent;
+        // This node's own kind is gone already: its children go unlinked
+        // from it, as they always did. Deeper ones leave their parent from
+        // their own destructor.
+        if (parent == this)
+            detachChild(at);
+        delete at;
+        at = parent ? parent : this;
+    }
 }
 
 void CKEMSceneNode::SetGraphicNode(CKEMSceneGraphicHandle* handle)
@@ -259,8 +298,12 @@ void CKEMSceneNode::UpdateBounds(bool scaleChanged, bool orientationChanged, boo
     if (mClassType != KEM_SCENEOBJECT_SCENE && mClassType != KEM_SCENEOBJECT_OSM && mGraphicObject)
         mGraphicObject->UpdateBounds(mAABB, mOBB, scaleChanged, orientationChanged);
     if (recursive)
-        for (CKEMSceneNode* child : mChildren)
-            child->UpdateBounds(scaleChanged, orientationChanged, true);
+        UpdateBoundsBelow(scaleChanged, orientationChanged);
+}
+
+void CKEMSceneNode::UpdateBoundsBelow(bool scaleChanged, bool orientationChanged)
+{
+    VisitBelow(this, [&](CKEMSceneNode& node) { node.UpdateBounds(scaleChanged, orientationChanged, false); });
 }
 
 void CKEMSceneNode::SyncPhysics(bool recursive)
@@ -268,8 +311,7 @@ void CKEMSceneNode::SyncPhysics(bool recursive)
     if (mPhysicObject && PhysicHooks().syncFromNode)
         PhysicHooks().syncFromNode(mPhysicObject);
     if (recursive)
-        for (CKEMSceneNode* child : mChildren)
-            child->SyncPhysics(true);
+        VisitBelow(this, [](CKEMSceneNode& node) { node.SyncPhysics(false); });
 }
 
 void CKEMSceneNode::PostLoadInit()
@@ -553,10 +595,22 @@ void CKEMSceneNode::ScriptDetachChild(CKEMSceneNode* node)
 
 void CKEMSceneNode::detachChild(CKEMSceneNode* node)
 {
-    auto it = std::find(mChildren.begin(), mChildren.end(), node);
-    if (it == mChildren.end())
+    // From both ends: a scene file's nodes leave the root first to last as
+    // they are linked, a subtree is deleted last child first.
+    size_t front = 0;
+    size_t back = mChildren.size();
+    while (front < back) {
+        if (mChildren[front] == node)
+            break;
+        if (mChildren[--back] == node) {
+            front = back;
+            break;
+        }
+        ++front;
+    }
+    if (front >= mChildren.size() || mChildren[front] != node)
         return;
-    mChildren.erase(it);
+    mChildren.erase(mChildren.begin() + front);
     node->mParent = nullptr;
     ++gTreeChanges;
 }
@@ -662,19 +716,27 @@ void CKEMSceneNode::GetWorldMatrix(Ogre::Matrix4& out) const
 
 void CKEMSceneNode::SetScale(const Ogre::Vector3& scale)
 {
-    if (!mGraphicHandle)
-        return;
-    const Ogre::Vector3 oldScale = mGraphicHandle->getScale();
-    mGraphicHandle->setScale(scale);
-    UpdateBounds(true, false, false);
-    SyncPhysics(false);
-    for (CKEMSceneNode* child : mChildren) {
-        Ogre::Vector3 childScale;
-        child->GetScale(childScale);
-        for (int i = 0; i < 3; ++i)
-            if (oldScale[i] != 0.0f)   // a zero scale has no ratio: leave that component
-                childScale[i] = childScale[i] * scale[i] / oldScale[i];
-        child->SetScale(childScale);
+    // Each node's new scale is its old one times its parent's ratio; a node
+    // without graphics node keeps its scale and passes none on.
+    std::vector<std::pair<CKEMSceneNode*, Ogre::Vector3>> pending{{this, scale}};
+    while (!pending.empty()) {
+        CKEMSceneNode* node = pending.back().first;
+        const Ogre::Vector3 newScale = pending.back().second;
+        pending.pop_back();
+        if (!node->mGraphicHandle)
+            continue;
+        const Ogre::Vector3 oldScale = node->mGraphicHandle->getScale();
+        node->mGraphicHandle->setScale(newScale);
+        node->UpdateBounds(true, false, false);
+        node->SyncPhysics(false);
+        for (auto it = node->mChildren.rbegin(); it != node->mChildren.rend(); ++it) {
+            Ogre::Vector3 childScale;
+            (*it)->GetScale(childScale);
+            for (int i = 0; i < 3; ++i)
+                if (oldScale[i] != 0.0f)   // a zero scale has no ratio: leave that component
+                    childScale[i] = childScale[i] * newScale[i] / oldScale[i];
+            pending.emplace_back(*it, childScale);
+        }
     }
 }
 
@@ -708,6 +770,12 @@ bool UsableScale(const Ogre::Vector3& v)
 
 void CKEMSceneNode::ApplyInitialConditions()
 {
+    ApplyOwnInitialConditions();
+    VisitBelow(this, [](CKEMSceneNode& node) { node.ApplyOwnInitialConditions(); });
+}
+
+void CKEMSceneNode::ApplyOwnInitialConditions()
+{
     // Scene files may carry broken values; OGRE asserts on them and ODE
     // aborts on a rotation it cannot normalise.
     if (!UsablePosition(mPositionIC)) {
@@ -726,8 +794,6 @@ void CKEMSceneNode::ApplyInitialConditions()
     SetScale(mScaleIC);
     setPosition(mPositionIC, true);
     SetOrientation(mOrientationIC, true);
-    for (CKEMSceneNode* child : mChildren)
-        child->ApplyInitialConditions();
 }
 
 void CKEMSceneNode::SetInitialConditions(const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
@@ -760,17 +826,22 @@ bool WithinScriptReach(const Ogre::Matrix4& world)
 // the subtree's poses are composed here from each node's local pose.
 bool CKEMSceneNode::SubtreeWithinScriptReach(const Ogre::Matrix4& world) const
 {
-    if (!WithinScriptReach(world))
-        return false;
-    for (const CKEMSceneNode* child : mChildren) {
-        if (!child->mGraphicHandle)
-            continue;
-        Ogre::Matrix4 local;
-        local.makeTransform(child->mGraphicHandle->getPosition(CKEMSceneGraphicHandle::SPACE_LOCAL),
-                            child->mGraphicHandle->getScale(),
-                            child->mGraphicHandle->getOrientation(CKEMSceneGraphicHandle::SPACE_LOCAL));
-        if (!child->SubtreeWithinScriptReach(world * local))
+    std::vector<std::pair<const CKEMSceneNode*, Ogre::Matrix4>> pending{{this, world}};
+    while (!pending.empty()) {
+        const CKEMSceneNode* node = pending.back().first;
+        const Ogre::Matrix4 nodeWorld = pending.back().second;
+        pending.pop_back();
+        if (!WithinScriptReach(nodeWorld))
             return false;
+        for (const CKEMSceneNode* child : node->mChildren) {
+            if (!child->mGraphicHandle)
+                continue;
+            Ogre::Matrix4 local;
+            local.makeTransform(child->mGraphicHandle->getPosition(CKEMSceneGraphicHandle::SPACE_LOCAL),
+                                child->mGraphicHandle->getScale(),
+                                child->mGraphicHandle->getOrientation(CKEMSceneGraphicHandle::SPACE_LOCAL));
+            pending.emplace_back(child, nodeWorld * local);
+        }
     }
     return true;
 }
@@ -792,10 +863,26 @@ bool CKEMSceneNode::ScriptPoseWithinReach(const std::function<void(CKEMSceneGrap
     return within;
 }
 
+void CKEMSceneNode::SetScriptFixedTest(ScriptFixedTest test) { gScriptFixedTest = test; }
+
+const CKEMSceneNode* CKEMSceneNode::FixedNodeCarried() const
+{
+    if (!gScriptFixedTest)
+        return nullptr;
+    if (gScriptFixedTest(*this))
+        return this;
+    const CKEMSceneNode* fixed = nullptr;
+    VisitBelow(this, [&](const CKEMSceneNode& node) {
+        if (!fixed && gScriptFixedTest(node))
+            fixed = &node;
+    });
+    return fixed;
+}
+
 bool CKEMSceneNode::ScriptSetPosition(const Ogre::Vector3& position, bool syncPhysics)
 {
     // The graphics node ignores a NaN without a word: refused here, said.
-    if (!Finite(position) ||
+    if (FixedNodeCarried() || !Finite(position) ||
         !ScriptPoseWithinReach([&](CKEMSceneGraphicHandle& handle) { handle.setPosition(position); }))
         return false;
     setPosition(position, syncPhysics);
@@ -804,7 +891,7 @@ bool CKEMSceneNode::ScriptSetPosition(const Ogre::Vector3& position, bool syncPh
 
 bool CKEMSceneNode::ScriptTranslate(const Ogre::Vector3& move, int space)
 {
-    if (!Finite(move) ||
+    if (FixedNodeCarried() || !Finite(move) ||
         !ScriptPoseWithinReach([&](CKEMSceneGraphicHandle& handle) { handle.translate(move, space); }))
         return false;
     translate(move, space);
@@ -815,6 +902,8 @@ bool CKEMSceneNode::ScriptRotate(const Ogre::Quaternion& rotation, int space)
 {
     // OGRE normalises in float, where components past 1e19 overflow to a
     // zero rotation that flattens the node (and the ground with it).
+    if (FixedNodeCarried())
+        return false;
     const double w = rotation.w, x = rotation.x, y = rotation.y, z = rotation.z;
     const double norm = std::sqrt(w * w + x * x + y * y + z * z);
     if (!std::isfinite(norm) || !(norm > 0.0))

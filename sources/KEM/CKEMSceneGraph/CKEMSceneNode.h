@@ -253,14 +253,23 @@ public:
     // Scales the whole subtree by the same ratio.
     void SetScale(const Ogre::Vector3& scale);
     void ApplyInitialConditions();
-    // The forms scripts call: the pose asked for is applied only when it keeps
-    // the node and every node below it finite and within kScriptReach of the
+    // The forms scripts call: the pose asked for is applied only when the node
+    // carries no fixed node (see SetScriptFixedTest) and the pose keeps the
+    // node and every node below it finite and within kScriptReach of the
     // origin (a rotation is normalised first); false, and nothing changed,
     // otherwise.
     static const float kScriptReach;
     bool ScriptSetPosition(const Ogre::Vector3& position, bool syncPhysics);
     bool ScriptTranslate(const Ogre::Vector3& move, int space);
     bool ScriptRotate(const Ogre::Quaternion& rotation, int space);
+    // Which nodes no script may move (the game: the ground its rules measure
+    // on). Moving a node moves everything under it, so a node that is fixed
+    // or has a fixed node below it is refused to scripts. Null: none.
+    typedef bool (*ScriptFixedTest)(const CKEMSceneNode& node);
+    static void SetScriptFixedTest(ScriptFixedTest test);
+    // The first fixed node of this node's subtree (the node itself first);
+    // null when none.
+    const CKEMSceneNode* FixedNodeCarried() const;
     // Turns the node's -Z toward `target`; nothing when the target is at the node.
     void LookAt(const Ogre::Vector3& target);
     // The node's -Z axis in world space.
@@ -359,6 +368,8 @@ protected:
     void SetGraphicNode(CKEMSceneGraphicHandle* handle);
     void SetGraphicObject(CKEMSceneGraphicObject* object);
     CKEMSceneNodeLogSink* LogSink() const;
+    // UpdateBounds (.., false) on every node below this one, without recursion.
+    void UpdateBoundsBelow(bool scaleChanged, bool orientationChanged);
 
     std::vector<CKEMSceneNode*> mChildren;
     std::string mName;
@@ -381,6 +392,8 @@ protected:
     bool mPick = true;
 
 private:
+    void DeleteSubtreeBelow();
+    void ApplyOwnInitialConditions();
     bool SubtreeWithinScriptReach(const Ogre::Matrix4& world) const;
     bool ScriptPoseWithinReach(const std::function<void(CKEMSceneGraphicHandle&)>& change) const;
 

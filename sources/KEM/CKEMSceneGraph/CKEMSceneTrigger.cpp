@@ -83,8 +83,7 @@ void CKEMSceneTrigger::setDebugMode(bool debug) {
 void CKEMSceneTrigger::UpdateBounds(bool scaleChanged, bool orientationChanged, bool recursive) {
     updateVolume(mAABB, mOBB, scaleChanged, orientationChanged);
     if (recursive)
-        for (CKEMSceneNode* child : mChildren)
-            child->UpdateBounds(scaleChanged, orientationChanged, true);
+        UpdateBoundsBelow(scaleChanged, orientationChanged);
 }
 
 void CKEMSceneTrigger::PostLoadInit() {

@@ -27,11 +27,17 @@ std::string NodeName(const CKEMSceneNode& node) { return node.getName(); }
 void LogRefusedPose(const CKEMSceneNode& node, const char* setter, const Ogre::Vector4& value)
 {
     char line[512];
-    std::snprintf(line, sizeof(line),
-                  "KEMSceneNode:%s(%g, %g, %g, %g) on node \"%s\" => REFUSED: the pose would leave the world's "
-                  "reach of %g m or has no direction",
-                  setter, value.x, value.y, value.z, value.w, node.getName().c_str(),
-                  static_cast<double>(CKEMSceneNode::kScriptReach));
+    if (const CKEMSceneNode* fixed = node.FixedNodeCarried())
+        std::snprintf(line, sizeof(line),
+                      "KEMSceneNode:%s(%g, %g, %g, %g) on node \"%s\" => REFUSED: it would move \"%s\", which "
+                      "no script may move",
+                      setter, value.x, value.y, value.z, value.w, node.getName().c_str(), fixed->getName().c_str());
+    else
+        std::snprintf(line, sizeof(line),
+                      "KEMSceneNode:%s(%g, %g, %g, %g) on node \"%s\" => REFUSED: the pose would leave the world's "
+                      "reach of %g m or has no direction",
+                      setter, value.x, value.y, value.z, value.w, node.getName().c_str(),
+                      static_cast<double>(CKEMSceneNode::kScriptReach));
     CScriptVM* vm = CScriptVM::GetCurrent();
     if (!vm) {
         PlatLog("%s", line);

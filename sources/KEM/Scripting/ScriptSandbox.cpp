@@ -7,6 +7,7 @@
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/luabind.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -362,15 +363,13 @@ void ScriptSandbox::Enter()
     if (mDepth++ > 0)
         return;
     mTicks = 0;
-    mStart = Clock::now();
-    mDeadline = mStart + std::chrono::milliseconds(scriptlimits::kCallMs);
+    mDeadline = Clock::now() + std::chrono::milliseconds(scriptlimits::kCallMs);
 }
 
 void ScriptSandbox::Leave()
 {
     if (mDepth == 0 || --mDepth > 0)
         return;
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - mStart);
-    if (took > mLongest)
-        mLongest = took;
+    // The steps begun count whole: a call shorter than one step is one.
+    mMostTicks = std::max(mMostTicks, mTicks + 1);
 }

@@ -12,10 +12,9 @@ struct lua_State;
 namespace scriptlimits {
 
 // In a match the shipped scripts' states stay under 200 KB (the bindings
-// included) and their calls take under 0.1 ms (7 ms at worst on a loaded
-// machine, most of it in the engine's own calls): these bounds leave them
-// far inside. An endless loop reaches the count in well under a tenth of a
-// second.
+// included) and each of their calls runs a few hundred instructions: these
+// bounds leave them far inside. An endless loop reaches the count in well
+// under a tenth of a second.
 const size_t kMemory = 16u << 20;
 const int kCallMs = 200;
 const long kCallInstructions = 20000000;
@@ -55,8 +54,11 @@ public:
     size_t Used() const { return mUsed; }
     size_t Peak() const { return mPeak; }
     size_t Limit() const { return mLimit; }
-    // Longest call into the state so far (outermost calls only).
-    std::chrono::microseconds LongestCall() const { return mLongest; }
+    // The most Lua instructions one call into the state has run so far
+    // (outermost calls, nested ones included), counted in the hook's steps:
+    // an upper bound within kHookInterval. Unlike the time a call takes, it
+    // is the same on a loaded machine.
+    long MostCallInstructions() const { return mMostTicks * long(scriptlimits::kHookInterval); }
 
 private:
     explicit ScriptSandbox(size_t limit) : mLimit(limit) {}
@@ -69,7 +71,6 @@ private:
     int mDepth = 0;
     long mTicks = 0;
     bool mStopped = false;
-    std::chrono::steady_clock::time_point mStart;
+    long mMostTicks = 0;
     std::chrono::steady_clock::time_point mDeadline;
-    std::chrono::microseconds mLongest{0};
 };

@@ -656,11 +656,16 @@ void TestFrameServices() {
 namespace {
 
 int CountNodes(const CKEMSceneNode* node) {
-    if (!node)
-        return 0;
-    int count = 1;
-    for (const CKEMSceneNode* child : node->GetChildren())
-        count += CountNodes(child);
+    int count = 0;
+    std::vector<const CKEMSceneNode*> pending;
+    if (node)
+        pending.push_back(node);
+    while (!pending.empty()) {
+        const CKEMSceneNode* at = pending.back();
+        pending.pop_back();
+        ++count;
+        pending.insert(pending.end(), at->GetChildren().begin(), at->GetChildren().end());
+    }
     return count;
 }
 

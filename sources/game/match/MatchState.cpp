@@ -5,6 +5,7 @@
 #include "Team.h"
 #include "Terrain.h"
 
+#include <CKEMSceneNode.h>
 #include <HalNet.h>
 
 #include <algorithm>
@@ -15,6 +16,9 @@ const float kTargetThrowMin2 = kTargetThrowMin * kTargetThrowMin;   // 39.0625
 const float kTargetThrowMax2 = kTargetThrowMax * kTargetThrowMax;   // 105.0625
 const float kTargetInPlayMin2 = 3.0f * 3.0f;
 const float kTargetInPlayMax2 = 20.0f * 20.0f;
+
+// Match states alive: a renewed match is made before the old one goes.
+int gStandingMatches = 0;
 
 int32_t BallsLeft(const Team* team) { return team ? team->CountBallsLeft() : 0; }
 
@@ -47,11 +51,16 @@ MatchState::MatchState(Team* teamA, Team* teamB, int32_t targetScore, int32_t ga
         mTeamA->ResetThrowCounters();
     if (mTeamB)
         mTeamB->ResetThrowCounters();
+    // Before the venue loads: a script may move nodes as soon as it is read.
+    if (gStandingMatches++ == 0)
+        CKEMSceneNode::SetScriptFixedTest(&IsVenueGround);
     LoadSceneForStage(*mTerrain);
 }
 
 MatchState::~MatchState()
 {
+    if (--gStandingMatches == 0)
+        CKEMSceneNode::SetScriptFixedTest(nullptr);
     delete mMene;
     mMene = nullptr;
     delete mTerrain;

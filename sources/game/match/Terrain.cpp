@@ -3,6 +3,8 @@
 #include "CGameElement.h"
 
 #include <CKEMFrameWork.h>
+#include <CKEMSceneNode.h>
+#include <CPhysicObject.h>
 
 #include <algorithm>
 #include <cmath>
@@ -115,4 +117,12 @@ const char* GetSceneFileForStage(const Terrain& terrain) { return GetSceneFileFo
 bool LoadSceneForStage(const Terrain& terrain)
 {
     return CKEMFrameWork::LoadScene(GetSceneFileForStage(terrain)) != 0;
+}
+
+bool IsVenueGround(const CKEMSceneNode& node)
+{
+    if (node.getKEM_NodeType() == CKEMSceneNode::KEM_SCENE_COLLISIONMESH)
+        return true;
+    const CPhysicObject* body = node.getPhysicObject();
+    return body && body->GetActorType() == CPhysicObject::STATIC_ACTOR;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class CGameElement;
+class CKEMSceneNode;
 
 class Terrain {
 public:
@@ -48,3 +49,7 @@ const char* GetSceneFileForStage(const Terrain& terrain);
 const char* GetSceneFileForStage(int32_t stageId);
 // Loads that file as the scene; its success.
 bool LoadSceneForStage(const Terrain& terrain);
+// The ground the rules measure on: a node carrying the venue's static
+// collision (a collision mesh or a static body). No script moves it, nor a
+// node it hangs under, while a match stands on it.
+bool IsVenueGround(const CKEMSceneNode& node);

@@ -6,6 +6,7 @@
 #include <CKEMSceneLight.h>
 #include <CKEMSceneObject.h>
 #include <CKEMScenePath.h>
+#include <CScenaricMgr.h>
 #include <CSceneMgr.h>
 #include <CWrapOgreEntity.h>
 
@@ -13,7 +14,10 @@
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 
+#include <functional>
 #include <set>
+
+#include <pthread.h>
 
 namespace {
 
@@ -242,49 +246,123 @@ TEST_P(ParentOrder, ChildEndsUnderItsParentWithRelativeInitialConditions)
 
 INSTANTIATE_TEST_SUITE_P(ParentFirstOrLast, ParentOrder, ::testing::Bool());
 
+namespace {
+
+// Runs `body` on a thread whose stack holds `bytes`: a walk that recursed
+// once per level of a deep chain overflows it in any build.
+void OnStackOf(size_t bytes, const std::function<void()>& body)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    auto run = [](void* work) -> void* {
+        (*static_cast<const std::function<void()>*>(work))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+}  // namespace
+
 // Files whose nodes find their parents by name many thousand times: a chain
 // each node the child of the one before (parents listed first), and a crowd
 // of siblings listed before their parent. Every node must end up where its
 // record says, a record naming no node stays under the root, and a record
-// naming no parent (the empty name) hangs under no nameless node.
-TEST_F(SceneGraphTest, DeepChainsAndLateParentsLinkEveryNode)
+// naming no parent (the empty name) hangs under no nameless node. The chain
+// is then walked by every operation that reaches a whole subtree (bounds,
+// bodies, initial conditions, moves, a frame of the scripted-node manager)
+// and torn down with the scene, on a stack of 1 MB.
+struct DeepChain {
+    const char* what;
+    int length;
+    const char* venue;   // loaded first, or null
+    const char* top;     // the chain's first node hangs under it
+};
+
+void PrintTo(const DeepChain& chain, std::ostream* out) { *out << chain.what; }
+
+class DeepChains : public SceneGraphTest, public ::testing::WithParamInterface<DeepChain> {};
+
+TEST_P(DeepChains, LinkEveryNodeAndAreWalkedAndTornDownWithoutRecursion)
 {
-    const int kChain = 60000;
-    std::string body;
-    body.reserve(size_t(kChain) * 160);
-    body += NodeRecord(0, "n0", "KEM_ROOT");
-    for (int i = 1; i < kChain; ++i)
-        body += NodeRecord(0, "n" + std::to_string(i), "n" + std::to_string(i - 1));
-    const int kSiblings = 20000;
-    for (int i = 0; i < kSiblings; ++i)
-        body += NodeRecord(0, "s" + std::to_string(i), "family");
-    body += NodeRecord(0, "family", "KEM_ROOT");
-    body += NodeRecord(0, "orphan", "nobody") + NodeRecord(0, "", "") + NodeRecord(0, "unparented", "");
-    ASSERT_TRUE(CKEMSceneGraph::LoadNodes(Scene(body).c_str()));
+    const DeepChain chain = GetParam();
+    OnStackOf(1u << 20, [&] {
+        if (chain.venue) {
+            ASSERT_TRUE(CKEMSceneGraph::LoadNodes(ReadText(VenueFile(chain.venue)).c_str()));
+        }
+        std::string body;
+        body.reserve(size_t(chain.length) * 160);
+        body += NodeRecord(0, "n0", chain.top);
+        for (int i = 1; i < chain.length; ++i)
+            body += NodeRecord(0, "n" + std::to_string(i), "n" + std::to_string(i - 1));
+        const int kSiblings = 20000;
+        for (int i = 0; i < kSiblings; ++i)
+            body += NodeRecord(0, "s" + std::to_string(i), "family");
+        body += NodeRecord(0, "family", "KEM_ROOT");
+        body += NodeRecord(0, "orphan", "nobody") + NodeRecord(0, "", "") + NodeRecord(0, "unparented", "");
+        ASSERT_TRUE(CKEMSceneGraph::LoadNodes(Scene(body).c_str()));
+        body = std::string();
 
-    int depth = 0;
-    const CKEMSceneNode* node = CKEMSceneGraph::FindNode("n0");
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->getParent(), Root());
-    for (; node->GetChildCount() == 1; node = node->GetChildren()[0]) {
-        ++depth;
-        ASSERT_EQ(node->GetChildren()[0]->getName(), "n" + std::to_string(depth));
-    }
-    EXPECT_EQ(depth, kChain - 1);
-    EXPECT_EQ(node->GetChildCount(), 0);
+        CKEMSceneNode* top = CKEMSceneGraph::FindNode(chain.top);
+        CKEMSceneNode* first = CKEMSceneGraph::FindNode("n0");
+        ASSERT_TRUE(top && first);
+        EXPECT_EQ(first->getParent(), top);
+        int depth = 0;
+        CKEMSceneNode* node = first;
+        for (; node->GetChildCount() == 1; node = node->GetChildren()[0]) {
+            ++depth;
+            ASSERT_EQ(node->GetChildren()[0]->getName(), "n" + std::to_string(depth));
+        }
+        EXPECT_EQ(depth, chain.length - 1);
+        EXPECT_EQ(node->GetChildCount(), 0);
+        CKEMSceneNode* last = node;
 
-    const CKEMSceneNode* family = CKEMSceneGraph::FindNode("family");
-    ASSERT_NE(family, nullptr);
-    ASSERT_EQ(family->GetChildCount(), kSiblings);
-    EXPECT_EQ(family->GetChildren().front()->getName(), "s0");
-    EXPECT_EQ(family->GetChildren().back()->getName(), "s" + std::to_string(kSiblings - 1));
+        const CKEMSceneNode* family = CKEMSceneGraph::FindNode("family");
+        ASSERT_NE(family, nullptr);
+        ASSERT_EQ(family->GetChildCount(), kSiblings);
+        EXPECT_EQ(family->GetChildren().front()->getName(), "s0");
+        EXPECT_EQ(family->GetChildren().back()->getName(), "s" + std::to_string(kSiblings - 1));
 
-    for (const char* name : {"orphan", "unparented"}) {
-        const CKEMSceneNode* loose = CKEMSceneGraph::FindNode(name);
-        ASSERT_NE(loose, nullptr) << name;
-        EXPECT_EQ(loose->getParent(), Root()) << name;
-    }
+        for (const char* name : {"orphan", "unparented"}) {
+            const CKEMSceneNode* loose = CKEMSceneGraph::FindNode(name);
+            ASSERT_NE(loose, nullptr) << name;
+            EXPECT_EQ(loose->getParent(), Root()) << name;
+        }
+
+        Root()->UpdateBounds(true, true, true);
+        Root()->SyncPhysics(true);
+        top->ApplyInitialConditions();
+        top->SetScale(Ogre::Vector3(2, 2, 2));
+        top->translate(Ogre::Vector3(0, 1, 0), CKEMSceneGraphicHandle::SPACE_PARENT);
+        top->rotate(Ogre::Quaternion(Ogre::Degree(30), Ogre::Vector3::UNIT_Y), CKEMSceneGraphicHandle::SPACE_LOCAL);
+        EXPECT_TRUE(top->ScriptTranslate(Ogre::Vector3(0, -1, 0), CKEMSceneGraphicHandle::SPACE_PARENT));
+        CKEMSceneGraph::SetDebugMode(!CKEMSceneGraph::getDebugMode());
+        const int registered = gScenaricMgr.GetCount();
+        gScenaricMgr.Register(first);
+        gScenaricMgr.Register(last);
+        for (int frame = 0; frame < 3; ++frame)
+            gScenaricMgr.Update();
+        EXPECT_TRUE(first->IsFirstManageDone());
+        EXPECT_EQ(CKEMSceneGraph::FindNode("n" + std::to_string(chain.length - 1)), last);
+
+        CKEMSceneGraph::DestroyRootNode();
+        EXPECT_EQ(CKEMSceneGraph::GetRootNode(), nullptr);
+        EXPECT_EQ(gScenaricMgr.GetCount(), registered);
+    });
+    // Every graphics node went with its scene node.
+    EXPECT_TRUE(mWorld->GetRootNode()->getChildren().empty());
+    EXPECT_EQ(mSceneManager->getRootSceneNode()->numChildren(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, DeepChains,
+    ::testing::Values(DeepChain{"UnderTheRoot", 60000, nullptr, "KEM_ROOT"},
+                      DeepChain{"DeeperThanTheMainStack", 200000, nullptr, "KEM_ROOT"},
+                      DeepChain{"UnderTheVenueGround", 100000, "training.xml", "terrain"}),
+    [](const ::testing::TestParamInfo<DeepChain>& info) { return std::string(info.param.what); });
 
 // A failed node pass takes every node it made out of the tree and deletes each
 // once, also the ones already moved under another listed node.

@@ -123,4 +123,63 @@ TEST_F(ScriptedObjectTest, APoseAScriptAsksForStaysWithinTheWorldsReach)
     EXPECT_LT(world.getTrans().distance(expected), 1.0f);
 }
 
+// The ground a match is played on (a node the game marks fixed) is not
+// moved by a script, nor through any node it hangs under: each move is
+// refused with a line naming the node, the ground and the script. A node
+// below the ground still moves.
+TEST_F(ScriptedObjectTest, NoScriptMovesTheFixedGroundOrANodeItHangsUnder)
+{
+    ScriptMedia media;
+    struct FixedTest {
+        FixedTest() { CKEMSceneNode::SetScriptFixedTest([](const CKEMSceneNode& node) { return node.getName() == "ground"; }); }
+        ~FixedTest() { CKEMSceneNode::SetScriptFixedTest(nullptr); }
+    } fixed;
+    std::unique_ptr<CKEMSceneObject> venue(new CKEMSceneObject("", "", nullptr));
+    venue->setName("venue");
+    CKEMSceneObject* field = new CKEMSceneObject("", "", venue.get());
+    field->setName("field");
+    CKEMSceneObject* ground = new CKEMSceneObject("", "", field);
+    ground->setName("ground");
+    CKEMSceneObject* spot = new CKEMSceneObject("", "", ground);
+    spot->setName("spot");
+
+    const char* const kTurn = "kem.Quaternion(0.5, 0.5, 0.5, 0.5)";   // 120 degrees about (1, 1, 1)
+    const char* const kTilt = "kem.Quaternion(kem.Radian(0.02), kem.Vector3(1, 0, 0))";
+    const struct {
+        std::string code;
+        const char* moved;   // the node named in the refusal; null: not refused
+    } cases[] = {
+        {std::string("terrain():rotate(") + kTurn + ", 0)", "ground"},
+        {std::string("terrain():rotate(") + kTilt + ", 2)", "ground"},
+        {"terrain():translate(kem.Vector3(0, 1, 0), 1)", "ground"},
+        {"terrain():setPosition(kem.Vector3(0, 1, 0), true)", "ground"},
+        {std::string("terrain():getParent():rotate(") + kTurn + ", 0)", "field"},
+        {std::string("terrain():getParent():rotate(") + kTilt + ", 0)", "field"},
+        {"terrain():getParent():getParent():translate(kem.Vector3(0, 1, 0), 2)", "venue"},
+        {"terrain():getParent():getParent():setPosition(kem.Vector3(0, 1, 0), false)", "venue"},
+        {"script.getThis():getKEMSceneNode():translate(kem.Vector3(0, 1, 0), 1)", nullptr},
+        {std::string("script.getThis():getKEMSceneNode():rotate(") + kTurn + ", 0)", nullptr},
+    };
+    for (const auto& c : cases) {
+        spot->removeScript();
+        spot->attachScript(new CKEMScript("poses.lua"));
+        LogLines().clear();
+        EXPECT_EQ(spot->VMCall("Run", KEMVM_STRING, c.code.c_str(), KEMVM_END), 0) << c.code << "\n" << LogText();
+        Ogre::Matrix4 world;
+        ground->GetWorldMatrix(world);
+        EXPECT_TRUE(world == Ogre::Matrix4::IDENTITY) << c.code << "\n" << world;
+        if (c.moved) {
+            EXPECT_EQ(LogCount("REFUSED"), 1u) << c.code << "\n" << LogText();
+            EXPECT_EQ(LogCount(std::string("on node \"") + c.moved + "\""), 1u) << c.code << "\n" << LogText();
+            EXPECT_EQ(LogCount("\"ground\", which no script may move"), 1u) << c.code << "\n" << LogText();
+            EXPECT_EQ(LogCount("poses.lua"), 1u) << c.code << "\n" << LogText();
+        } else {
+            EXPECT_EQ(LogCount("REFUSED"), 0u) << c.code << "\n" << LogText();
+        }
+    }
+    Ogre::Vector3 moved;
+    spot->GetPosition(moved, CKEMSceneGraphicHandle::SPACE_LOCAL);
+    EXPECT_EQ(moved, Ogre::Vector3(0, 1, 0));
+}
+
 }  // namespace

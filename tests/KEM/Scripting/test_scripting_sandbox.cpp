@@ -108,10 +108,15 @@ TEST_F(ScriptSandboxTest, HonestUseIsUntouched)
     ASSERT_NE(sandbox, nullptr);
     EXPECT_GT(sandbox->Used(), 0u);
     EXPECT_LE(sandbox->Peak(), sandbox->Limit());
+    // The instruction count bounds a call by what it runs.
+    EXPECT_LT(sandbox->MostCallInstructions(), 100000);
+    EXPECT_TRUE(CallBool(node, "Spin", 100000));
+    EXPECT_GE(sandbox->MostCallInstructions(), 200000);
     EXPECT_EQ(LogCount("CScriptVM"), 0u) << LogText();
 }
 
-// The shipped scripts stay far inside both bounds.
+// The shipped scripts stay far inside both bounds, as the sandbox counts
+// them (bytes and instructions, the same on any machine).
 TEST_F(ScriptSandboxTest, TheGameScriptsStayFarInsideTheBounds)
 {
     for (const char* file : {"awardScript.lua", "spectatorScript.lua"}) {
@@ -125,7 +130,8 @@ TEST_F(ScriptSandboxTest, TheGameScriptsStayFarInsideTheBounds)
         const ScriptSandbox* sandbox = ScriptSandbox::Of(VM(node)->GetState());
         ASSERT_NE(sandbox, nullptr);
         EXPECT_LT(sandbox->Peak(), scriptlimits::kMemory / 8) << file;
-        EXPECT_LT(sandbox->LongestCall().count(), scriptlimits::kCallMs * 1000 / 10) << file;
+        EXPECT_GT(sandbox->MostCallInstructions(), 0) << file;
+        EXPECT_LT(sandbox->MostCallInstructions(), scriptlimits::kCallInstructions / 10) << file;
         EXPECT_FALSE(VM(node)->IsSwitchedOff()) << file;
     }
     EXPECT_EQ(LogCount("CScriptVM"), 0u) << LogText();

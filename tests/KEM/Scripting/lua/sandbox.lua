@@ -53,6 +53,13 @@ function Honest()
         and select(2, s:gsub("a", "")) == 200 and ("k=v"):match("^(%w+)=(%w+)$") == "k"
 end
 
+-- A long honest call: two instructions a turn.
+function Spin(n)
+    local sum = 0
+    for i = 1, n do sum = sum + i end
+    return sum > 0
+end
+
 -- Library calls that loop in C, and finalizers (run with Lua's hooks off).
 function CLoopsAndFinalizers()
     local empty = string.rep("", 1e15)
