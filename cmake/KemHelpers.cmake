@@ -13,11 +13,15 @@ function(kem_library name)
   endif()
 endfunction()
 
-# kem_test(<name> SOURCES ... LIBS ... [DISPLAY] [E2E]) - a GoogleTest executable.
+# kem_test(<name> SOURCES ... LIBS ... [DISPLAY] [E2E] [COST seconds]) - a GoogleTest executable.
 # DISPLAY tests need an X server and run under xvfb-run from scripts/test.
 # E2E tests start the game on X servers of their own, so they run side by side.
+# COST lets ctest start a long test first on a fresh tree, which has no timings yet.
 function(kem_test name)
-  cmake_parse_arguments(ARG "DISPLAY;E2E" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY;E2E" "COST" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   if(NOT TAVIRELO_TESTS)
     return()
   endif()
@@ -41,6 +45,7 @@ function(kem_test name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${labels}"
+      COST ${ARG_COST}
       ENVIRONMENT "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/xdg-cache"
       ENVIRONMENT_MODIFICATION "TAVIRELO_NO_MESSAGEBOX=set:1")
 endfunction()

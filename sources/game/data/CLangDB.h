@@ -29,7 +29,8 @@ public:
     // language, then replaces the line-break markers and rebuilds the
     // character set. A missing file leaves the table empty (logged).
     void Load();
-    // The same from another file (tests and tools). False when the file
+    // The same from another file (start-up passes the table it settles the
+    // language with; tests pass their own). False when the file
     // cannot be read.
     bool LoadFromFile(const std::string& path);
 

@@ -154,8 +154,9 @@ TEST_F(NullGuiTest, AKeptWindowFollowsTheWindowsItsNameFinds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!mGui.IsStarted())
+        if (!mGui.IsStarted()) {
             ASSERT_TRUE(mSession.Start(mGui));
+        }
         LoadMenu();
         CGUIWindowRef kept(c.name, mGui);
         EXPECT_EQ(kept.Get(), mGui.GetWindow(c.name));
