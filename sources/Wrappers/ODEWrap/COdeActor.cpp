@@ -157,7 +157,12 @@ COdeGeom* COdeActor::createGeom(const ShapeDesc& desc)
         KEM_THROW("Unsupported shape type!");
     }
 
-    if (inner) {
+    if (inner && mBody && desc.position == Ogre::Vector3::ZERO && desc.orientation == Ogre::Quaternion::IDENTITY) {
+        // At the body's origin the shape is the body's own geom: a transform
+        // there places it where it already is, at the cost of one more
+        // collision pass on every contact.
+        geom = std::move(inner);
+    } else if (inner) {
         // The transform is created in the world's space and places the inner
         // geom at the shape's offset.
         auto transform = std::make_unique<COdeTransformGeom>(mWorld->GetSpaceId(), this);
