@@ -157,10 +157,17 @@ COdeGeom* COdeActor::createGeom(const ShapeDesc& desc)
         KEM_THROW("Unsupported shape type!");
     }
 
-    if (inner && mBody && desc.position == Ogre::Vector3::ZERO && desc.orientation == Ogre::Quaternion::IDENTITY) {
-        // At the body's origin the shape is the body's own geom: a transform
-        // there places it where it already is, at the cost of one more
-        // collision pass on every contact.
+    // A transform places a shape relative to its body. At the body's origin it
+    // would place it where it already is, and a static actor's transform never
+    // moves (the actor places the shape itself): there the shape is the geom,
+    // sparing ODE's transform collider on every contact.
+    const bool offBody =
+        mBody && !(desc.position == Ogre::Vector3::ZERO && desc.orientation == Ogre::Quaternion::IDENTITY);
+    if (inner && !offBody) {
+        if (!mBody) {
+            inner->setPosition(desc.position);
+            inner->setOrientation(desc.orientation);
+        }
         geom = std::move(inner);
     } else if (inner) {
         // The transform is created in the world's space and places the inner

@@ -45,9 +45,8 @@ public:
 
     // mass != 0 also adds the shape's mass to the body (mode as in MassDesc).
     COdeGeom* attachShape(const ShapeDesc& desc, float mass, int mode);
-    // A movable actor's shape at its body's origin is its own geom; any other
-    // shape (placed off the origin, or of a static actor) sits in a transform
-    // geom that places it.
+    // Only a shape placed off its body's origin sits in a transform geom; any
+    // other shape (a static actor's among them) is the geom itself.
     COdeGeom* createGeom(const ShapeDesc& desc);
     void removeShape(COdeGeom* geom);
     const std::vector<COdeGeom*>& getGeoms() const { return mGeoms; }
