@@ -291,8 +291,27 @@ void BM_PhysicsFrame_ClusterAwake(benchmark::State& state) { RunClusterFrames<Wr
 void BM_PlainOdeFrame_RestingCluster(benchmark::State& state) { RunClusterFrames<PlainScene>(state, false); }
 void BM_PlainOdeFrame_ClusterAwake(benchmark::State& state) { RunClusterFrames<PlainScene>(state, true); }
 
+// Each frame's time, s.
+struct Timing {
+    std::vector<double> walls;
+    double MedianWall() const
+    {
+        std::vector<double> sorted = walls;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    }
+};
+
+template <class Scene>
+void TimedFrame(Scene& scene, Timing& timing)
+{
+    const auto start = std::chrono::steady_clock::now();
+    scene.Frame();
+    timing.walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 // Both scenes side by side, frames alternating, each kept awake: the
-// counters give each one's time per frame and ours over plain ODE.
+// counters give each one's median time per frame and ours over plain ODE.
 void BM_LayerCost(benchmark::State& state)
 {
     CPhysicsSystemODE::InitLibrary();
@@ -306,24 +325,30 @@ void BM_LayerCost(benchmark::State& state)
         ours.Frame();
         plain.Frame();
     }
-    using Clock = std::chrono::steady_clock;
-    double oursSeconds = 0.0;
-    double plainSeconds = 0.0;
+    Timing oursTime, plainTime;
+    bool oursFirst = true;
     for (auto _ : state) {
         ours.Wake();
-        const Clock::time_point a = Clock::now();
-        ours.Frame();
-        const Clock::time_point b = Clock::now();
         plain.Wake();
-        plain.Frame();
-        const Clock::time_point c = Clock::now();
-        oursSeconds += std::chrono::duration<double>(b - a).count();
-        plainSeconds += std::chrono::duration<double>(c - b).count();
+        // Each goes first every other frame: neither always finds the caches
+        // as the other left them.
+        if (oursFirst) {
+            TimedFrame(ours, oursTime);
+            TimedFrame(plain, plainTime);
+        } else {
+            TimedFrame(plain, plainTime);
+            TimedFrame(ours, oursTime);
+        }
+        oursFirst = !oursFirst;
     }
-    const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["ours_us"] = 1e6 * oursSeconds / frames;
-    state.counters["plain_ode_us"] = 1e6 * plainSeconds / frames;
-    state.counters["ratio"] = plainSeconds > 0.0 ? oursSeconds / plainSeconds : 0.0;
+    // Medians, not means: on a loaded machine about one frame in twenty waits
+    // milliseconds for a core, and those waits alone would set a mean ratio
+    // anywhere between 0.8 and 1.8 from one run to the next.
+    const double oursMedian = oursTime.MedianWall();
+    const double plainMedian = plainTime.MedianWall();
+    state.counters["ours_us"] = 1e6 * oursMedian;
+    state.counters["plain_ode_us"] = 1e6 * plainMedian;
+    state.counters["ratio"] = plainMedian > 0.0 ? oursMedian / plainMedian : 0.0;
     // Equal physics: the same balls in the same places.
     double apart = 0.0;
     for (size_t i = 0; i < plain.bodies.size(); ++i) {
