@@ -24,6 +24,11 @@
 // frame also reports the match frame over it, from the median of the match's
 // repetitions in the same run ("match_x_*", "match_extra_allocs"); the sound
 // nodes' "x_venue" is their wall time over the venue's.
+//
+// Instructions per frame come from callgrind, which then instruments the
+// measured frames only (one dump per benchmark, thread 1 the main thread):
+//   BENCH_FRAMES=100 valgrind --tool=callgrind --instr-atstart=no --separate-threads=yes
+//     bench_match_frame --benchmark_filter='BM_MatchFrame|BM_VenueAloneFrame'
 #include <CGameMode.h>
 #include <CGUIMgr.h>
 #include <CInputMgr.h>
@@ -42,6 +47,11 @@
 #include <TestControl.h>
 
 #include <benchmark/benchmark.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_CALLGRIND 1
+#endif
 
 #include <sys/resource.h>
 #include <time.h>
@@ -127,7 +137,15 @@ namespace {
 // The match plays location 3: the venue alone must be the same ground for the
 // ratio to mean anything.
 const char kVenue[] = "../../mediaDemo/Saved_Scenes/la_ciotat.xml";
-const int kFrames = 300;
+// Frames a benchmark measures: BENCH_FRAMES sets fewer for a profiler,
+// whose counts per frame settle long before 300.
+int MeasuredFrameCount()
+{
+    const char* text = std::getenv("BENCH_FRAMES");
+    const int frames = text ? std::atoi(text) : 0;
+    return frames > 0 ? frames : 300;
+}
+const int kFrames = MeasuredFrameCount();
 const int kWarmUpFrames = 30;
 // Game time per measured frame, in every frame benchmark.
 const float kMeasuredStepMs = 1.0f;
@@ -159,15 +177,27 @@ struct FrameCost {
     double bytes = 0.0;
 };
 
-// The measured frames alone, apart from any set-up: a profiler collects here
-// (e.g. callgrind --toggle-collect='*MeasuredFrames*').
-__attribute__((noinline)) void MeasuredFrames(benchmark::State& state)
+// The measured frames alone, apart from any set-up. Under callgrind started
+// with --instr-atstart=no, only these frames are instrumented, each
+// benchmark's in a dump of its own named after it (the rest of the run,
+// playing the match included, goes at the uninstrumented speed).
+__attribute__((noinline)) void MeasuredFrames(benchmark::State& state, const std::string& name)
 {
+#ifdef BENCH_CALLGRIND
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+#endif
     for (auto _ : state)
         g_pMainApp->StepFrame();
+#ifdef BENCH_CALLGRIND
+    CALLGRIND_DUMP_STATS_AT(name.c_str());
+    CALLGRIND_STOP_INSTRUMENTATION;
+#else
+    (void)name;
+#endif
 }
 
-FrameCost MeasureFrames(benchmark::State& state)
+FrameCost MeasureFrames(benchmark::State& state, const std::string& name)
 {
     FrameCost cost;
     const uint64_t allocations = gAllocations.load();
@@ -175,7 +205,7 @@ FrameCost MeasureFrames(benchmark::State& state)
     const double thread = ThreadCpuSeconds();
     const double process = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    MeasuredFrames(state);
+    MeasuredFrames(state, name);
     const double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
     cost.process = (ProcessCpuSeconds() - process) / frames;
@@ -371,7 +401,7 @@ void BM_MatchFrame(benchmark::State& state)
         state.SkipWithError(gMatch->error.c_str());
         return;
     }
-    gMatchCosts.push_back(MeasureFrames(state));
+    gMatchCosts.push_back(MeasureFrames(state, "BM_MatchFrame"));
 }
 
 void BM_VenueAloneFrame(benchmark::State& state)
@@ -381,7 +411,7 @@ void BM_VenueAloneFrame(benchmark::State& state)
         return;
     AskScreenshot("venue_frame.png");
     g_pMainApp->StepFrame();
-    const FrameCost cost = MeasureFrames(state);
+    const FrameCost cost = MeasureFrames(state, "BM_VenueAloneFrame");
     gVenueSeconds.push_back(cost.wall);
     if (!gMatchCosts.empty()) {
         std::vector<double> wall, thread, process, allocations;
@@ -427,7 +457,7 @@ void BM_VenueWithSoundNodes(benchmark::State& state)
     std::ofstream(file) << venue;
     if (!LoadVenue(state, file.c_str()))
         return;
-    const FrameCost cost = MeasureFrames(state);
+    const FrameCost cost = MeasureFrames(state, "BM_VenueWithSoundNodes/" + std::to_string(state.range(0)));
     if (!gVenueSeconds.empty())
         state.counters["x_venue"] = cost.wall / Median(gVenueSeconds);
     CKEMFrameWork::LoadScene(nullptr);
