@@ -137,13 +137,14 @@ namespace {
 // The match plays location 3: the venue alone must be the same ground for the
 // ratio to mean anything.
 const char kVenue[] = "../../mediaDemo/Saved_Scenes/la_ciotat.xml";
-// Frames a benchmark measures: BENCH_FRAMES sets fewer for a profiler,
-// whose counts per frame settle long before 300.
+// Frames a benchmark measures (BENCH_FRAMES sets others). The match shows
+// its result for 2 s of game time, about 970 frames of 1 ms once measuring
+// starts: five repetitions of 150 fit.
 int MeasuredFrameCount()
 {
     const char* text = std::getenv("BENCH_FRAMES");
     const int frames = text ? std::atoi(text) : 0;
-    return frames > 0 ? frames : 300;
+    return frames > 0 ? frames : 150;
 }
 const int kFrames = MeasuredFrameCount();
 const int kWarmUpFrames = 30;
@@ -241,14 +242,25 @@ int CountLines(const std::string& line)
     return count;
 }
 
-bool Reported(const std::string& prefix)
+// Whether a line starting so was reported after the first `skip` lines.
+bool Reported(const std::string& prefix, int skip = 0)
 {
     std::ifstream in(gControl / "report.txt");
     std::string text;
-    while (std::getline(in, text))
-        if (text.compare(0, prefix.size(), prefix) == 0)
+    for (int line = 0; std::getline(in, text); ++line)
+        if (line >= skip && text.compare(0, prefix.size(), prefix) == 0)
             return true;
     return false;
+}
+
+int ReportLineCount()
+{
+    std::ifstream in(gControl / "report.txt");
+    std::string text;
+    int count = 0;
+    while (std::getline(in, text))
+        ++count;
+    return count;
 }
 
 // The next frame's picture, beside this program.
@@ -401,7 +413,15 @@ void BM_MatchFrame(benchmark::State& state)
         state.SkipWithError(gMatch->error.c_str());
         return;
     }
-    gMatchCosts.push_back(MeasureFrames(state, "BM_MatchFrame"));
+    const int before = ReportLineCount();
+    const FrameCost cost = MeasureFrames(state, "BM_MatchFrame");
+    // Frames past the result view measure another frame.
+    if (Reported("state ", before)) {
+        gMatch->error = "the result view ended during the measured frames: ask for fewer (BENCH_FRAMES)";
+        state.SkipWithError(gMatch->error.c_str());
+        return;
+    }
+    gMatchCosts.push_back(cost);
 }
 
 void BM_VenueAloneFrame(benchmark::State& state)
