@@ -48,11 +48,32 @@ void SetElementPosition(const char* name, float left, float top) {
         element->setPosition(left, top);
 }
 
-bool PlayerPanelShown() {
-    Ogre::OverlayManager* manager = Ogre::OverlayManager::getSingletonPtr();
-    Ogre::Overlay* overlay = manager ? manager->getByName("HUD/Hud_player_infos") : nullptr;
-    return overlay && overlay->isVisible();
-}
+HudOverlayRef gPlayerPanel("HUD/Hud_player_infos");
+// The overlay that holds both gauges.
+HudOverlayRef gGauges("HUD/Hud_lancer");
+HudElementRef gPowerGauge("Hud_jauge_puissance");
+HudElementRef gPowerMarker("Hud_boule_puissance");
+HudElementRef gBalanceMarker("Hud_boule_equilibre");
+HudElementRef gZones[7] = {HudElementRef("zone_0"), HudElementRef("zone_1"), HudElementRef("zone_2"),
+                           HudElementRef("zone_3"), HudElementRef("zone_4"), HudElementRef("zone_5"),
+                           HudElementRef("zone_6")};
+CGUIWindowRef gBarLabelWindows[3] = {CGUIWindowRef(kBarLabels[0][0]), CGUIWindowRef(kBarLabels[1][0]),
+                                     CGUIWindowRef(kBarLabels[2][0])};
+
+// What the power zones were last laid out from: their inputs change once a
+// throw, not every frame.
+struct ZoneLayout {
+    unsigned epoch = 0;
+    float maxDistance, minDistance, graduations[5], width, height;
+    bool Same(const ZoneLayout& other) const {
+        return epoch == other.epoch && maxDistance == other.maxDistance && minDistance == other.minDistance &&
+               std::equal(graduations, graduations + 5, other.graduations) && width == other.width &&
+               height == other.height;
+    }
+};
+ZoneLayout gZonesLaidOut;
+
+bool PlayerPanelShown() { return gPlayerPanel.IsVisible(); }
 
 const ThrowProfile* CurrentProfile(const CPlayer& player) { return player.GetProfile(player.mThrowMode); }
 
@@ -77,12 +98,12 @@ void SetBar(const char* name, float value, float full, const Ogre::ColourValue& 
 
 void CHUDMgr::ShowBarLabels() {
     const bool shown = PlayerPanelShown();
-    for (const auto& label : kBarLabels) {
-        CEGUI::Window* window = gGUIMgr.GetWindow(label[0]);
+    for (int i = 0; i < 3; ++i) {
+        CEGUI::Window* window = gBarLabelWindows[i].Get();
         if (!window || window->isVisible() == shown)
             continue;
         if (shown)
-            GuiSetWindowText(window, GetText(label[1]));
+            GuiSetWindowText(window, GetText(kBarLabels[i][1]));
         window->setVisible(shown);
     }
 }
@@ -91,6 +112,10 @@ void CHUDMgr::UpdateGauges(const LaunchSet& launchSet, const CPlayer& player, co
     ShowBarLabels();
     sPowerMin = 0.0f;
     sPowerMax = guide.mAxisMax;
+    // Hidden gauges are not laid out; the first frame they show lays them
+    // out from the values of that frame.
+    if (!gGauges.IsVisible())
+        return;
     SetPowerMarker(launchSet.mPower);
     UpdateBalanceGauge(player, launchSet.mBalance, 5.0f);
     UpdatePowerZones(guide);
@@ -100,7 +125,7 @@ void CHUDMgr::SetPowerMarker(float power) {
     float t = 0.0f;
     if (power > 0.0f && sPowerMax > sPowerMin)
         t = (power - sPowerMin) / (sPowerMax - sPowerMin);
-    if (Ogre::OverlayElement* marker = FindHudElement("Hud_boule_puissance"))
+    if (Ogre::OverlayElement* marker = gPowerMarker.Get())
         marker->setTop(sPowerMarkerSpan * (1.0f - t));
 }
 
@@ -113,7 +138,7 @@ void CHUDMgr::UpdateBalanceGauge(const CPlayer& player, float balance, float hal
     if (halfRange <= 0.0f)
         return;
     const float s = sBalanceInnerSpan;
-    if (Ogre::OverlayElement* marker = FindHudElement("Hud_boule_equilibre"))
+    if (Ogre::OverlayElement* marker = gBalanceMarker.Get())
         marker->setLeft(s - (s + sBalanceMarkerHalfWidth) * (balance + halfRange) / (2.0f * halfRange));
 }
 
@@ -149,9 +174,19 @@ void CHUDMgr::UpdatePowerZones(const CAimGuide& guide) {
 
 void CHUDMgr::LayoutPowerZones(float maxDistance, const float graduations[5], float minDistance) {
     const float D = maxDistance;
-    Ogre::OverlayElement* gauge = FindHudElement("Hud_jauge_puissance");
+    Ogre::OverlayElement* gauge = gPowerGauge.Get();
     if (!gauge || D <= 0.0f)
         return;
+    ZoneLayout inputs;
+    inputs.epoch = HudKept::Epoch();
+    inputs.maxDistance = D;
+    inputs.minDistance = minDistance;
+    std::copy(graduations, graduations + 5, inputs.graduations);
+    inputs.width = gauge->getWidth();
+    inputs.height = gauge->getHeight();
+    if (inputs.Same(gZonesLaidOut))
+        return;
+    gZonesLaidOut = inputs;
     // Each boundary at most the one above it: a graduation beyond the reach
     // (a weak thrower's) leaves its band empty instead of giving it a
     // negative height that draws the zones over each other.
@@ -168,10 +203,8 @@ void CHUDMgr::LayoutPowerZones(float maxDistance, const float graduations[5], fl
                               (g[2] - g[1]) * scale, (g[1] - g[0]) * scale, (g[0] - gmin) * scale};
     float top = 0.023f;
     for (int zone = 0; zone < 7; ++zone) {
-        char name[16];
-        PlatFormat(name, sizeof(name), "zone_%d", zone);
         const float height = zone < 6 ? heights[zone] : H - top;
-        if (Ogre::OverlayElement* element = FindHudElement(name)) {
+        if (Ogre::OverlayElement* element = gZones[zone].Get()) {
             element->setPosition(0.0f, top);
             element->setDimensions(gauge->getWidth(), height);
         }

@@ -1,6 +1,7 @@
 #include "CHUDMgr.h"
 
 #include "CWindowEffectMgr.h"
+#include "HudOverlayElements.h"
 
 #include <CGUIMgr.h>
 #include <CKEMFrameWork.h>
@@ -75,6 +76,7 @@ void DeleteGroups() {
 
 void CHUDMgr::InitOverlayStates() {
     DeleteGroups();
+    HudKept::ForgetAll();
     sLaunchGroup = MakeGroup("overlayLaunchState", {"HUD/Hud_lancer", "HUD/Hud_infos", "HUD/Hud_lancer_boutons",
                                                     "HUD/Hud_Radar", "HUD/Hud_player_infos"});
     sZoomGroup = MakeGroup("overlayZoomState", {"HUD/Hud_infos", "HUD/Hud_Radar"});
@@ -90,6 +92,7 @@ void CHUDMgr::InitOverlayStates() {
 
 void CHUDMgr::Destroy() {
     DeleteGroups();
+    HudKept::ForgetAll();
     gOverlayHolder.HideCurrent();
 }
 

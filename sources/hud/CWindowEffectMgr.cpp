@@ -10,6 +10,12 @@ CWindowEffect* CWindowEffectMgr::sSlots = nullptr;
 // Links the slots only: never deletes them.
 KEMLinkedList<CWindowEffect> CWindowEffectMgr::sActive(false);
 
+namespace {
+
+CGUIWindowRef gRoot("Root");
+
+}  // namespace
+
 void CWindowEffectMgr::Create() {
     if (sSlots)
         return;
@@ -36,6 +42,7 @@ float CWindowEffectMgr::BlinkAlpha(unsigned int gameTimeMs) {
 
 void CWindowEffectMgr::Release(CWindowEffect& effect) {
     effect.mWindowName.clear();
+    effect.mWindow.SetName(std::string());
     effect.mState = -1;
     sActive.Remove(&effect);
 }
@@ -59,9 +66,10 @@ bool CWindowEffectMgr::StartEffect(const std::string& windowName) {
     if (!slot)
         return false;
     slot->mWindowName = windowName;
+    slot->mWindow.SetName(windowName);
     slot->mState = 0;
     sActive.Append(slot);
-    CEGUI::Window* window = gGUIMgr.GetWindow(windowName);
+    CEGUI::Window* window = slot->mWindow.Get();
     slot->mSavedAlpha = window ? window->getAlpha() : 1.0f;
     return true;
 }
@@ -73,7 +81,7 @@ bool CWindowEffectMgr::StopEffect(const std::string& windowName) {
         CWindowEffect& effect = sSlots[i];
         if (effect.mState == -1 || effect.mWindowName != windowName)
             continue;
-        if (CEGUI::Window* window = gGUIMgr.GetWindow(windowName))
+        if (CEGUI::Window* window = effect.mWindow.Get())
             window->setAlpha(effect.mSavedAlpha);
         Release(effect);
         return true;
@@ -84,19 +92,17 @@ bool CWindowEffectMgr::StopEffect(const std::string& windowName) {
 void CWindowEffectMgr::Update() {
     if (!sSlots)
         return;
-    CEGUI::Window* root = gGUIMgr.GetWindow("Root");
+    CEGUI::Window* root = gRoot.Get();
     const float alpha = BlinkAlpha(gTimer.GetTimeMs());
     // The next link is read first: the effect may leave the list.
     for (CWindowEffect* effect = sActive.GetHead(); effect;) {
         CWindowEffect* next = effect->mNext;
         if (effect->mState != -1) {
-            CEGUI::Window* window = root ? gGUIMgr.GetWindow(effect->mWindowName) : nullptr;
-            if (!window) {
+            CEGUI::Window* window = root ? effect->mWindow.Get() : nullptr;
+            if (!window)
                 Release(*effect);
-            } else if (effect->mState == 0) {
-                window->setAlpha(alpha);
-                window->invalidate();
-            }
+            else if (effect->mState == 0 && window->getAlpha() != alpha)
+                window->setAlpha(alpha);   // which redraws the window; an unchanged alpha needs no redraw
         }
         effect = next;
     }

@@ -2,6 +2,7 @@
 // later by the same name; the main loop updates every blink once per frame.
 #pragma once
 
+#include <CGUIMgr.h>
 #include <KEMList.h>
 
 #include <string>
@@ -16,6 +17,7 @@ public:
     std::string mWindowName;    // empty while the slot is free
     int mState = -1;            // -1 free, 0 blinking
     float mSavedAlpha = 1.0f;   // the window's own alpha, written back on stop
+    CGUIWindowRef mWindow;      // the window of that name, kept between frames
     CWindowEffect* mPrev = nullptr;
     CWindowEffect* mNext = nullptr;
 };

@@ -1100,7 +1100,7 @@ void StandardDraw::draw(ParticleChannel** bindings, Particle* pool, ParticleSyst
     static const float kCorners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
     for (uint32_t chunk = first; chunk < end; chunk += kMaxQuadsPerBatch) {
         const uint32_t chunkEnd = end - chunk > kMaxQuadsPerBatch ? chunk + kMaxQuadsPerBatch : end;
-        PRI::ParticleBatch* batch = new PRI::ParticleBatch;
+        PRI::ParticleBatch* batch = PRI::acquireBatch();
         batch->sourceBlend = 7;
         batch->destBlend = p.additive ? 0 : 9;
         batch->texture = texture;
@@ -1153,7 +1153,7 @@ void StandardDraw::draw(ParticleChannel** bindings, Particle* pool, ParticleSyst
         batch->vertexCount = static_cast<int32_t>(batch->vertices.size());
         batch->indexCount = static_cast<int32_t>(batch->indices.size());
         if (batch->vertexCount == 0)
-            delete batch;
+            PRI::releaseBatch(batch);
         else
             PRI::queueBatch(batch);
     }

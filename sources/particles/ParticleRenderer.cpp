@@ -67,6 +67,9 @@ struct Renderer {
     Ogre::LayerBlendOperationEx alphaOperation = Ogre::LBX_MODULATE;
 
     std::vector<ParticleBatch*> batches;
+    // Flushed batches kept for the next frame's draws, their arrays' room
+    // with them: the sprites of every frame need no allocation.
+    std::vector<ParticleBatch*> spare;
     RendererStats stats;
 };
 
@@ -239,6 +242,7 @@ void ensureRenderer() {
 void shutdownRenderer() {
     Renderer& r = R();
     DiscardBatches();
+    freeSpareBatches();
     // The graphics world or its scene manager may have gone first (tests,
     // or a shutdown out of order): only what still exists is touched.
     const bool sceneAlive = r.sceneManager && !r.sceneGone;
@@ -323,8 +327,37 @@ const std::vector<ParticleBatch*>& GetQueuedBatches() { return R().batches; }
 
 void DiscardBatches() {
     for (ParticleBatch* batch : R().batches)
-        delete batch;
+        releaseBatch(batch);
     R().batches.clear();
+}
+
+ParticleBatch* acquireBatch() {
+    std::vector<ParticleBatch*>& spare = R().spare;
+    if (spare.empty())
+        return new ParticleBatch;
+    ParticleBatch* batch = spare.back();
+    spare.pop_back();
+    return batch;
+}
+
+void releaseBatch(ParticleBatch* batch) {
+    if (!batch)
+        return;
+    batch->vertices.clear();
+    batch->indices.clear();
+    batch->vertexCount = batch->indexCount = 0;
+    batch->vertexCapacity = batch->indexCapacity = 0;
+    batch->texture.reset();   // a kept batch holds no texture
+    batch->sourceBlend = 7;
+    batch->destBlend = 9;
+    R().spare.push_back(batch);
+}
+
+void freeSpareBatches() {
+    for (ParticleBatch* batch : R().spare)
+        delete batch;
+    R().spare.clear();
+    R().spare.shrink_to_fit();
 }
 
 // Sprite state: depth test on (less or equal) without depth writes, no

@@ -78,8 +78,14 @@ void shutdownRenderer();
 void resetRenderState();
 void createBuffers(uint32_t vertices, uint32_t indices);
 void destroyBuffers();
-// The list owns the batch until the flush.
+// The list owns the batch until the flush, which hands it back for reuse.
 void queueBatch(ParticleBatch* batch);
+// An empty batch (blend 7 and 9, no texture), reused from an earlier frame
+// when one is spare; one that is not queued goes back through releaseBatch.
+ParticleBatch* acquireBatch();
+void releaseBatch(ParticleBatch* batch);
+// The spare batches go (when the renderer shuts down).
+void freeSpareBatches();
 void setRenderState();
 // Uploads and draws every queued batch, then empties the list. Without a
 // renderer the batches are dropped.
@@ -96,6 +102,7 @@ struct RendererStats {
 const RendererStats& GetStats();
 bool IsReady();
 const std::vector<ParticleBatch*>& GetQueuedBatches();
+// Empties the list; its batches are kept for reuse.
 void DiscardBatches();
 
 }  // namespace PRI

@@ -91,14 +91,27 @@ Ogre::Quaternion RotationOf(const Ogre::Matrix4& transform)
 // a parent moved the cached values are stale until the next frame.
 void WorldPose(const Ogre::Node* node, Ogre::Vector3& position, Ogre::Quaternion& orientation, Ogre::Vector3& scale)
 {
-    std::vector<const Ogre::Node*> chain;
-    for (const Ogre::Node* n = node; n; n = n->getParent())
-        chain.push_back(n);
+    // Every body's sync walks its chain each step: the chain stays on the
+    // stack unless a file nests its nodes deeper.
+    const size_t kInline = 16;
+    const Ogre::Node* inlineChain[kInline];
+    std::vector<const Ogre::Node*> deep;
+    size_t depth = 0;
+    for (const Ogre::Node* n = node; n; n = n->getParent(), ++depth) {
+        if (depth < kInline) {
+            inlineChain[depth] = n;
+        } else {
+            if (depth == kInline)
+                deep.assign(inlineChain, inlineChain + kInline);
+            deep.push_back(n);
+        }
+    }
+    const Ogre::Node* const* chain = depth > kInline ? deep.data() : inlineChain;
     position = Ogre::Vector3::ZERO;
     orientation = Ogre::Quaternion::IDENTITY;
     scale = Ogre::Vector3::UNIT_SCALE;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const Ogre::Node* n = *it;
+    for (size_t i = depth; i-- > 0;) {
+        const Ogre::Node* n = chain[i];
         position = orientation * (scale * n->getPosition()) + position;
         orientation = n->getInheritOrientation() ? orientation * n->getOrientation() : n->getOrientation();
         scale = n->getInheritScale() ? scale * n->getScale() : n->getScale();
@@ -464,6 +477,11 @@ void CPhysicObject::SyncToNode()
         mBadPoseLogged = true;
         return;
     }
+    // A body at rest leaves its node where it stands: moving a node to where
+    // it is still has OGRE update it and the node's bounds recomputed.
+    const Ogre::Node* shown = handle->getNode()->getOgreNode();
+    if (shown && shown->getPosition() == position && shown->getOrientation() == orientation)
+        return;
     handle->setPosition(position);
     handle->setOrientation(orientation);
     mNode->UpdateBounds(true, true, true);

@@ -8,6 +8,7 @@
 #include <CBall.h>
 #include <CImpactListener.h>
 #include <CKEMSceneCollisionMesh.h>
+#include <CKEMSceneSound.h>
 #include <CPhysicBallListener.h>
 #include <DefaultContextSound.h>
 #include <HalTimer.h>
@@ -329,4 +330,30 @@ TEST_F(BallListenerTest, LaunchedBallRollsAndComesToRest)
         EXPECT_NE(n, target.ball->mNode);
     // Friction alone leaves the unlistened ball creeping.
     EXPECT_NE(loose.body->getLinearVelocity(), Ogre::Vector3::ZERO);
+}
+
+// The listener asks every physics step whether its rolling sound still lives;
+// once the scene is cleared it must find the node gone, never touch it, and
+// leave a later node of the same name alone.
+TEST_F(BallListenerTest, RollingSoundFoundGoneAfterTheSceneIsCleared)
+{
+    auto listener = std::make_unique<CPhysicBallListener>(nullptr);
+    CKEMSceneSound* sound = listener->mRollingSound;
+    ASSERT_NE(sound, nullptr);
+    const std::string name = sound->getName();
+    ASSERT_EQ(CKEMSceneGraph::FindNode(name), sound);
+    for (int i = 0; i < 3; ++i)
+        listener->OnContactEnd(nullptr, mTerrain);
+    EXPECT_EQ(listener->mRollingSound, sound) << "a sound in the scene is kept";
+
+    CKEMSceneGraph::DestroyRootNode();
+    CKEMSceneGraph::CreateRootNode();
+    mTerrain = nullptr;
+    mGround = nullptr;
+    listener->OnContactEnd(nullptr, nullptr);
+    EXPECT_EQ(listener->mRollingSound, nullptr);
+    TestNode* namesake = new TestNode(nullptr, name);
+    listener->OnContactEnd(nullptr, nullptr);
+    listener.reset();
+    EXPECT_EQ(CKEMSceneGraph::FindNode(name), namesake) << "the namesake stays";
 }

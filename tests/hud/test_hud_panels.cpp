@@ -13,6 +13,7 @@
 #include <CWindowEffectMgr.h>
 #include <CBall.h>
 #include <CaracDB.h>
+#include <CAimGuide.h>
 #include <ControlerTable.h>
 #include <CNetMgr.h>
 #include <LaunchSet.h>
@@ -524,6 +525,57 @@ TEST_F(HudPanelTest, PowerZoneBoundariesMeetTheMarkerAtTheirDistances)
         EXPECT_GE(lower->getHeight(), 0.0f) << zone;
         EXPECT_NEAR(lower->getTop(), upper->getTop() + upper->getHeight(), 1e-6) << zone;
     }
+}
+
+// Hidden gauges are not laid out; the first frame they show again shows the
+// throw of that frame: its zones, its power and its thrower's balance.
+TEST_F(HudPanelTest, GaugesShownAfterAHiddenStretchShowTheCurrentThrow)
+{
+    mProfile.mMental = 100;
+    CPlayer* player = MakePlayer("p", 3);
+    CAimGuide near, far;
+    near.mAxisMin = far.mAxisMin = 3.0f;
+    near.mAxisMax = 12.0f;
+    far.mAxisMax = 20.0f;
+    const auto zones = [] {
+        std::vector<float> tops_and_heights;
+        for (int zone = 0; zone < 7; ++zone) {
+            Ogre::OverlayElement* element = Element("zone_" + std::to_string(zone));
+            tops_and_heights.push_back(element->getTop());
+            tops_and_heights.push_back(element->getHeight());
+        }
+        return tops_and_heights;
+    };
+    CHUDMgr::UpdatePowerZones(far);
+    const std::vector<float> farZones = zones();
+    CHUDMgr::UpdatePowerZones(near);
+    const std::vector<float> nearZones = zones();
+    ASSERT_NE(farZones, nearZones);
+
+    LaunchSet launch(&near);
+    mProfile.mBalance = 10;
+    CHUDMgr::ShowLaunchHUD(true);
+    launch.mPower = 6.0f;
+    CHUDMgr::UpdateGauges(launch, *player, near);
+    EXPECT_EQ(zones(), nearZones);
+    EXPECT_NEAR(Element("Hud_jauge_equilibre")->getWidth(), 0.165f, 1e-6);
+
+    // The throw's result, then a new thrower of another reach and balance.
+    CHUDMgr::ShowLaunchResultHUD(true);
+    mProfile.mBalance = 5;
+    for (float power : {1.0f, 2.0f, 3.0f}) {
+        launch.mPower = power;
+        CHUDMgr::UpdateGauges(launch, *player, far);
+    }
+    EXPECT_EQ(zones(), nearZones) << "hidden gauges are left as they were";
+
+    CHUDMgr::ShowLaunchResultHUD(false);
+    CHUDMgr::ShowLaunchHUD(true);
+    launch.mPower = 10.0f;
+    CHUDMgr::UpdateGauges(launch, *player, far);
+    EXPECT_EQ(zones(), farZones);
+    EXPECT_NEAR(Element("Hud_boule_puissance")->getTop(), 0.536f * 0.5f, 1e-6);
+    EXPECT_NEAR(Element("Hud_jauge_equilibre")->getWidth(), 0.0825f, 1e-6);
 }
 
 // ---- player panel --------------------------------------------------------------

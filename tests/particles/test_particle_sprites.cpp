@@ -109,6 +109,29 @@ TEST_F(SpriteTest, RotationAndCameraAxesTurnTheQuad) {
     ExpectVertex(batches[0]->vertices[1], 0.0f, 0.0f, 1.0f, 0, 1);
 }
 
+// A flushed batch serves the next frame's draw, and nothing of the earlier
+// draw (blend, quads) shows in it.
+TEST_F(SpriteTest, ABatchIsReusedAfterTheFlushAndStartsClean) {
+    StandardDrawParams additive = mDraw;
+    additive.additive = 1;
+    ParticleSystem glow(4, 1.0f), smoke(4, 1.0f);
+    Install<StandardDraw>(glow, 0, additive);
+    Install<StandardDraw>(smoke, 0, mDraw);
+    const auto& first = Draw(glow, 3);
+    ASSERT_EQ(first.size(), 1u);
+    const PRI::ParticleBatch* used = first[0];
+    EXPECT_EQ(used->destBlend, 0);
+    PRI::DiscardBatches();
+
+    const auto& next = Draw(smoke, 1);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0], used);
+    EXPECT_EQ(next[0]->destBlend, 9);
+    EXPECT_EQ(next[0]->vertexCount, 4);
+    EXPECT_EQ(next[0]->vertices.size(), 4u);
+    EXPECT_EQ(next[0]->indices.size(), 6u);
+}
+
 TEST_F(SpriteTest, OnlyLiveParticlesAreDrawnAndAnEmptyDrawQueuesNothing) {
     ParticleSystem system(4, 1.0f);
     Install<StandardDraw>(system, 0, mDraw);

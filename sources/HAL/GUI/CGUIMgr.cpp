@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 #include <vector>
 
 const char* const CGUIMgr::kResourceGroup = "GUI";
@@ -113,6 +114,13 @@ bool InSceneTree(const CKEMSceneNode* node) {
         pending.insert(pending.end(), current->GetChildren().begin(), current->GetChildren().end());
     }
     return false;
+}
+
+uint64_t gWindowGeneration = 1;
+
+bool WindowsChanged(const CEGUI::EventArgs&) {
+    ++gWindowGeneration;
+    return false;   // the event goes on to its other subscribers
 }
 
 }  // namespace
@@ -212,6 +220,7 @@ bool CGUIMgr::StartSystem(CEGUI::Renderer& renderer, CEGUI::ResourceProvider* pr
     mSystem->setDefaultCustomRenderedStringParser(&gPlainParser);
     // Every file of the GUI comes from one group unless it names another.
     mSystem->getResourceProvider()->setDefaultResourceGroup(kResourceGroup);
+    WatchWindows();
 
     ReleaseMenuSounds();
     for (std::string& name : mMenuSoundNames)
@@ -238,6 +247,7 @@ void CGUIMgr::Term() {
             PlatLog("CGUIMgr::Term: %s", e.what());
         }
         mSystem = nullptr;
+        ++gWindowGeneration;
     }
     if (mOwnsRenderer) {
         if (mOwnedCodec)
@@ -408,9 +418,73 @@ void CGUIMgr::DestroyAllWindows() {
     HideOverlay();
 }
 
+void CGUIMgr::WatchWindows() {
+    ++gWindowGeneration;
+    // The subscriptions go with the system's window manager and global event
+    // set; every window's renaming and re-parenting passes through the latter.
+    CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
+    windows.subscribeEvent(CEGUI::WindowManager::EventWindowCreated, CEGUI::Event::Subscriber(&WindowsChanged));
+    windows.subscribeEvent(CEGUI::WindowManager::EventWindowDestroyed, CEGUI::Event::Subscriber(&WindowsChanged));
+    CEGUI::GlobalEventSet& all = CEGUI::GlobalEventSet::getSingleton();
+    for (const CEGUI::String& event : {CEGUI::String("NamedElement/") + CEGUI::NamedElement::EventNameChanged,
+                                       CEGUI::String("Element/") + CEGUI::Element::EventChildAdded,
+                                       CEGUI::String("Element/") + CEGUI::Element::EventChildRemoved})
+        all.subscribeEvent(event, CEGUI::Event::Subscriber(&WindowsChanged));
+}
+
+uint64_t CGUIMgr::GetWindowGeneration() { return gWindowGeneration; }
+
+CEGUI::Window* CGUIWindowRef::Get() {
+    const uint64_t now = CGUIMgr::GetWindowGeneration();
+    if (mGeneration != now) {
+        mWindow = mGui->GetWindow(mName);
+        mGeneration = now;
+    }
+    return mWindow;
+}
+
+void CGUIWindowRef::SetName(const std::string& name) {
+    if (name == mName)
+        return;
+    mName = name;
+    mWindow = nullptr;
+    mGeneration = 0;
+}
+
+namespace {
+
+// What GetWindow found since the windows last changed, for the manager that
+// asked: screens ask for the same few names frame after frame.
+struct FoundWindows {
+    const CGUIMgr* owner = nullptr;
+    uint64_t generation = 0;
+    std::unordered_map<std::string, CEGUI::Window*> byName;
+};
+FoundWindows gFound;
+
+CEGUI::Window* SearchWindow(const std::string& name);
+
+}  // namespace
+
 CEGUI::Window* CGUIMgr::GetWindow(const std::string& name) const {
     if (!mSystem || name.empty())
         return nullptr;
+    if (gFound.owner != this || gFound.generation != gWindowGeneration) {
+        gFound.byName.clear();
+        gFound.owner = this;
+        gFound.generation = gWindowGeneration;
+    }
+    const auto known = gFound.byName.find(name);
+    if (known != gFound.byName.end())
+        return known->second;
+    CEGUI::Window* found = SearchWindow(name);
+    gFound.byName.emplace(name, found);
+    return found;
+}
+
+namespace {
+
+CEGUI::Window* SearchWindow(const std::string& name) {
     // Names are unique per parent only: a name path wins over a path from
     // below the top ("Frame/Text" for "Root/Frame/Text"), that over a bare
     // name, and among equals the window made first.
@@ -419,7 +493,7 @@ CEGUI::Window* CGUIMgr::GetWindow(const std::string& name) const {
     const size_t slash = name.rfind('/');
     const bool isPath = slash != std::string::npos;
     // Only windows named as the last part can match: their paths alone are
-    // built (the HUD looks windows up every frame).
+    // built.
     const CEGUI::String last(isPath ? name.substr(slash + 1) : name);
     CEGUI::Window* byTail = nullptr;
     CEGUI::Window* byName = nullptr;
@@ -439,6 +513,8 @@ CEGUI::Window* CGUIMgr::GetWindow(const std::string& name) const {
     }
     return byTail ? byTail : byName;
 }
+
+}  // namespace
 
 void CGUIMgr::Show(const std::string& name, bool show) {
     if (CEGUI::Window* window = GetWindow(name))

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace CEGUI {
+class EventArgs;
 class ImageCodec;
 class Renderer;
 class ResourceProvider;
@@ -97,6 +99,10 @@ public:
     CEGUI::Window* GetWindow(const std::string& name) const;
     // Nothing when no such window exists.
     void Show(const std::string& name, bool show);
+    // Moves on whenever a window is made, destroyed, renamed or moved to
+    // another parent, and when the GUI starts or stops: a window found under
+    // an older generation may be gone or no longer the one a name finds.
+    static uint64_t GetWindowGeneration();
 
     // Remembers the name and shows the OGRE overlay of that name (the menu
     // background); nothing is shown when no overlay bears it.
@@ -142,6 +148,7 @@ private:
     void InstallHooks();
     void RemoveHooks();
     void FollowDisplaySize();
+    void WatchWindows();
 
     Ogre::RenderTarget* mRenderWindow = nullptr;
     CEGUI::Renderer* mRenderer = nullptr;
@@ -163,3 +170,23 @@ private:
 
 // The one GUI manager.
 extern CGUIMgr gGUIMgr;
+
+// A window found once by name and kept for the per-frame path: it is looked
+// up again only after the GUI's windows changed, so a layout reloaded or
+// destroyed never leaves it pointing at a window that went.
+class CGUIWindowRef {
+public:
+    explicit CGUIWindowRef(std::string name = std::string(), const CGUIMgr& gui = gGUIMgr)
+        : mGui(&gui), mName(std::move(name)) {}
+
+    // Null when no window bears the name.
+    CEGUI::Window* Get();
+    const std::string& GetName() const { return mName; }
+    void SetName(const std::string& name);
+
+private:
+    const CGUIMgr* mGui;
+    std::string mName;
+    CEGUI::Window* mWindow = nullptr;
+    uint64_t mGeneration = 0;   // 0: not looked up yet
+};

@@ -17,16 +17,25 @@ bool IsCombiningMark(char32_t c) {
 
 }  // namespace
 
-std::u32string GuiCodePoints(const std::string& utf8) {
+namespace {
+
+// The next character as the GUI shows it: a byte that starts no well-formed
+// sequence reads as its Latin-1 character.
+char32_t NextCodePoint(std::string_view utf8, size_t& pos) {
+    char32_t c = 0;
+    if (!Utf8Next(utf8, pos, c))
+        c = char32_t(static_cast<unsigned char>(utf8[pos++]));
+    return c;
+}
+
+}  // namespace
+
+std::u32string GuiCodePoints(std::string_view utf8) {
     std::u32string out;
     out.reserve(utf8.size());
     size_t pos = 0;
-    while (pos < utf8.size()) {
-        char32_t c = 0;
-        if (!Utf8Next(utf8, pos, c))
-            c = char32_t(static_cast<unsigned char>(utf8[pos++]));
-        out += c;
-    }
+    while (pos < utf8.size())
+        out += NextCodePoint(utf8, pos);
     return out;
 }
 
@@ -38,7 +47,7 @@ std::string GuiUtf8(const std::u32string& codePoints) {
     return out;
 }
 
-CEGUI::String GuiString(const std::string& utf8) {
+CEGUI::String GuiString(std::string_view utf8) {
     CEGUI::String out;
     for (char32_t c : GuiCodePoints(utf8))
         out += CEGUI::utf32(c);
@@ -55,8 +64,16 @@ std::string GuiUtf8(const CEGUI::String& text) {
 
 std::string GuiWindowText(const CEGUI::Window* window) { return window ? GuiUtf8(window->getText()) : std::string(); }
 
-void GuiSetWindowText(CEGUI::Window* window, const std::string& utf8) {
-    if (window)
+bool GuiTextEquals(const CEGUI::String& text, std::string_view utf8) {
+    size_t pos = 0;
+    for (CEGUI::String::const_iterator it = text.begin(); it != text.end(); ++it)
+        if (pos >= utf8.size() || NextCodePoint(utf8, pos) != char32_t(*it))
+            return false;
+    return pos == utf8.size();
+}
+
+void GuiSetWindowText(CEGUI::Window* window, std::string_view utf8) {
+    if (window && !GuiTextEquals(window->getText(), utf8))
         window->setText(GuiString(utf8));
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace CEGUI {
 class String;
@@ -17,18 +18,21 @@ class ListboxItem;
 // sequence (a stray continuation, an overlong form, a surrogate, a cut
 // sequence) reads as the Latin-1 character of that byte: an old Latin-1 text
 // stays readable and nothing is dropped unseen.
-std::u32string GuiCodePoints(const std::string& utf8);
+std::u32string GuiCodePoints(std::string_view utf8);
 // UTF-8 of code points; a point no UTF-8 can hold (a surrogate, past
 // U+10FFFF) becomes U+FFFD.
 std::string GuiUtf8(const std::u32string& codePoints);
 
-CEGUI::String GuiString(const std::string& utf8);
+CEGUI::String GuiString(std::string_view utf8);
 std::string GuiUtf8(const CEGUI::String& text);
 
 // A window's text in UTF-8; empty for no window.
 std::string GuiWindowText(const CEGUI::Window* window);
-// Sets a window's text from UTF-8; nothing for no window.
-void GuiSetWindowText(CEGUI::Window* window, const std::string& utf8);
+// Whether the GUI string holds exactly the characters of the UTF-8 text.
+bool GuiTextEquals(const CEGUI::String& text, std::string_view utf8);
+// Sets a window's text from UTF-8; nothing for no window, and nothing when it
+// already shows that text (setting it again would lay the window out anew).
+void GuiSetWindowText(CEGUI::Window* window, std::string_view utf8);
 std::string GuiItemText(const CEGUI::ListboxItem& item);
 void GuiSetItemText(CEGUI::ListboxItem& item, const std::string& utf8);
 

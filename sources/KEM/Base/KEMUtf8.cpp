@@ -40,7 +40,7 @@ bool PairUpper(char32_t c, char32_t first, char32_t last, bool upperEven) {
 
 }  // namespace
 
-bool Utf8Next(const std::string& text, size_t& pos, char32_t& codePoint) {
+bool Utf8Next(std::string_view text, size_t& pos, char32_t& codePoint) {
     if (pos >= text.size())
         return false;
     const unsigned char lead = static_cast<unsigned char>(text[pos]);

@@ -5,11 +5,12 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Reads the character at `pos` and moves `pos` past it. Only well-formed
 // UTF-8 reads: shortest form, no surrogate halves, nothing past U+10FFFF.
 // At the end of the text or on a malformed sequence: false, `pos` unchanged.
-bool Utf8Next(const std::string& text, size_t& pos, char32_t& codePoint);
+bool Utf8Next(std::string_view text, size_t& pos, char32_t& codePoint);
 
 // The whole text is well-formed UTF-8 (the empty text is).
 bool Utf8Valid(const std::string& text);

@@ -104,8 +104,11 @@ CKEMSceneNode* CKEMSceneGraph::FindNode(const std::string& name, CKEMSceneNode* 
         start = gGraph.root;
     if (!start)
         return nullptr;
-    // Pre-order with an explicit stack: a scene file decides the depth.
-    std::vector<CKEMSceneNode*> pending{start};
+    // Pre-order with an explicit stack: a scene file decides the depth. The
+    // stack keeps its room between searches (several run every frame).
+    thread_local std::vector<CKEMSceneNode*> pending;
+    pending.clear();
+    pending.push_back(start);
     while (!pending.empty()) {
         CKEMSceneNode* node = pending.back();
         pending.pop_back();

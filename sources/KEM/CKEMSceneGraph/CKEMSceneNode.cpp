@@ -117,8 +117,17 @@ void CKEMSceneNode::TermScriptFirst()
     }
 }
 
+namespace {
+
+uint64_t gTreeChanges = 0;
+
+}  // namespace
+
+uint64_t CKEMSceneNode::GetTreeChangeCount() { return gTreeChanges; }
+
 CKEMSceneNode::~CKEMSceneNode()
 {
+    ++gTreeChanges;
     TermScriptFirst();
     if (CKEMSceneNameIndex* index = CKEMSceneNameIndex::Current())
         index->Forget(this);
@@ -428,7 +437,12 @@ int CKEMSceneNode::VMCall(const char* function, ...)
     if (!mScript || !function)
         return 0;
 
-    std::vector<CKEMVMArg> args;
+    // Scripts are called every frame with a few arguments: those stay on the
+    // stack; a longer list spills to the heap.
+    const int kInline = 8;
+    CKEMVMArg inlineArgs[kInline];
+    std::vector<CKEMVMArg> spill;
+    int count = 0;
     bool wellFormed = true;
     bool resultRequested = false;
     va_list list;
@@ -456,13 +470,21 @@ int CKEMSceneNode::VMCall(const char* function, ...)
             wellFormed = false;
             break;
         }
-        args.push_back(arg);
+        if (count < kInline) {
+            inlineArgs[count] = arg;
+        } else {
+            if (count == kInline)
+                spill.assign(inlineArgs, inlineArgs + kInline);
+            spill.push_back(arg);
+        }
+        ++count;
     }
     va_end(list);
 
     if (!ScriptHooks().call)
         return 0;
-    return ScriptHooks().call(this, mScript, function, args.data(), static_cast<int>(args.size()), wellFormed);
+    return ScriptHooks().call(this, mScript, function, count > kInline ? spill.data() : inlineArgs, count,
+                              wellFormed);
 }
 
 int CKEMSceneNode::OnEvent(uint32_t, CKEMSceneNode*) { return 0; }
@@ -474,6 +496,7 @@ void CKEMSceneNode::setName(const std::string& name)
     if (mGraphicHandle)
         mGraphicHandle->rename(name);
     mName = name;
+    ++gTreeChanges;
     if (CKEMSceneNameIndex* index = CKEMSceneNameIndex::Current())
         index->Add(this);
     if (mPhysicObject && PhysicHooks().updateNodeName)
@@ -484,6 +507,7 @@ void CKEMSceneNode::SetNames(const std::string& name, const std::string& parentN
 {
     mName = name;
     mParentName = parentName;
+    ++gTreeChanges;
 }
 
 void CKEMSceneNode::attachChild(CKEMSceneNode* node)
@@ -534,6 +558,7 @@ void CKEMSceneNode::detachChild(CKEMSceneNode* node)
         return;
     mChildren.erase(it);
     node->mParent = nullptr;
+    ++gTreeChanges;
 }
 
 void CKEMSceneNode::SetParent(CKEMSceneNode* parent)

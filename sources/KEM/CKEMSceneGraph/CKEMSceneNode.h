@@ -205,6 +205,10 @@ public:
     const std::string& getName() const { return mName; }
     // A copy of the node's name; the empty text for no node.
     static std::string GetNameCopy(const CKEMSceneNode* node) { return node ? node->mName : std::string(); }
+    // Moves on whenever a node is deleted, taken from its parent or renamed:
+    // a node found in the tree by name stays there, under that name, while
+    // the count stands still.
+    static uint64_t GetTreeChangeCount();
     // Renames the graphics node and the physic object's copy too.
     void setName(const std::string& name);
     void SetNames(const std::string& name, const std::string& parentName);

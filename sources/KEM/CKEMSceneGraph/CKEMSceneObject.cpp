@@ -173,10 +173,26 @@ void CKEMSceneEntityHandle::SetEntityMaterial(const std::string& material) {
 }
 
 Ogre::AnimationState* CKEMSceneEntityHandle::GetAnimationState(const std::string& name) const {
-    // OGRE throws for an unknown name: such a name is ignored here.
-    if (!mEntity || !mAnimationNames || !mEntity->hasAnimationState(name))
+    if (!mEntity || !mAnimationNames)
         return nullptr;
-    return mEntity->getAnimationState(name);
+    const Ogre::AnimationStateSet* states = mEntity->getAllAnimationStates();
+    if (states != mFoundIn) {
+        for (FoundState& found : mFound)
+            found = FoundState();
+        mFoundIn = states;
+    }
+    for (const FoundState& found : mFound)
+        if (found.state && found.name == name)
+            return found.state;
+    // OGRE throws for an unknown name: such a name is ignored here.
+    if (!mEntity->hasAnimationState(name))
+        return nullptr;
+    Ogre::AnimationState* state = mEntity->getAnimationState(name);
+    FoundState& slot = mFound[mFoundNext];
+    mFoundNext ^= 1;
+    slot.name = name;
+    slot.state = state;
+    return state;
 }
 
 uint16_t CKEMSceneEntityHandle::GetAnimationIndex(const std::string& name) const {

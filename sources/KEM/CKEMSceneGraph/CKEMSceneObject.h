@@ -14,6 +14,7 @@
 
 namespace Ogre {
 class AnimationState;
+class AnimationStateSet;
 class Entity;
 class SceneNode;
 }
@@ -62,6 +63,15 @@ private:
     bool mLocalBoxDirty = true;
     std::string mDebugId;
     std::vector<std::string>* mAnimationNames = nullptr;
+    // The states last found by name: the current and the fading animation
+    // are asked for every frame. Valid while the entity keeps its state set.
+    struct FoundState {
+        std::string name;
+        Ogre::AnimationState* state = nullptr;
+    };
+    mutable FoundState mFound[2];
+    mutable const Ogre::AnimationStateSet* mFoundIn = nullptr;
+    mutable int mFoundNext = 0;
 };
 
 class CKEMSceneObject : public CKEMSceneNode {

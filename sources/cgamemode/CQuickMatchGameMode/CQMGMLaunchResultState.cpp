@@ -19,6 +19,7 @@
 #include <CReplayMgr.h>
 #include <CScenaricMgr.h>
 #include <CSceneMgr.h>
+#include <GuiText.h>
 #include <HalTimer.h>
 #include <LaunchSet.h>
 #include <MatchState.h>
@@ -135,7 +136,7 @@ void CQMGMLaunchResultState::Update() {
         if (mHostSignalTaken) {
             // Taken: the state goes on below.
         } else if (!g_NetMgr.TakeHostSignal()) {
-            SetWindowTextOf("TextReplay", GetText("WAITING_HOST"));
+            GuiSetWindowText(mReplayText.Get(), GetText("WAITING_HOST"));
             mMayContinue = 0;
         } else {
             PlatLog("UnQueueNextStepSignalFromHost()=>  OK, Queue=%d", g_NetMgr.GetHostSignalQueue());
@@ -147,7 +148,7 @@ void CQMGMLaunchResultState::Update() {
             PlatLog("======TIR SUIVANT=================================");
         }
     } else {
-        SetWindowTextOf("TextReplay", GetText("CLIC_TO_CTN"));
+        GuiSetWindowText(mReplayText.Get(), GetText("CLIC_TO_CTN"));
     }
 
     if (mFrameOpenedAt && mOwner->IsSpectatorMatch() && gTimer.GetCurrentClock() - mFrameOpenedAt >= kSpectatorResultMs)

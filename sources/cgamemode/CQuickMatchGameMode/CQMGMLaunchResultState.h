@@ -6,6 +6,8 @@
 
 #include "CQMGMState.h"
 
+#include <CGUIMgr.h>
+
 #include <cstdint>
 #include <string>
 
@@ -44,4 +46,5 @@ private:
     // Clock (ms) an information frame opened, 0 when none is open; the game
     // time stands still while it is.
     uint32_t mFrameOpenedAt = 0;
+    CGUIWindowRef mReplayText{"TextReplay"};   // written every frame
 };

@@ -5,6 +5,7 @@
 #include <CDebugRenderer.h>
 #include <CImpactListener.h>
 #include <CKEMSceneGraph.h>
+#include <CKEMSceneGraphicHandle.h>
 #include <CKEMSceneParticleEffect.h>
 #include <CKEMSceneSound.h>
 #include <CPhysicObject.h>
@@ -38,6 +39,14 @@ void StopBody(CPhysicObject* body)
     body->setAngularVelocity(Ogre::Vector3::ZERO);
 }
 
+// The effects follow a ball on every physics step, also at rest: one that
+// is already there is not moved again.
+void FollowBall(CKEMSceneNode* effect, const Ogre::Vector3& position)
+{
+    if (WorldPosition(effect) != position)
+        SetNodeWorldPosition(effect, position);
+}
+
 bool IsBallName(const std::string& name)
 {
     return name.compare(0, 5, "boule") == 0;
@@ -68,10 +77,11 @@ CPhysicBallListener::SoundLevel CPhysicBallListener::Level(const SoundFamily& f,
     return {k * f.gainMin, k * f.pitchMin};
 }
 
-std::string CPhysicBallListener::SurfaceName(const CKEMSceneNode* other)
+const std::string& CPhysicBallListener::SurfaceName(const CKEMSceneNode* other)
 {
+    static const std::string kNone;
     if (!other)
-        return std::string();
+        return kNone;
     if (other->getKEM_NodeType() == CKEMSceneNode::KEM_SCENE_COLLISIONMESH && other->getParent() &&
         other->getParent() != CKEMSceneNode::GetSceneRoot())
         return other->getParent()->getName();
@@ -98,10 +108,25 @@ CPhysicBallListener::~CPhysicBallListener()
     mRollingSound = nullptr;
 }
 
-bool CPhysicBallListener::RollingSoundAlive() const
+bool CPhysicBallListener::RollingSoundAlive()
 {
-    return mRollingSound && !mRollingSoundName.empty() &&
-           CKEMSceneGraph::FindNode(mRollingSoundName) == mRollingSound;
+    if (!mRollingSound || mRollingSoundName.empty())
+        return false;
+    // Balls at rest ask on every physics step: the scene is searched again
+    // only after some node went, moved out or was renamed.
+    const uint64_t changes = CKEMSceneNode::GetTreeChangeCount();
+    if (mRollingSoundSeen && mRollingSoundSeenAt == changes)
+        return true;
+    if (CKEMSceneGraph::FindNode(mRollingSoundName) != mRollingSound) {
+        // Gone with the scene: never touched again, even should a new node
+        // come to bear its name at its address.
+        mRollingSound = nullptr;
+        mRollingSoundSeen = false;
+        return false;
+    }
+    mRollingSoundSeenAt = changes;
+    mRollingSoundSeen = true;
+    return true;
 }
 
 void CPhysicBallListener::PlayImpactSound(const char* name, float gain, float pitch, const Ogre::Vector3& position)
@@ -113,7 +138,10 @@ void CPhysicBallListener::UpdateRollingSound(bool rolling, float gain, float pit
 {
     if (!RollingSoundAlive())
         return;
-    mRollingSound->setPosition(position, false);
+    Ogre::Vector3 at;
+    mRollingSound->GetPosition(at, CKEMSceneGraphicHandle::SPACE_PARENT);
+    if (at != position)
+        mRollingSound->setPosition(position, false);
     if (!rolling) {
         mRollingSound->stop();
         return;
@@ -164,7 +192,7 @@ void CPhysicBallListener::OnContact(CKEMSceneNode* node, CKEMSceneNode* other, C
             const SoundLevel level = Level(HitGroundFamily(), s2);
             PlayImpactSound(HitGround, level.gain, level.pitch, position);
             if (mBall->mGravel && mBall->mGravel->GetState() != CKEMSceneParticleEffect::STATE_PLAYING) {
-                SetNodeWorldPosition(mBall->mGravel, position);
+                FollowBall(mBall->mGravel, position);
                 mBall->mGravel->StartEffect();
             }
             const float e = mBall->mEffectValue;
@@ -240,7 +268,7 @@ void CPhysicBallListener::OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* 
         UpdateRollingSound(false, 0.0f, 0.0f, position);
         for (CKEMSceneParticleEffect* effect : {mBall->mDust, mBall->mGravel}) {
             if (effect) {
-                SetNodeWorldPosition(effect, position);
+                FollowBall(effect, position);
                 effect->StopEffect();
             }
         }
@@ -249,7 +277,7 @@ void CPhysicBallListener::OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* 
     const SoundLevel level = Level(RollGroundFamily(), s2);
     UpdateRollingSound(true, level.gain, level.pitch, position);
     if (mBall->mDust) {
-        SetNodeWorldPosition(mBall->mDust, position);
+        FollowBall(mBall->mDust, position);
         if (mBall->mDust->GetState() != CKEMSceneParticleEffect::STATE_PLAYING)
             mBall->mDust->StartEffect();
     }

@@ -47,7 +47,7 @@ public:
 
     // The name a contact answers to: a collision mesh stands for the object
     // it hangs under (the venue's "terrain_collision" is the "terrain").
-    static std::string SurfaceName(const CKEMSceneNode* other);
+    static const std::string& SurfaceName(const CKEMSceneNode* other);
 
     bool mTarget;
     CKEMSceneSound* mRollingSound = nullptr;      // owned by the scene
@@ -63,7 +63,10 @@ protected:
 
 private:
     void FlattenThrownBall();
-    bool RollingSoundAlive() const;
+    bool RollingSoundAlive();
 
     std::string mRollingSoundName;
+    // The scene's tree-change count when the sound was last found in it.
+    uint64_t mRollingSoundSeenAt = 0;
+    bool mRollingSoundSeen = false;
 };

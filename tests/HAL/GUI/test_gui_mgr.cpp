@@ -18,6 +18,7 @@
 #include <luabind/luabind.hpp>
 
 #include <fstream>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -117,6 +118,61 @@ TEST_F(NullGuiTest, WindowsAreFoundByNamePathOrName)
 
     for (const char* missing : {"", "Nope", "Menu/Nope", "Nope/Play", "anel/Play", "Menu/Panel/Play/X"})
         EXPECT_EQ(mGui.GetWindow(missing), nullptr) << missing;
+}
+
+// A window kept by name for the per-frame path, and a name asked for again,
+// follow every change of what that name finds: neither hands out a window
+// that went.
+TEST_F(NullGuiTest, AKeptWindowFollowsTheWindowsItsNameFinds)
+{
+    CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(CGUIMgr&)> change;
+        const char* foundAfter;   // the name path it then finds; null for none
+    };
+    const Case cases[] = {
+        {"layout reloaded", "Play", [](CGUIMgr& gui) { ASSERT_TRUE(gui.LoadLayout("menu.layout")); }, "Menu/Play"},
+        {"other layout", "Play", [](CGUIMgr& gui) { ASSERT_TRUE(gui.LoadLayout("options.layout")); }, nullptr},
+        {"all destroyed", "Title", [](CGUIMgr& gui) { gui.DestroyAllWindows(); }, nullptr},
+        {"one destroyed", "Play",
+         [&](CGUIMgr& gui) { windows.destroyWindow(gui.GetWindow("Menu/Play")); }, "Menu/Panel/Play"},
+        {"renamed", "Title", [](CGUIMgr& gui) { gui.GetWindow("Title")->setName("Caption"); }, nullptr},
+        {"named so", "Caption", [](CGUIMgr& gui) { gui.GetWindow("Title")->setName("Caption"); }, "Menu/Caption"},
+        {"moved away", "Panel/Play",
+         [](CGUIMgr& gui) {
+             CEGUI::Window* edit = gui.GetWindow("Panel/Play");
+             edit->setName("Edit");
+             gui.GetWindow("Menu")->addChild(edit);
+         },
+         nullptr},
+        {"made later", "Later",
+         [&](CGUIMgr& gui) { gui.GetWindow("Menu")->addChild(windows.createWindow("DefaultWindow", "Later")); },
+         "Menu/Later"},
+        {"GUI stopped", "Play", [&](CGUIMgr&) { mSession.Stop(); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!mGui.IsStarted())
+            ASSERT_TRUE(mSession.Start(mGui));
+        LoadMenu();
+        CGUIWindowRef kept(c.name, mGui);
+        EXPECT_EQ(kept.Get(), mGui.GetWindow(c.name));
+        const uint64_t before = CGUIMgr::GetWindowGeneration();
+        kept.Get();
+        EXPECT_EQ(CGUIMgr::GetWindowGeneration(), before) << "looking up changes nothing";
+        c.change(mGui);
+        CEGUI::Window* found = kept.Get();
+        EXPECT_EQ(mGui.GetWindow(c.name), found) << "a name asked for again finds the same";
+        if (!c.foundAfter) {
+            EXPECT_EQ(found, nullptr);
+        } else {
+            ASSERT_NE(found, nullptr);
+            EXPECT_TRUE(windows.isAlive(found));
+            EXPECT_EQ(Text(found->getNamePath()), c.foundAfter);
+        }
+    }
 }
 
 TEST_F(NullGuiTest, ShowAndHideByName)

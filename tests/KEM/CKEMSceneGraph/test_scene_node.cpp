@@ -286,6 +286,20 @@ TEST_F(PlainNodeTest, VMCallHandsTheArgumentsToTheScriptingLibrary)
     EXPECT_FALSE(gScriptCalls[1].wellFormed);
     EXPECT_FALSE(gScriptCalls[2].wellFormed);
 
+    // A long list arrives whole and in order.
+    EXPECT_EQ(node.VMCall("F", KEMVM_INT, 0, KEMVM_INT, 1, KEMVM_INT, 2, KEMVM_INT, 3, KEMVM_INT, 4, KEMVM_INT, 5,
+                          KEMVM_INT, 6, KEMVM_INT, 7, KEMVM_INT, 8, KEMVM_STRING, "nine", KEMVM_RESULT_INT, &result,
+                          KEMVM_END),
+              0);
+    ASSERT_EQ(gScriptCalls.size(), 4u);
+    const std::vector<CKEMVMArg>& many = gScriptCalls[3].args;
+    ASSERT_EQ(many.size(), 11u);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(many[i].intValue, i);
+    EXPECT_STREQ(many[9].text, "nine");
+    EXPECT_EQ(many[10].type, KEMVM_RESULT_INT);
+    EXPECT_TRUE(gScriptCalls[3].wellFormed);
+
     // The life function needs a Lua state; it then runs with the frame counter.
     EXPECT_EQ(node.VMSetLife("Life"), -1);
     CKEMSceneNode::ScriptHooks().hasLuaState = &FakeHasState;
