@@ -9,7 +9,6 @@
 #include <utility>
 
 namespace CEGUI {
-class EventArgs;
 class ImageCodec;
 class Renderer;
 class ResourceProvider;
