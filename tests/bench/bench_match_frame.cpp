@@ -2,19 +2,39 @@
 // services, scene manager with physics, scripted nodes, the computer's time
 // slice, particles, GUI and render, then the match mode's update with its
 // HUD) on the La Ciotat venue with every ball of a tête-à-tête mene thrown
-// and at rest (target ball and six balls), beside a frame of the same engine services rendering the venue
-// alone. The match frame's counter "x_venue" is the ratio of the two, taken
-// in one run; so is that of the venue holding thousands of sound nodes.
-// Needs a display: run it under xvfb-run from anywhere.
+// and at rest (target ball and six balls), beside a frame of the same engine
+// services rendering the venue alone, and the venue holding thousands of
+// sound nodes. Needs a display: run it under xvfb-run from anywhere.
 //
 // The match is the real one: started through the game's mode table with the
 // test channel (fixed seed, both sides computer-played), played at a fast
 // fixed step until the mene's last ball rests, then measured at a 1 ms step
-// so that the result stays on screen while the frames are timed.
+// so that the result stays on screen while the frames are timed. It is
+// played once per run and kept over the benchmark's repetitions.
+//
+// The venue frames are drawn alike: the same venue file through the match's
+// camera (its place and projection as the match frames were measured), at the
+// same 1 ms step, with nothing of the match shown. Each run saves a picture of
+// the match frame and of the venue frame beside this program
+// (match_frame.png, venue_frame.png): look at them before trusting a ratio.
+//
+// Every frame benchmark reports per frame: the main thread's CPU, the whole
+// process's CPU (the software rasterizer draws on threads of its own) and
+// the heap allocations (malloc, calloc, realloc; count and kB). The venue
+// frame also reports the match frame over it, from the median of the match's
+// repetitions in the same run ("match_x_*", "match_extra_allocs"); the sound
+// nodes' "x_venue" is their wall time over the venue's.
+//
+// Instructions per frame come from callgrind, which then instruments the
+// measured frames only (one dump per benchmark, thread 1 the main thread):
+//   BENCH_FRAMES=100 valgrind --tool=callgrind --instr-atstart=no --separate-threads=yes
+//     bench_match_frame --benchmark_filter='BM_MatchFrame|BM_VenueAloneFrame'
 #include <CGameMode.h>
 #include <CGUIMgr.h>
 #include <CInputMgr.h>
 #include <CKEMFrameWork.h>
+#include <CKEMSceneCamera.h>
+#include <CKEMSceneGraph.h>
 #include <CMainApp.h>
 #include <CNetMgr.h>
 #include <COverlayHolder.h>
@@ -28,30 +48,191 @@
 
 #include <benchmark/benchmark.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_CALLGRIND 1
+#endif
+
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
+
+// ---- heap allocations ----------------------------------------------------------------
+// The program's own malloc family, counting and handing on to glibc's: every
+// library's allocations (operator new included) pass through here.
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void __libc_free(void* block);
+}
+
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+std::atomic<uint64_t> gAllocatedBytes{0};
+
+void CountAllocation(size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    gAllocatedBytes.fetch_add(size, std::memory_order_relaxed);
+}
+}  // namespace
+
+extern "C" {
+void* malloc(size_t size)
+{
+    CountAllocation(size);
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size)
+{
+    CountAllocation(count * size);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size)
+{
+    CountAllocation(size);
+    return __libc_realloc(block, size);
+}
+void free(void* block) { __libc_free(block); }
+}
+
+// ---- start in the game's folder ----------------------------------------------------
+// The tuning files and tables are read by static initialisers, from the
+// working directory. Run before them (priority 101 goes ahead of every
+// initialiser without one in this program), so that the first process, which
+// only starts the program again in the game's folder, reads nothing and says
+// nothing.
+__attribute__((constructor(101))) static void StartInGameFolder(int, char** argv, char**)
+{
+    std::error_code error;
+    if (fs::current_path(error) == fs::path(TAVIRELO_WORK_DIR))
+        return;
+    if (chdir(TAVIRELO_WORK_DIR) != 0) {
+        std::cerr << "cannot enter " << TAVIRELO_WORK_DIR << "\n";
+        std::_Exit(1);
+    }
+    execv("/proc/self/exe", argv);
+    std::cerr << "cannot start again in " << TAVIRELO_WORK_DIR << "\n";
+    std::_Exit(1);
+}
 
 namespace {
 
 // The match plays location 3: the venue alone must be the same ground for the
 // ratio to mean anything.
 const char kVenue[] = "../../mediaDemo/Saved_Scenes/la_ciotat.xml";
-const int kFrames = 300;
+// Frames a benchmark measures (BENCH_FRAMES sets others). The match shows
+// its result for 2 s of game time, about 970 frames of 1 ms once measuring
+// starts: five repetitions of 150 fit.
+int MeasuredFrameCount()
+{
+    const char* text = std::getenv("BENCH_FRAMES");
+    const int frames = text ? std::atoi(text) : 0;
+    return frames > 0 ? frames : 150;
+}
+const int kFrames = MeasuredFrameCount();
+const int kWarmUpFrames = 30;
+// Game time per measured frame, in every frame benchmark.
+const float kMeasuredStepMs = 1.0f;
 
 fs::path gControl;
-double gVenueFrameSeconds = 0.0;
 
-int CountLines(const std::string& line) {
+// ---- what a frame costs ----------------------------------------------------------------
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+struct FrameCost {
+    double wall = 0.0;      // s
+    double thread = 0.0;    // s of the main thread's CPU
+    double process = 0.0;   // s of the whole process's CPU
+    double allocations = 0.0;
+    double bytes = 0.0;
+};
+
+// The measured frames alone, apart from any set-up. Under callgrind started
+// with --instr-atstart=no, only these frames are instrumented, each
+// benchmark's in a dump of its own named after it (the rest of the run,
+// playing the match included, goes at the uninstrumented speed).
+__attribute__((noinline)) void MeasuredFrames(benchmark::State& state, const std::string& name)
+{
+#ifdef BENCH_CALLGRIND
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+#endif
+    for (auto _ : state)
+        g_pMainApp->StepFrame();
+#ifdef BENCH_CALLGRIND
+    CALLGRIND_DUMP_STATS_AT(name.c_str());
+    CALLGRIND_STOP_INSTRUMENTATION;
+#else
+    (void)name;
+#endif
+}
+
+FrameCost MeasureFrames(benchmark::State& state, const std::string& name)
+{
+    FrameCost cost;
+    const uint64_t allocations = gAllocations.load();
+    const uint64_t bytes = gAllocatedBytes.load();
+    const double thread = ThreadCpuSeconds();
+    const double process = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    MeasuredFrames(state, name);
+    const double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+    cost.process = (ProcessCpuSeconds() - process) / frames;
+    cost.thread = (ThreadCpuSeconds() - thread) / frames;
+    cost.allocations = double(gAllocations.load() - allocations) / frames;
+    cost.bytes = double(gAllocatedBytes.load() - bytes) / frames;
+    state.counters["thread_cpu_ms"] = 1e3 * cost.thread;
+    state.counters["process_cpu_ms"] = 1e3 * cost.process;
+    state.counters["allocs"] = cost.allocations;
+    state.counters["alloc_kB"] = cost.bytes / 1024.0;
+    return cost;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+// ---- the test channel ------------------------------------------------------------------
+
+int CountLines(const std::string& line)
+{
     std::ifstream in(gControl / "report.txt");
     std::string text;
     int count = 0;
@@ -61,44 +242,106 @@ int CountLines(const std::string& line) {
     return count;
 }
 
-bool Reported(const std::string& prefix) {
+// Whether a line starting so was reported after the first `skip` lines.
+bool Reported(const std::string& prefix, int skip = 0)
+{
     std::ifstream in(gControl / "report.txt");
     std::string text;
-    while (std::getline(in, text))
-        if (text.compare(0, prefix.size(), prefix) == 0)
+    for (int line = 0; std::getline(in, text); ++line)
+        if (line >= skip && text.compare(0, prefix.size(), prefix) == 0)
             return true;
     return false;
 }
 
-void BM_VenueAloneFrame(benchmark::State& state) {
-    if (!CKEMFrameWork::LoadScene(kVenue)) {
-        state.SkipWithError("the venue does not load");
-        return;
-    }
-    for (int i = 0; i < 30; ++i)
-        g_pMainApp->StepFrame();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        g_pMainApp->StepFrame();
-    gVenueFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                         double(state.iterations());
-    CKEMFrameWork::LoadScene(nullptr);
+int ReportLineCount()
+{
+    std::ifstream in(gControl / "report.txt");
+    std::string text;
+    int count = 0;
+    while (std::getline(in, text))
+        ++count;
+    return count;
 }
 
-void BM_MatchFrame(benchmark::State& state) {
-    std::unique_ptr<CGameMode> mode(CreateGameModeById(GAME_MODE_QUICK_MATCH, -1));
-    if (!mode) {
-        state.SkipWithError("no match mode in this build");
+// The next frame's picture, beside this program.
+void AskScreenshot(const char* name)
+{
+    std::ofstream(gControl / "commands.txt", std::ios::app) << "screenshot " << (fs::path(BENCH_OUTPUT_DIR) / name).string()
+                                                           << "\n";
+}
+
+// ---- the match, played once a run ----------------------------------------------------
+
+// Where the match's camera stood and what it saw while its frames were measured.
+struct View {
+    bool known = false;
+    Ogre::Vector3 position = Ogre::Vector3::ZERO;
+    Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
+    int projection = 1;
+    float nearClip = 0.0f, farClip = 0.0f, fov = 0.0f, aspect = 0.0f;
+};
+
+struct Match {
+    std::unique_ptr<CGameMode> mode;
+    std::string error;   // empty: ready to measure
+};
+
+std::unique_ptr<Match> gMatch;
+View gView;
+std::vector<FrameCost> gMatchCosts;
+std::vector<double> gVenueSeconds;
+
+void RecordView()
+{
+    CKEMSceneCamera* camera = CKEMSceneGraph::GetCurrentCamera();
+    if (!camera)
+        return;
+    gView.known = true;
+    camera->GetPosition(gView.position, 2);
+    camera->GetOrientation(gView.orientation, 2);
+    gView.projection = camera->GetProjectionType();
+    gView.nearClip = camera->GetNearClip();
+    gView.farClip = camera->GetFarClip();
+    gView.fov = camera->GetFov();
+    gView.aspect = camera->GetAspectRatio();
+}
+
+bool ApplyView()
+{
+    CKEMSceneCamera* camera = CKEMSceneGraph::GetCurrentCamera();
+    if (!camera || !gView.known)
+        return false;
+    // The default camera hangs from the root: its own pose is its world pose.
+    camera->setPosition(gView.position, false);
+    camera->SetOrientation(gView.orientation, false);
+    camera->SetProjectionType(gView.projection);
+    if (gView.nearClip > 0.0f)
+        camera->SetNearClip(gView.nearClip);
+    if (gView.farClip > 0.0f)
+        camera->SetFarClip(gView.farClip);
+    if (gView.fov > 0.0f)
+        camera->SetFov(gView.fov);
+    if (gView.aspect > 0.0f)
+        camera->SetAspectRatio(gView.aspect);
+    return true;
+}
+
+void StartMatch()
+{
+    gMatch = std::make_unique<Match>();
+    gMatch->mode.reset(CreateGameModeById(GAME_MODE_QUICK_MATCH, -1));
+    if (!gMatch->mode) {
+        gMatch->error = "no match mode in this build";
         return;
     }
     // The mode is the application's current one, as in the game-mode loop.
-    g_pMainApp->SetCurrentGameMode(mode.get());
-    mode->Init();
+    g_pMainApp->SetCurrentGameMode(gMatch->mode.get());
+    gMatch->mode->Init();
     // The target ball and the six balls of a tête-à-tête: the 7th throw
     // result of the first mene.
     const int kThrows = 7;
     bool ready = false;
-    for (int frame = 0; frame < 200000 && !mode->IsFinished(); ++frame) {
+    for (int frame = 0; frame < 200000 && !gMatch->mode->IsFinished(); ++frame) {
         g_pMainApp->StepFrame();
         if (Reported("mene "))
             break;   // the mene ended early (target out): no full set of balls
@@ -108,33 +351,113 @@ void BM_MatchFrame(benchmark::State& state) {
         }
     }
     if (!ready) {
-        state.SkipWithError("the first mene never had all its balls thrown");
-        mode->Exit();
-        g_pMainApp->SetCurrentGameMode(nullptr);
+        gMatch->error = "the first mene never had all its balls thrown";
         return;
     }
     // Let the last ball rest, then hold the result on screen while timing.
     for (int i = 0; i < 10; ++i)
         g_pMainApp->StepFrame();
-    gTimer.SetFixedStep(1.0f);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
+    gTimer.SetFixedStep(kMeasuredStepMs);
+    for (int i = 0; i < kWarmUpFrames; ++i)
         g_pMainApp->StepFrame();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
-    if (gVenueFrameSeconds > 0.0)
-        state.counters["x_venue"] = seconds / gVenueFrameSeconds;
-    mode->Exit();
-    g_pMainApp->SetCurrentGameMode(nullptr);
+    RecordView();
+    AskScreenshot("match_frame.png");
+    g_pMainApp->StepFrame();
 }
 
-BENCHMARK(BM_VenueAloneFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+// What the match showed goes with it: its HUD overlays, its windows.
+void EndMatch()
+{
+    if (!gMatch)
+        return;
+    if (gMatch->mode) {
+        gMatch->mode->Exit();
+        g_pMainApp->SetCurrentGameMode(nullptr);
+    }
+    gMatch.reset();
+    HideAllOverlays();
+}
+
+// The venue file alone, seen as the match saw it.
+bool LoadVenue(benchmark::State& state, const char* file)
+{
+    if (!gView.known) {
+        // Run on its own: the match's camera is still needed.
+        StartMatch();
+        EndMatch();
+    }
+    if (!gView.known) {
+        state.SkipWithError("the match never showed its camera");
+        return false;
+    }
+    if (!CKEMFrameWork::LoadScene(file)) {
+        state.SkipWithError("the venue does not load");
+        return false;
+    }
+    if (!ApplyView()) {
+        state.SkipWithError("the venue has no camera");
+        CKEMFrameWork::LoadScene(nullptr);
+        return false;
+    }
+    gTimer.SetFixedStep(kMeasuredStepMs);
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        g_pMainApp->StepFrame();
+    return true;
+}
+
+void BM_MatchFrame(benchmark::State& state)
+{
+    if (!gMatch)
+        StartMatch();
+    if (!gMatch->error.empty()) {
+        state.SkipWithError(gMatch->error.c_str());
+        return;
+    }
+    const int before = ReportLineCount();
+    const FrameCost cost = MeasureFrames(state, "BM_MatchFrame");
+    // Frames past the result view measure another frame.
+    if (Reported("state ", before)) {
+        gMatch->error = "the result view ended during the measured frames: ask for fewer (BENCH_FRAMES)";
+        state.SkipWithError(gMatch->error.c_str());
+        return;
+    }
+    gMatchCosts.push_back(cost);
+}
+
+void BM_VenueAloneFrame(benchmark::State& state)
+{
+    EndMatch();
+    if (!LoadVenue(state, kVenue))
+        return;
+    AskScreenshot("venue_frame.png");
+    g_pMainApp->StepFrame();
+    const FrameCost cost = MeasureFrames(state, "BM_VenueAloneFrame");
+    gVenueSeconds.push_back(cost.wall);
+    if (!gMatchCosts.empty()) {
+        std::vector<double> wall, thread, process, allocations;
+        for (const FrameCost& match : gMatchCosts) {
+            wall.push_back(match.wall);
+            thread.push_back(match.thread);
+            process.push_back(match.process);
+            allocations.push_back(match.allocations);
+        }
+        state.counters["match_x_wall"] = Median(wall) / cost.wall;
+        state.counters["match_x_thread_cpu"] = Median(thread) / cost.thread;
+        state.counters["match_x_process_cpu"] = Median(process) / cost.process;
+        state.counters["match_extra_allocs"] = Median(allocations) - cost.allocations;
+    }
+    CKEMFrameWork::LoadScene(nullptr);
+}
+
 BENCHMARK(BM_MatchFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VenueAloneFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 // The venue alone with `count` sound nodes (class 10, no overlap handler)
 // under its ground, as a hostile venue file may hold them: "x_venue" is the
 // ratio to the venue's own frame, which the nodes must leave near 1.
-void BM_VenueWithSoundNodes(benchmark::State& state) {
+void BM_VenueWithSoundNodes(benchmark::State& state)
+{
+    EndMatch();
     std::stringstream text;
     text << std::ifstream(kVenue).rdbuf();
     std::string venue = text.str();
@@ -152,19 +475,11 @@ void BM_VenueWithSoundNodes(benchmark::State& state) {
     venue.insert(end, nodes);
     const fs::path file = gControl / "flood.xml";
     std::ofstream(file) << venue;
-    if (!CKEMFrameWork::LoadScene(file.c_str())) {
-        state.SkipWithError("the venue with its sound nodes does not load");
+    if (!LoadVenue(state, file.c_str()))
         return;
-    }
-    for (int i = 0; i < 30; ++i)
-        g_pMainApp->StepFrame();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        g_pMainApp->StepFrame();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
-    if (gVenueFrameSeconds > 0.0)
-        state.counters["x_venue"] = seconds / gVenueFrameSeconds;
+    const FrameCost cost = MeasureFrames(state, "BM_VenueWithSoundNodes/" + std::to_string(state.range(0)));
+    if (!gVenueSeconds.empty())
+        state.counters["x_venue"] = cost.wall / Median(gVenueSeconds);
     CKEMFrameWork::LoadScene(nullptr);
 }
 
@@ -172,19 +487,8 @@ BENCHMARK(BM_VenueWithSoundNodes)->Arg(0)->Arg(1000)->Arg(5000)->Iterations(kFra
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The tuning files are read before main, from the working directory:
-    // start again from the game's.
-    std::error_code error;
-    if (fs::current_path(error) != fs::path(TAVIRELO_WORK_DIR)) {
-        if (chdir(TAVIRELO_WORK_DIR) != 0) {
-            std::cerr << "cannot enter " << TAVIRELO_WORK_DIR << "\n";
-            return 1;
-        }
-        execv("/proc/self/exe", argv);
-        std::cerr << "cannot start again in " << TAVIRELO_WORK_DIR << "\n";
-        return 1;
-    }
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     gControl = fs::temp_directory_path() / ("bench_match_frame_" + std::to_string(getpid()));
     fs::create_directories(gControl);
@@ -220,6 +524,7 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << "\n";
         status = 1;
     }
+    EndMatch();
     HideAllOverlays();
     app.Shutdown();
     PlatSetEventDispatcher(nullptr);

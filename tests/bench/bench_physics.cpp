@@ -4,6 +4,12 @@
 // wrappers and through plain ODE calls (same world settings, ground mesh,
 // bodies, masses, materials and contact rules), so the cost of our layer is
 // a ratio measured in one run (BM_LayerCost).
+//
+// The plain scene steps our contact model, not a cheaper one: the ground's
+// rolling resistance below the same speed and the same fast-sphere catch
+// before each collision pass. BM_LayerCost therefore measures the layer
+// alone, and reports how far the two scenes' balls lie apart after its
+// frames (0 when both step the same physics).
 #include "COdeActor.h"
 #include "COdeBody.h"
 #include "COdeWorld.h"
@@ -55,6 +61,14 @@ const dReal kMu = 10.0;
 const dReal kBounce = 0.1;
 const dReal kBounceVel = 10.0;
 const int kMaxContacts = 10;
+// Our world's defaults (BM_LayerCost checks that they still are): rolling
+// resistance on a body touching static scenery below this speed, and the
+// fast-sphere catch.
+const float kRollingRho = 0.05f;
+const float kRollingBelowSpeed = 0.15f;
+const dReal kCatchShare = 0.5;
+const dReal kCatchOverlap = 0.001;
+const dReal kSweepLongest = 10.0;
 
 struct PlainScene {
     PlainScene()
@@ -88,6 +102,10 @@ struct PlainScene {
         ground = dCreateTriMesh(space, mesh, nullptr, nullptr, nullptr);
         dGeomTriMeshEnableTC(ground, dSphereClass, 1);
         dGeomTriMeshEnableTC(ground, dBoxClass, 1);
+        ray = dCreateRay(nullptr, 1);
+        dGeomRaySetFirstContact(ray, 0);
+        dGeomRaySetBackfaceCull(ray, 0);
+        dGeomRaySetClosestHit(ray, 1);
 
         AddBall(0.0f, odetest::kPigRadius, 0.0f, odetest::kPigRadius, odetest::kPigMass);
         for (int i = 0; i < 13; ++i) {
@@ -99,6 +117,7 @@ struct PlainScene {
     }
     ~PlainScene()
     {
+        dGeomDestroy(ray);
         dJointGroupDestroy(contacts);
         dSpaceDestroy(space);   // destroys the geoms it holds
         dWorldDestroy(world);
@@ -118,6 +137,7 @@ struct PlainScene {
         dGeomID geom = dCreateSphere(space, radius);
         dGeomSetBody(geom, body);
         bodies.push_back(body);
+        spheres.push_back(geom);
     }
 
     static void Near(void* data, dGeomID g1, dGeomID g2)
@@ -131,12 +151,25 @@ struct PlainScene {
             return;
         dContact contact[kMaxContacts] = {};
         const int n = dCollide(g1, g2, kMaxContacts, &contact[0].geom, sizeof(dContact));
+        const dBodyID onGround = b1 && !b2 ? b1 : !b1 && b2 ? b2 : nullptr;
+        bool rolling = false;
+        if (onGround) {
+            const dReal* v = dBodyGetLinearVel(onGround);
+            const dReal limit = kRollingBelowSpeed;
+            rolling = v[0] * v[0] + v[1] * v[1] + v[2] * v[2] < limit * limit;
+        }
         for (int i = 0; i < n; ++i) {
             dContact& c = contact[i];
             c.surface.mode = dContactApprox1_1 | dContactApprox1_2 | dContactBounce;
             c.surface.mu = kMu;
             c.surface.bounce = kBounce;
             c.surface.bounce_vel = kBounceVel;
+            if (rolling) {
+                c.surface.mode |= dContactRolling | dContactAxisDep | dContactApprox1_N;
+                c.surface.mu2 = kMu;
+                c.surface.rho = c.surface.rho2 = kRollingRho;
+                c.surface.rhoN = 0;
+            }
             if (b1 && !b2) {
                 c.surface.mode |= dContactFDir1;
                 const dReal* v = dBodyGetLinearVel(b1);
@@ -147,6 +180,63 @@ struct PlainScene {
             }
             dJointID joint = dJointCreateContact(scene->world, scene->contacts, &c);
             dJointAttach(joint, b1, b2);
+        }
+    }
+
+    struct Hit {
+        bool found = false;
+        dReal distance = 0;
+        dReal normal[3] = {0, 0, 0};
+    };
+
+    static void SweepNear(void* data, dGeomID ray, dGeomID other)
+    {
+        if (dGeomGetBody(other))
+            return;
+        dContactGeom contact;
+        if (dCollide(ray, other, 1, &contact, sizeof(dContactGeom)) < 1)
+            return;
+        auto* hit = static_cast<Hit*>(data);
+        if (hit->found && !(contact.depth < hit->distance))
+            return;
+        hit->found = true;
+        hit->distance = contact.depth;
+        for (int i = 0; i < 3; ++i)
+            hit->normal[i] = contact.normal[i];
+    }
+
+    // A sphere that this step would sink into the ground by half its radius
+    // is moved to just inside the surface first.
+    void CatchFastSpheres(dReal step)
+    {
+        for (size_t b = 0; b < bodies.size(); ++b) {
+            const dBodyID body = bodies[b];
+            if (!dBodyIsEnabled(body))
+                continue;
+            const dReal radius = dGeomSphereGetRadius(spheres[b]);
+            const dReal* v = dBodyGetLinearVel(body);
+            const dReal speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            const dReal travel = speed * step;
+            if (!std::isfinite(travel) || !(travel > kCatchShare * radius) || travel > kSweepLongest)
+                continue;
+            const dReal dir[3] = {v[0] / speed, v[1] / speed, v[2] / speed};
+            const dReal* centre = dGeomGetPosition(spheres[b]);
+            dGeomRaySetLength(ray, travel + 2 * radius);
+            dGeomRaySet(ray, centre[0], centre[1], centre[2], dir[0], dir[1], dir[2]);
+            Hit hit;
+            dSpaceCollide2(ray, reinterpret_cast<dGeomID>(space), &hit, &PlainScene::SweepNear);
+            if (!hit.found)
+                continue;
+            const dReal cosine = std::fabs(hit.normal[0] * dir[0] + hit.normal[1] * dir[1] + hit.normal[2] * dir[2]);
+            if (!(cosine > 1e-3))
+                continue;
+            const dReal gapBefore = hit.distance * cosine;
+            const dReal gapAfter = (hit.distance - travel) * cosine;
+            if (gapBefore <= radius || gapAfter >= (1 - kCatchShare) * radius)
+                continue;
+            const dReal advance = hit.distance - (radius - std::min(kCatchOverlap, radius * 0.1)) / cosine;
+            const dReal* p = dBodyGetPosition(body);
+            dBodySetPosition(body, p[0] + dir[0] * advance, p[1] + dir[1] * advance, p[2] + dir[2] * advance);
         }
     }
 
@@ -162,6 +252,7 @@ struct PlainScene {
         overflow += odetest::kFrame;
         while (step < overflow) {
             overflow -= step;
+            CatchFastSpheres(step);
             dSpaceCollide(space, this, &PlainScene::Near);
             dWorldStep(world, step);
             dJointGroupEmpty(contacts);
@@ -173,6 +264,8 @@ struct PlainScene {
     dJointGroupID contacts = nullptr;
     dTriMeshDataID mesh = nullptr;
     dGeomID ground = nullptr;
+    dGeomID ray = nullptr;
+    std::vector<dGeomID> spheres;
     std::vector<float> vertices;
     std::vector<dTriIndex> indices;
     std::vector<dBodyID> bodies;
@@ -198,35 +291,74 @@ void BM_PhysicsFrame_ClusterAwake(benchmark::State& state) { RunClusterFrames<Wr
 void BM_PlainOdeFrame_RestingCluster(benchmark::State& state) { RunClusterFrames<PlainScene>(state, false); }
 void BM_PlainOdeFrame_ClusterAwake(benchmark::State& state) { RunClusterFrames<PlainScene>(state, true); }
 
+// Each frame's time, s.
+struct Timing {
+    std::vector<double> walls;
+    double MedianWall() const
+    {
+        std::vector<double> sorted = walls;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    }
+};
+
+template <class Scene>
+void TimedFrame(Scene& scene, Timing& timing)
+{
+    const auto start = std::chrono::steady_clock::now();
+    scene.Frame();
+    timing.walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 // Both scenes side by side, frames alternating, each kept awake: the
-// counters give each one's time per frame and ours over plain ODE.
+// counters give each one's median time per frame and ours over plain ODE.
 void BM_LayerCost(benchmark::State& state)
 {
     CPhysicsSystemODE::InitLibrary();
     WrapperScene ours;
+    if (ours.world->GetRollingRho() != kRollingRho || ours.world->GetRollingBelowSpeed() != kRollingBelowSpeed) {
+        state.SkipWithError("our world's rolling resistance is no longer the plain scene's");
+        return;
+    }
     PlainScene plain;
     for (int i = 0; i < 60; ++i) {
         ours.Frame();
         plain.Frame();
     }
-    using Clock = std::chrono::steady_clock;
-    double oursSeconds = 0.0;
-    double plainSeconds = 0.0;
+    Timing oursTime, plainTime;
+    bool oursFirst = true;
     for (auto _ : state) {
         ours.Wake();
-        const Clock::time_point a = Clock::now();
-        ours.Frame();
-        const Clock::time_point b = Clock::now();
         plain.Wake();
-        plain.Frame();
-        const Clock::time_point c = Clock::now();
-        oursSeconds += std::chrono::duration<double>(b - a).count();
-        plainSeconds += std::chrono::duration<double>(c - b).count();
+        // Each goes first every other frame: neither always finds the caches
+        // as the other left them.
+        if (oursFirst) {
+            TimedFrame(ours, oursTime);
+            TimedFrame(plain, plainTime);
+        } else {
+            TimedFrame(plain, plainTime);
+            TimedFrame(ours, oursTime);
+        }
+        oursFirst = !oursFirst;
     }
-    const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["ours_us"] = 1e6 * oursSeconds / frames;
-    state.counters["plain_ode_us"] = 1e6 * plainSeconds / frames;
-    state.counters["ratio"] = plainSeconds > 0.0 ? oursSeconds / plainSeconds : 0.0;
+    // Medians, not means: on a loaded machine about one frame in twenty waits
+    // milliseconds for a core, and those waits alone would set a mean ratio
+    // anywhere between 0.8 and 1.8 from one run to the next.
+    const double oursMedian = oursTime.MedianWall();
+    const double plainMedian = plainTime.MedianWall();
+    state.counters["ours_us"] = 1e6 * oursMedian;
+    state.counters["plain_ode_us"] = 1e6 * plainMedian;
+    state.counters["ratio"] = plainMedian > 0.0 ? oursMedian / plainMedian : 0.0;
+    // Equal physics: the same balls in the same places.
+    double apart = 0.0;
+    for (size_t i = 0; i < plain.bodies.size(); ++i) {
+        COdeActor* actor = i == 0 ? ours.cluster.pig : ours.cluster.balls[i - 1];
+        const Ogre::Vector3 a = actor->getPosition();
+        const dReal* b = dBodyGetPosition(plain.bodies[i]);
+        apart = std::max(apart, std::sqrt((a.x - b[0]) * (a.x - b[0]) + (a.y - b[1]) * (a.y - b[1]) +
+                                          (a.z - b[2]) * (a.z - b[2])));
+    }
+    state.counters["places_apart_mm"] = 1e3 * apart;
 }
 
 } // namespace

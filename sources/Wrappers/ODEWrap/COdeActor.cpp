@@ -157,7 +157,19 @@ COdeGeom* COdeActor::createGeom(const ShapeDesc& desc)
         KEM_THROW("Unsupported shape type!");
     }
 
-    if (inner) {
+    // A transform places a shape relative to its body. At the body's origin it
+    // would place it where it already is, and a static actor's transform never
+    // moves (the actor places the shape itself): there the shape is the geom,
+    // sparing ODE's transform collider on every contact.
+    const bool offBody =
+        mBody && !(desc.position == Ogre::Vector3::ZERO && desc.orientation == Ogre::Quaternion::IDENTITY);
+    if (inner && !offBody) {
+        if (!mBody) {
+            inner->setPosition(desc.position);
+            inner->setOrientation(desc.orientation);
+        }
+        geom = std::move(inner);
+    } else if (inner) {
         // The transform is created in the world's space and places the inner
         // geom at the shape's offset.
         auto transform = std::make_unique<COdeTransformGeom>(mWorld->GetSpaceId(), this);

@@ -45,6 +45,8 @@ public:
 
     // mass != 0 also adds the shape's mass to the body (mode as in MassDesc).
     COdeGeom* attachShape(const ShapeDesc& desc, float mass, int mode);
+    // Only a shape placed off its body's origin sits in a transform geom; any
+    // other shape (a static actor's among them) is the geom itself.
     COdeGeom* createGeom(const ShapeDesc& desc);
     void removeShape(COdeGeom* geom);
     const std::vector<COdeGeom*>& getGeoms() const { return mGeoms; }

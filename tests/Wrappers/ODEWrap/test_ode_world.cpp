@@ -321,6 +321,9 @@ TEST_F(OdeWorldTest, FastSmallBallsStopAtStaticSurfacesInsteadOfPassingThrough)
         float radius;
         Ogre::Vector3 start, velocity;
         bool wall;   // false: onto the ground
+        // The sphere's place on its body: off the origin it sits in a
+        // transform geom, at the origin it is the body's own geom.
+        Ogre::Vector3 offset = Ogre::Vector3::ZERO;
     };
     const float r = odetest::kPigRadius;
     const Case cases[] = {
@@ -328,18 +331,27 @@ TEST_F(OdeWorldTest, FastSmallBallsStopAtStaticSurfacesInsteadOfPassingThrough)
         {"target ball down at 45 degrees, 20 m/s", r, {-1.0f, 0.2f, 0.7f}, {14.1f, -14.1f, 0.0f}, false},
         {"boule straight down at 20 m/s", odetest::kBallRadius, {0.3f, 0.2f, 0.7f}, {0.0f, -20.0f, 0.0f}, false},
         {"target ball into the board at 20 m/s", r, {0.5f, 0.5f, 0.0f}, {20.0f, 0.0f, 0.0f}, true},
+        {"target ball 5 cm off its body, down at 12 m/s", r, {0.3f, 0.2f, 0.7f}, {0.0f, -12.0f, 0.0f}, false,
+         {0.05f, 0.0f, 0.0f}},
+        {"target ball 5 cm off its body, into the board", r, {0.45f, 0.5f, 0.0f}, {20.0f, 0.0f, 0.0f}, true,
+         {0.05f, 0.0f, 0.0f}},
     };
     for (const Case& c : cases) {
         for (int phase = 0; phase < 8; ++phase) {
             // Each start a further eighth of a step's travel along the way.
             const Ogre::Vector3 start = c.start + c.velocity * (odetest::kStep * phase / 8.0f);
-            COdeActor* ball = odetest::MakeBall(*world, &ballRx, start, c.radius, odetest::kPigMass);
+            ActorDesc desc(ActorDesc::TYPE_MOVABLE);
+            desc.shapes.push_back(std::make_unique<SphereShapeDesc>(c.radius, "", c.offset));
+            COdeActor* ball = world->CreateActor(&ballRx, desc);
+            ball->getBody()->setTotalMass(odetest::kPigMass);
+            ball->setPosition(start);
             ball->getBody()->setLinearVelocity(c.velocity);
-            float lowest = start.y, furthest = start.x;
+            const COdeGeom* sphere = ball->getGeoms().front();
+            float lowest = start.y, furthest = start.x + c.offset.x;
             for (int frame = 0; frame < 20; ++frame) {
                 FeedFrame(*world, odetest::kFrame);
-                lowest = std::min(lowest, ball->getPosition().y);
-                furthest = std::max(furthest, ball->getPosition().x);
+                lowest = std::min(lowest, sphere->getWorldPosition().y);
+                furthest = std::max(furthest, sphere->getWorldPosition().x);
             }
             if (c.wall)
                 EXPECT_LT(furthest, 1.0f) << c.what << ", phase " << phase;
