@@ -63,6 +63,17 @@ TEST_F(LangTable, ClearEmptiesTheTable) {
     EXPECT_EQ(CLangDB::Instance().GetCurrentLanguage(), 1u);
 }
 
+TEST_F(LangTable, EntriesAddedAfterAClearAreFound) {
+    CLangDB& table = CLangDB::Instance();
+    table.Add("FILL_TEAMS_FRAME_NAME", "old");
+    table.Add("K", "old k");
+    table.Clear();
+    table.Add("K", "new k");
+    table.Add("fill_teams_frame_name", "new");
+    EXPECT_STREQ(GetText("Fill_Teams_Frame_Name"), "new");
+    EXPECT_STREQ(GetText("k"), "new k");
+}
+
 TEST(ControlerTable, ResetAtStartUp) {
     // Static initialization left the table reset.
     for (int i = 0; i < CONTROLER_COUNT; ++i) {

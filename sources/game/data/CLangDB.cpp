@@ -11,13 +11,11 @@ char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool KeysEqualNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (AsciiLower(*a) != AsciiLower(*b))
-            return false;
-        if (*a == '\0')
-            return true;
-    }
+std::string LoweredKey(const char* key) {
+    std::string lowered(key);
+    for (char& c : lowered)
+        c = AsciiLower(c);
+    return lowered;
 }
 
 // Letters, digits and the 31 signs every font gets whatever the texts hold.
@@ -101,10 +99,12 @@ bool CLangDB::LoadFromFile(const std::string& path) {
 
 void CLangDB::Clear() {
     mEntries.clear();
+    mIndex.clear();
     mLanguageCount = 0;
 }
 
 void CLangDB::Add(const std::string& key, const std::string& text) {
+    mIndex.emplace(LoweredKey(key.c_str()), mEntries.size());   // an earlier entry keeps the key
     mEntries.push_back(LangEntry{key, text});
 }
 
@@ -148,11 +148,8 @@ void CLangDB::BuildCharacterSet() {
 const char* CLangDB::Find(const char* key) const {
     if (!key)
         return nullptr;
-    for (const LangEntry& entry : mEntries) {
-        if (KeysEqualNoCase(entry.key.c_str(), key))
-            return entry.text.c_str();
-    }
-    return nullptr;
+    const auto found = mIndex.find(LoweredKey(key));
+    return found == mIndex.end() ? nullptr : mEntries[found->second].text.c_str();
 }
 
 const char* GetText(const char* key) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct LangEntry {
@@ -67,6 +68,9 @@ private:
     unsigned int mCurrentLanguage = 1;   // column 1 holds French
     unsigned int mLanguageCount = 0;
     std::vector<LangEntry> mEntries;
+    // Entry index by key with A-Z lowered, first entry of a key only: screens
+    // look texts up every frame, and the table holds hundreds of keys.
+    std::unordered_map<std::string, size_t> mIndex;
     std::string mCharacters;
 };
 

@@ -474,10 +474,11 @@ CBall* CGameMaster::GetBall(uint32_t index) const
     return index < mBalls.size() ? mBalls[index] : nullptr;
 }
 
-std::vector<CBall*> CGameMaster::GetScoringBalls() const
+const std::vector<CBall*>& CGameMaster::GetScoringBalls() const
 {
+    static const std::vector<CBall*> kNone;
     if (!mMatch || !mMatch->mMene)
-        return {};
+        return kNone;
     return mMatch->mMene->mScoringBalls;
 }
 

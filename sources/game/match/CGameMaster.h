@@ -117,7 +117,8 @@ public:
     virtual bool GetTargetBallPosition(Ogre::Vector3& position) const;
 
     CBall* GetBall(uint32_t index) const;
-    std::vector<CBall*> GetScoringBalls() const;
+    // The mene's balls that hold the point; the markers read them every frame.
+    const std::vector<CBall*>& GetScoringBalls() const;
     // Builds (or rebuilds) the 3D models of a team's players.
     void BuildPlayerModel(Team* team);
     // The away shirt (a copy of `own` in another colour, made once) when the

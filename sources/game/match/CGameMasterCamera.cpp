@@ -320,7 +320,7 @@ void CGameMaster::FitMarkersToView()
         shown = shown || (marker && marker->GetNode() && marker->GetNode()->IsVisible());
     if (!shown)
         return;
-    const std::vector<CBall*> scoring = GetScoringBalls();
+    const std::vector<CBall*>& scoring = GetScoringBalls();
     for (size_t i = 0; i < scoring.size() && i < mBestBallMarkers.size(); ++i)
         fit(mBestBallMarkers[i], scoring[i], kBestMarkerWidth, kBestMarkerHeight);
 }

@@ -522,7 +522,7 @@ bool CGameMaster::CalibrateRolling()
 
 void CGameMaster::ShowBestBalls()
 {
-    const std::vector<CBall*> scoring = GetScoringBalls();
+    const std::vector<CBall*>& scoring = GetScoringBalls();
     // Only one side scores in a mene, so every marker takes its colour: a
     // player sees whose balls hold the point without telling the balls apart.
     const MeneRecord* mene = mMatch ? mMatch->mMene : nullptr;
