@@ -43,8 +43,9 @@ struct CGUIMenuSoundHooks {
 
 class CGUIMgr {
 public:
-    // The four menu sounds, in the order the manager keeps them.
-    enum MenuSound { MENU_SOUND_VALID, MENU_SOUND_CANCEL, MENU_SOUND_ERROR, MENU_SOUND_INFO, MENU_SOUND_COUNT };
+    // The four menu sounds, in the order the manager keeps them. Its type is
+    // fixed so that any int converted to it is a value PlayMenuSound can refuse.
+    enum MenuSound : int { MENU_SOUND_VALID, MENU_SOUND_CANCEL, MENU_SOUND_ERROR, MENU_SOUND_INFO, MENU_SOUND_COUNT };
     // Mouse button channels of the input layer.
     enum { CHANNEL_MOUSE_LEFT = 467, CHANNEL_MOUSE_RIGHT = 468, CHANNEL_MOUSE_MIDDLE = 469 };
 

@@ -152,12 +152,21 @@ TEST_F(NullGuiTest, AKeptWindowFollowsTheWindowsItsNameFinds)
          "Menu/Later"},
         {"GUI stopped", "Play", [&](CGUIMgr&) { mSession.Stop(); }, nullptr},
     };
+    // The scheme is loaded once a session: reloading it under live windows
+    // would take their looks from under them.
+    bool schemeLoaded = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (!mGui.IsStarted()) {
             ASSERT_TRUE(mSession.Start(mGui));
+            schemeLoaded = false;
         }
-        LoadMenu();
+        if (schemeLoaded) {
+            ASSERT_TRUE(mGui.LoadLayout("menu.layout"));
+        } else {
+            LoadMenu();
+            schemeLoaded = true;
+        }
         CGUIWindowRef kept(c.name, mGui);
         EXPECT_EQ(kept.Get(), mGui.GetWindow(c.name));
         const uint64_t before = CGUIMgr::GetWindowGeneration();
