@@ -380,6 +380,22 @@ fs::path GameRun::Screenshot(const std::string& file, int seconds) {
 
 std::string GameRun::Log() const { return ReadFile(mControl / "game.log"); }
 
+bool SendChatKeys(GameRun& game, const std::vector<std::string>& keys) {
+    if (!game.Click("ChatTextEntry"))
+        return false;
+    for (const std::string& key : keys)
+        if (!game.Key(key))
+            return false;
+    return game.Click("BtnChatSend");
+}
+
+bool SendChatLine(GameRun& game, const std::string& text) {
+    std::vector<std::string> keys;
+    for (char c : text)
+        keys.emplace_back(1, c);
+    return SendChatKeys(game, keys);
+}
+
 bool MeetInLobby(GameRun& host, GameRun& client, std::string* failure) {
 #define MEET_STEP(done, game)                                   \
     do {                                                        \

@@ -149,4 +149,10 @@ bool MeetInLobby(GameRun& host, GameRun& client, std::string* failure);
 // is refused for a team the host has not heard of yet.
 bool ChooseSinglesInLobby(GameRun& host, GameRun& client, std::string* failure);
 
+// Types a chat line on the lobby's team screen key by key (X key names:
+// "ccedilla", "dead_diaeresis") and sends it.
+bool SendChatKeys(GameRun& game, const std::vector<std::string>& keys);
+// The same for a line of letters, one key each.
+bool SendChatLine(GameRun& game, const std::string& text);
+
 }  // namespace e2e

@@ -38,16 +38,6 @@ void Prepare(e2e::GameRun& game, unsigned short port, const std::string& name, b
         game.Env("TAVIRELO_TEST_LAN_COMPUTER", "1");
 }
 
-// A player's pick of a list or combobox item (the test channel's "select").
-bool Type(e2e::GameRun& game, const std::string& text) {
-    if (!game.Click("ChatTextEntry"))
-        return false;
-    for (char c : text)
-        if (!game.Key(std::string(1, c)))
-            return false;
-    return game.Click("BtnChatSend");
-}
-
 // A step of the meeting: on failure the rest is skipped (every later step
 // would only wait for its own time-out).
 #define MEET(done, game)                                        \
@@ -82,7 +72,7 @@ LanPair MeetInTheLobby(const std::string& name, bool hostComputerPlays,
         return pair;
     }
 
-    MEET(Type(client, "salut"), client);
+    MEET(e2e::SendChatLine(client, "salut"), client);
     MEET(host.Reaches("^lobby chat Falaise: salut$", 30), host);
 
     if (!e2e::ChooseSinglesInLobby(host, client, &failure)) {

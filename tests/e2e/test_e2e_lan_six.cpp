@@ -54,16 +54,6 @@ void Prepare(e2e::GameRun& game, unsigned short port, int machine, const std::st
     game.Env("LC_ALL", "C.UTF-8");
 }
 
-// Types a chat line key by key and sends it.
-bool Type(e2e::GameRun& game, const std::string& text) {
-    if (!game.Click("ChatTextEntry"))
-        return false;
-    for (char c : text)
-        if (!game.Key(std::string(1, c)))
-            return false;
-    return game.Click("BtnChatSend");
-}
-
 // Looks for games (again, as a player would, while the answer is not there)
 // until the one game is listed, and picks it.
 bool FindTheGame(e2e::GameRun& game) {
@@ -215,7 +205,7 @@ void PlaySix(const Case& c) {
     }
 
     // The accented name's chat line, shown once on every screen.
-    STEP(Type(*runs[2], "salut"), *runs[2]);
+    STEP(e2e::SendChatLine(*runs[2], "salut"), *runs[2]);
     for (auto& run : runs)
         STEP(run->Reaches("^lobby chat Noël: salut$", 60), *run);
 

@@ -47,16 +47,6 @@ void Shot(e2e::GameRun& game, const std::string& file) {
     EXPECT_GT(std::filesystem::file_size(shot), 1000u) << file;
 }
 
-// Types a chat line key by key (X key names: "ccedilla", "dead_diaeresis").
-bool Type(e2e::GameRun& game, const std::vector<std::string>& keys) {
-    if (!game.Click("ChatTextEntry"))
-        return false;
-    for (const std::string& key : keys)
-        if (!game.Key(key))
-            return false;
-    return game.Click("BtnChatSend");
-}
-
 // The player rows and the own name of a team screen, as drawn.
 void ExpectRows(const std::filesystem::path& shot, const std::string& own) {
     e2e::FrameLayout layout;
@@ -104,7 +94,7 @@ TEST(LobbyGames, TwoMachinesMeetChatChooseTeamsAndStartTogether) {
 
     // "ça va, Noël" from a French keyboard: "ç" from its key, "ë" from the
     // diaeresis dead key and "e".
-    ASSERT_TRUE(Type(client, {"ccedilla", "a", "space", "v", "a", "comma", "space", "N", "o", "dead_diaeresis",
+    ASSERT_TRUE(e2e::SendChatKeys(client, {"ccedilla", "a", "space", "v", "a", "comma", "space", "N", "o", "dead_diaeresis",
                               "e", "l"}));
     EXPECT_TRUE(Seen(host, "^lobby chat Noël: ça va, Noël$", 30)) << host.Log();
     EXPECT_TRUE(Seen(client, "^lobby chat Noël: ça va, Noël$", 30)) << client.Log();
