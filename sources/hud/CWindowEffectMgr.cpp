@@ -14,6 +14,12 @@ namespace {
 
 CGUIWindowRef gRoot("Root");
 
+// The GUI draws alpha as a byte: a blink step that keeps the byte (the blink
+// moves a level every 8 ms, so most frames above 125 a second) is not worth
+// a redraw of the window. Where the window's own colours are translucent, a
+// pixel may lag one level until the next redraw.
+int AlphaLevel(float alpha) { return static_cast<int>(alpha * 255.0f); }
+
 }  // namespace
 
 void CWindowEffectMgr::Create() {
@@ -101,8 +107,8 @@ void CWindowEffectMgr::Update() {
             CEGUI::Window* window = root ? effect->mWindow.Get() : nullptr;
             if (!window)
                 Release(*effect);
-            else if (effect->mState == 0 && window->getAlpha() != alpha)
-                window->setAlpha(alpha);   // which redraws the window; an unchanged alpha needs no redraw
+            else if (effect->mState == 0 && AlphaLevel(window->getAlpha()) != AlphaLevel(alpha))
+                window->setAlpha(alpha);   // which redraws the window
         }
         effect = next;
     }

@@ -25,9 +25,19 @@ enum {
     PFIELD_ANIMATED = 64,   // added: the value is animated over the particle's life
 };
 
+// What a kind's update does with records that are not alive. A system with
+// nothing alive skips the kinds that only move dead records about, since a
+// birth overwrites whatever they left, provided no kind of it reads them.
+enum class DeadRecords {
+    Read,          // may read or emit from them (the default)
+    Overwritten,   // a generator: a birth writes the whole record
+    Unseen,        // moves or ages them, but nothing reads them before a birth
+};
+
 class ParticleModifier {
 public:
     virtual ~ParticleModifier() = default;
+    virtual DeadRecords deadRecords() const { return DeadRecords::Read; }
     // Number of channels the kind binds and their ids in binding order.
     virtual int32_t getChannelCount() const = 0;
     virtual int32_t getChannelId(int32_t i) const = 0;

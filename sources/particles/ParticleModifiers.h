@@ -222,6 +222,7 @@ static_assert(sizeof(StandardDrawParams) == 76, "StandardDraw block");
 
 class SprayGenerator : public ParticleModifierOf<SprayGeneratorParams> {
 public:
+    DeadRecords deadRecords() const override { return DeadRecords::Overwritten; }
     int32_t getChannelCount() const override { return 2; }
     int32_t getChannelId(int32_t i) const override;
     void update(ParticleChannel** bindings, Particle* pool, ParticleSystem* system) override;
@@ -233,6 +234,7 @@ public:
 
 class BoxGenerator : public ParticleModifierOf<BoxGeneratorParams> {
 public:
+    DeadRecords deadRecords() const override { return DeadRecords::Overwritten; }
     int32_t getChannelCount() const override { return 2; }
     int32_t getChannelId(int32_t i) const override;
     void update(ParticleChannel** bindings, Particle* pool, ParticleSystem* system) override;
@@ -244,6 +246,7 @@ public:
 
 class LineGenerator : public ParticleModifierOf<LineGeneratorParams> {
 public:
+    DeadRecords deadRecords() const override { return DeadRecords::Overwritten; }
     int32_t getChannelCount() const override { return 2; }
     int32_t getChannelId(int32_t i) const override;
     void update(ParticleChannel** bindings, Particle* pool, ParticleSystem* system) override;
@@ -255,6 +258,7 @@ public:
 
 class JustMoveModifier : public ParticleModifierOf<JustMoveParams> {
 public:
+    DeadRecords deadRecords() const override { return DeadRecords::Unseen; }
     int32_t getChannelCount() const override { return 1; }
     int32_t getChannelId(int32_t i) const override;
     void update(ParticleChannel** bindings, Particle* pool, ParticleSystem* system) override;
@@ -275,6 +279,7 @@ public:
 
 class MoveOverLife : public ParticleModifierOf<OverLifeParams> {
 public:
+    DeadRecords deadRecords() const override { return DeadRecords::Unseen; }
     int32_t getChannelCount() const override { return 2; }
     int32_t getChannelId(int32_t i) const override;
     void update(ParticleChannel** bindings, Particle* pool, ParticleSystem* system) override;
@@ -287,6 +292,7 @@ public:
 // channel (spin adds it).
 class FloatOverLife : public ParticleModifierOf<OverLifeParams> {
 public:
+    DeadRecords deadRecords() const override { return DeadRecords::Unseen; }
     FloatOverLife(int32_t cursorChannel, int32_t targetChannel, bool accumulate)
         : mCursorChannel(cursorChannel), mTargetChannel(targetChannel), mAccumulate(accumulate) {}
     int32_t getChannelCount() const override { return 1; }
@@ -319,6 +325,7 @@ public:
 
 class ColorOverLife : public ParticleModifierOf<ColorOverLifeParams> {
 public:
+    DeadRecords deadRecords() const override { return DeadRecords::Unseen; }
     int32_t getChannelCount() const override { return 1; }
     int32_t getChannelId(int32_t i) const override;
     void update(ParticleChannel** bindings, Particle* pool, ParticleSystem* system) override;
@@ -329,6 +336,7 @@ public:
 
 class BBoxBounce : public ParticleModifierOf<BBoxBounceParams> {
 public:
+    DeadRecords deadRecords() const override { return DeadRecords::Unseen; }
     int32_t getChannelCount() const override { return 1; }
     int32_t getChannelId(int32_t i) const override;
     void update(ParticleChannel** bindings, Particle* pool, ParticleSystem* system) override;
@@ -340,6 +348,7 @@ public:
 
 class BBoxKill : public ParticleModifierOf<BBoxKillParams> {
 public:
+    DeadRecords deadRecords() const override { return DeadRecords::Unseen; }
     int32_t getChannelCount() const override { return 0; }
     int32_t getChannelId(int32_t) const override { return -1; }
     void update(ParticleChannel** bindings, Particle* pool, ParticleSystem* system) override;
@@ -351,6 +360,7 @@ public:
 
 class PhysicModifier : public ParticleModifierOf<PhysicParams> {
 public:
+    DeadRecords deadRecords() const override { return DeadRecords::Unseen; }
     int32_t getChannelCount() const override { return 2; }
     int32_t getChannelId(int32_t i) const override;
     void update(ParticleChannel** bindings, Particle* pool, ParticleSystem* system) override;
@@ -361,6 +371,7 @@ public:
 
 class GroundModifier : public ParticleModifierOf<GroundParams> {
 public:
+    DeadRecords deadRecords() const override { return DeadRecords::Unseen; }
     int32_t getChannelCount() const override { return 1; }
     int32_t getChannelId(int32_t i) const override;
     void update(ParticleChannel** bindings, Particle* pool, ParticleSystem* system) override;
@@ -483,6 +494,7 @@ public:
     int32_t getChannelCount() const override { return 4; }
     int32_t getChannelId(int32_t i) const override;
     void update(ParticleChannel**, Particle*, ParticleSystem*) override {}
+    DeadRecords deadRecords() const override { return DeadRecords::Unseen; }   // its update does nothing
     void draw(ParticleChannel** bindings, Particle* pool, ParticleSystem* system) override;
     void initParticles(int32_t i, ParticleChannel** bindings, ParticleSystem* system) override;
 };

@@ -91,13 +91,34 @@ void ParticleSystem::resetSystem() {
 
 void ParticleSystem::reset() { resetSystem(); }
 
+bool ParticleSystem::anyParticleAlive() const {
+    for (uint32_t i = 0; i < mCount; ++i)
+        if (IsParticleAlive(mPool[i]))
+            return true;
+    return false;
+}
+
 void ParticleSystem::update() {
     if (!mActive)
         return;
+    // An effect at rest (stopped, or its one wave over) keeps being updated;
+    // with nothing alive, the kinds that only move dead records are skipped
+    // until a generator gives birth again.
+    bool idle = !anyParticleAlive();
+    for (uint32_t slot = 0; slot < MAX_SLOTS && idle; ++slot) {
+        const ParticleModifier* modifier = mModifiers[slot];
+        if (modifier && modifier->isEnabled() && modifier->deadRecords() == DeadRecords::Read)
+            idle = false;
+    }
     for (uint32_t slot = 0; slot < MAX_SLOTS; ++slot) {
         ParticleModifier* modifier = mModifiers[slot];
-        if (modifier && modifier->isEnabled())
-            modifier->update(mBindings[slot], mPool, this);
+        if (!modifier || !modifier->isEnabled())
+            continue;
+        if (idle && modifier->deadRecords() == DeadRecords::Unseen)
+            continue;
+        modifier->update(mBindings[slot], mPool, this);
+        if (idle)
+            idle = !anyParticleAlive();
     }
     const float dt = gFrameTime;
     bool anyAlive = false;
@@ -116,7 +137,8 @@ void ParticleSystem::update() {
 }
 
 void ParticleSystem::draw() {
-    if (!mActive)
+    // Only live particles are drawn: an empty system asks for no batch.
+    if (!mActive || !anyParticleAlive())
         return;
     for (uint32_t slot = 0; slot < MAX_SLOTS; ++slot) {
         ParticleModifier* modifier = mModifiers[slot];

@@ -127,6 +127,7 @@ public:
     bool isStopping() const { return mStopping != 0; }
     void setStopping(bool stopping) { mStopping = stopping ? 1 : 0; }
     float getRemainingTime() const { return mRemainingTime; }
+    bool anyParticleAlive() const;
     float getDuration() const { return mDuration; }
 
     // Columns x axis, y axis, z axis, translation: p maps to

@@ -5,6 +5,7 @@
 
 #include "CKEMSceneParticleEffect.h"
 #include "CParticleMgr.h"
+#include "ParticleModifier.h"
 #include "ParticleSystem.h"
 
 #include <CKEMSceneGraph.h>
@@ -182,6 +183,61 @@ TEST_F(EffectTest, AFinishedDurationLeavesTheSystemRunning) {
     effect->Manage();
     EXPECT_EQ(effect->GetState(), CKEMSceneParticleEffect::STATE_FINISHED);
     EXPECT_TRUE(effect->GetSystem()->isActive());
+}
+
+namespace {
+
+// A modifier that does nothing, of the kind that may read dead records: a
+// system holding one never skips work, which makes it the reference.
+class ReadsDeadRecords : public ParticleModifierOf<ParticleParamsHeader> {
+public:
+    ReadsDeadRecords() { mParams.flags = PARTICLE_MODIFIER_ENABLED; }
+    int32_t getChannelCount() const override { return 0; }
+    int32_t getChannelId(int32_t) const override { return -1; }
+    void update(ParticleChannel**, Particle*, ParticleSystem*) override {}
+    void initParticles(int32_t, ParticleChannel**, ParticleSystem*) override {}
+};
+
+}  // namespace
+
+TEST_F(EffectTest, AnEffectAtRestSkipsItsWorkWithoutChangingWhatItShows) {
+    // Each effect plays, stops or runs out, rests with nothing alive, and
+    // plays again; every live particle must be where the reference has it.
+    for (const char* file : {"dust_impact.pfx", "graviers.pfx", "dust_roll.pfx", "poussiere.pfx"}) {
+        std::vector<std::vector<float>> frames[2];
+        for (int reference = 0; reference < 2; ++reference) {
+            CKEMSceneParticleEffect* effect = Effect(file);
+            ParticleSystem* system = effect->GetSystem();
+            ASSERT_NE(system, nullptr) << file;
+            if (reference)
+                ASSERT_TRUE(system->setModifier(ParticleSystem::MAX_SLOTS - 1, new ReadsDeadRecords, nullptr, false));
+            KemSrand(11);
+            effect->StartEffect();
+            for (int frame = 0; frame < 150; ++frame) {
+                if (frame == 20)
+                    effect->StopEffect();
+                if (frame == 90)
+                    effect->StartEffect();
+                gParticleMgr.Update(1.0f / 30.0f);
+                effect->Manage();
+                std::vector<float> shown;
+                for (uint32_t i = 0; i < system->getParticleCount(); ++i) {
+                    const Particle& q = system->getPool()[i];
+                    if (IsParticleAlive(q))
+                        shown.insert(shown.end(), {float(i), q.position[0], q.position[1], q.position[2], q.elapsed});
+                }
+                frames[reference].push_back(shown);
+            }
+            mNodes.pop_back();
+        }
+        size_t quiet = 0;
+        for (size_t frame = 0; frame < frames[0].size(); ++frame) {
+            EXPECT_EQ(frames[0][frame], frames[1][frame]) << file << " frame " << frame;
+            quiet += frames[0][frame].empty() ? 1 : 0;
+        }
+        EXPECT_GT(quiet, 0u) << file << ": never rested";
+        EXPECT_LT(quiet, frames[0].size() - 30) << file << ": hardly played";
+    }
 }
 
 TEST_F(EffectTest, TheRunStateDrivesTheManagerFrame) {
