@@ -76,6 +76,7 @@ ParticleSystem::~ParticleSystem() {
 
 void ParticleSystem::resetSystem() {
     mActive = 1;
+    mAtRest = 0;
     std::memset(mPool, 0, sizeof(Particle) * (mCount ? mCount : 1));
     for (uint32_t slot = 0; slot < MAX_SLOTS; ++slot) {
         ParticleModifier* modifier = mModifiers[slot];
@@ -101,6 +102,10 @@ bool ParticleSystem::anyParticleAlive() const {
 void ParticleSystem::update() {
     if (!mActive)
         return;
+    if (mAtRest) {
+        mRemainingTime = 0.0f;
+        return;
+    }
     // An effect at rest (stopped, or its one wave over) keeps being updated;
     // with nothing alive, the kinds that only move dead records are skipped
     // until a generator gives birth again.
@@ -122,11 +127,13 @@ void ParticleSystem::update() {
     }
     const float dt = gFrameTime;
     bool anyAlive = false;
+    bool aliveAfter = false;
     for (uint32_t i = 0; i < mCount; ++i) {
         Particle& p = mPool[i];
         if (IsParticleAlive(p)) {
             p.elapsed += dt;
             anyAlive = true;
+            aliveAfter = aliveAfter || IsParticleAlive(p);
         }
         p.flags &= static_cast<uint8_t>(~PARTICLE_BORN);
     }
@@ -134,11 +141,20 @@ void ParticleSystem::update() {
         mRemainingTime = 0.0f;
     else
         mRemainingTime -= dt;
+    // Stopped generators give no birth, and the other kinds allowed here
+    // leave a system with nothing alive as it is.
+    bool atRest = mStopping && !aliveAfter;
+    for (uint32_t slot = 0; slot < MAX_SLOTS && atRest; ++slot) {
+        const ParticleModifier* modifier = mModifiers[slot];
+        if (modifier && modifier->isEnabled() && modifier->deadRecords() == DeadRecords::Read)
+            atRest = false;
+    }
+    mAtRest = atRest ? 1 : 0;
 }
 
 void ParticleSystem::draw() {
     // Only live particles are drawn: an empty system asks for no batch.
-    if (!mActive || !anyParticleAlive())
+    if (!mActive || mAtRest || !anyParticleAlive())
         return;
     for (uint32_t slot = 0; slot < MAX_SLOTS; ++slot) {
         ParticleModifier* modifier = mModifiers[slot];
@@ -149,6 +165,7 @@ void ParticleSystem::draw() {
 
 bool ParticleSystem::setModifier(uint32_t slot, ParticleModifier* modifier, ParticleChannel** bindings,
                                  bool initialise) {
+    mAtRest = 0;
     if (slot >= MAX_SLOTS || !modifier) {
         if (modifier)
             modifier->release();
@@ -177,6 +194,7 @@ bool ParticleSystem::setModifier(uint32_t slot, ParticleModifier* modifier, Part
 }
 
 void ParticleSystem::removeModifier(uint32_t slot) {
+    mAtRest = 0;
     if (slot >= MAX_SLOTS)
         return;
     ParticleModifier* modifier = mModifiers[slot];

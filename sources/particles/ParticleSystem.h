@@ -115,17 +115,32 @@ public:
     ParticleChannel* findChannel(int32_t id) const;
     int32_t slotOf(const ParticleModifier* modifier) const;
 
-    ParticleModifier* getModifier(uint32_t slot) const { return slot < MAX_SLOTS ? mModifiers[slot] : nullptr; }
-    ParticleChannel** getBindings(uint32_t slot) const { return slot < MAX_SLOTS ? mBindings[slot] : nullptr; }
+    // What is handed out may be changed behind the system's back: it no
+    // longer counts itself at rest.
+    ParticleModifier* getModifier(uint32_t slot) const {
+        mAtRest = 0;
+        return slot < MAX_SLOTS ? mModifiers[slot] : nullptr;
+    }
+    ParticleChannel** getBindings(uint32_t slot) const {
+        mAtRest = 0;
+        return slot < MAX_SLOTS ? mBindings[slot] : nullptr;
+    }
 
     uint32_t getParticleCount() const { return mCount; }
-    Particle* getPool() { return mPool; }
+    Particle* getPool() {
+        mAtRest = 0;
+        return mPool;
+    }
     const Particle* getPool() const { return mPool; }
 
     bool isActive() const { return mActive != 0; }
     void setActive(bool active) { mActive = active ? 1 : 0; }
     bool isStopping() const { return mStopping != 0; }
-    void setStopping(bool stopping) { mStopping = stopping ? 1 : 0; }
+    void setStopping(bool stopping) {
+        mStopping = stopping ? 1 : 0;
+        if (!stopping)
+            mAtRest = 0;
+    }
     float getRemainingTime() const { return mRemainingTime; }
     bool anyParticleAlive() const;
     float getDuration() const { return mDuration; }
@@ -148,6 +163,10 @@ protected:
 private:
     uint8_t mActive = 0;
     uint8_t mStopping = 0;
+    // Stopped with nothing alive and every modifier of a kind that then does
+    // nothing (see DeadRecords): until something changes, an update only
+    // keeps the remaining time at 0, and nothing is drawn.
+    mutable uint8_t mAtRest = 0;
     ParticleModifier* mModifiers[MAX_SLOTS] = {};
     ParticleChannel** mBindings[MAX_SLOTS] = {};
     ParticleChannel* mChannels[MAX_CHANNELS] = {};

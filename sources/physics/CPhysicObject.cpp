@@ -438,6 +438,47 @@ void CPhysicObject::SyncFromNode()
     RecreateJoints();
 }
 
+bool CPhysicObject::SyncedPoseHolds(const Ogre::Vector3& bodyPosition, const Ogre::Quaternion& bodyOrientation,
+                                    const Ogre::Node* shown) const
+{
+    const SyncedPose& last = mSynced;
+    if (!last.valid || last.shown != shown || last.bodyPosition != bodyPosition ||
+        last.bodyOrientation != bodyOrientation || last.transform != mTransform ||
+        shown->getPosition() != last.shownPosition || shown->getOrientation() != last.shownOrientation)
+        return false;
+    const Ogre::Node* n = shown->getParent();
+    for (size_t i = 0; i < last.links; ++i, n = n->getParent()) {
+        const SyncedPose::Link& link = last.chain[i];
+        if (n != link.node || n->getPosition() != link.position || n->getOrientation() != link.orientation ||
+            n->getScale() != link.scale || n->getInheritOrientation() != link.inheritOrientation ||
+            n->getInheritScale() != link.inheritScale)
+            return false;
+    }
+    return n == nullptr;
+}
+
+void CPhysicObject::RecordSyncedPose(const Ogre::Vector3& bodyPosition, const Ogre::Quaternion& bodyOrientation,
+                                     const Ogre::Node* shown)
+{
+    SyncedPose& last = mSynced;
+    last.valid = false;
+    size_t links = 0;
+    for (const Ogre::Node* n = shown->getParent(); n; n = n->getParent(), ++links) {
+        if (links == SyncedPose::kLinks)
+            return;
+        last.chain[links] = {n, n->getPosition(), n->getOrientation(), n->getScale(), n->getInheritOrientation(),
+                             n->getInheritScale()};
+    }
+    last.links = links;
+    last.bodyPosition = bodyPosition;
+    last.bodyOrientation = bodyOrientation;
+    last.transform = mTransform;
+    last.shown = shown;
+    last.shownPosition = shown->getPosition();
+    last.shownOrientation = shown->getOrientation();
+    last.valid = true;
+}
+
 void CPhysicObject::SyncToNode()
 {
     COdeActor* actor = GetActor();
@@ -446,10 +487,15 @@ void CPhysicObject::SyncToNode()
     CKEMSceneGraphicHandle* handle = mNode->GetGraphicNode();
     if (!handle || !handle->getNode())
         return;
+    const Ogre::Node* shown = handle->getNode()->getOgreNode();
+    const Ogre::Vector3 bodyPosition = actor->getPosition();
+    const Ogre::Quaternion bodyOrientation = actor->getOrientation();
+    if (shown && SyncedPoseHolds(bodyPosition, bodyOrientation, shown))
+        return;
 
     // The node's world pose that puts the shape where the body is.
     Ogre::Matrix4 bodyPose;
-    bodyPose.makeTransform(actor->getPosition(), Ogre::Vector3::UNIT_SCALE, actor->getOrientation());
+    bodyPose.makeTransform(bodyPosition, Ogre::Vector3::UNIT_SCALE, bodyOrientation);
     const Ogre::Matrix4 world = bodyPose * mTransform.inverse();
     Ogre::Vector3 position = world.getTrans();
     Ogre::Quaternion orientation = RotationOf(world);
@@ -479,12 +525,13 @@ void CPhysicObject::SyncToNode()
     }
     // A body at rest leaves its node where it stands: moving a node to where
     // it is still has OGRE update it and the node's bounds recomputed.
-    const Ogre::Node* shown = handle->getNode()->getOgreNode();
-    if (shown && shown->getPosition() == position && shown->getOrientation() == orientation)
-        return;
-    handle->setPosition(position);
-    handle->setOrientation(orientation);
-    mNode->UpdateBounds(true, true, true);
+    if (!shown || shown->getPosition() != position || shown->getOrientation() != orientation) {
+        handle->setPosition(position);
+        handle->setOrientation(orientation);
+        mNode->UpdateBounds(true, true, true);
+    }
+    if (const Ogre::Node* now = handle->getNode() ? handle->getNode()->getOgreNode() : nullptr)
+        RecordSyncedPose(bodyPosition, bodyOrientation, now);
 }
 
 void CPhysicObject::SetTransform(const Ogre::Vector3& position)

@@ -143,6 +143,35 @@ private:
     bool mDebugShown = false;
     bool mBadPoseLogged = false;
 
+    // What the last sync worked from and gave its node: a body at rest
+    // under a still chain of parents leaves its node as it stands without
+    // its pose being worked out again every step.
+    struct SyncedPose {
+        struct Link {
+            const Ogre::Node* node;
+            Ogre::Vector3 position;
+            Ogre::Quaternion orientation;
+            Ogre::Vector3 scale;
+            bool inheritOrientation;
+            bool inheritScale;
+        };
+        static const size_t kLinks = 6;   // deeper chains are worked out each time
+        bool valid = false;
+        Ogre::Vector3 bodyPosition;
+        Ogre::Quaternion bodyOrientation;
+        Ogre::Matrix4 transform;
+        const Ogre::Node* shown = nullptr;
+        Ogre::Vector3 shownPosition;
+        Ogre::Quaternion shownOrientation;
+        size_t links = 0;
+        Link chain[kLinks];
+    };
+    SyncedPose mSynced;
+    bool SyncedPoseHolds(const Ogre::Vector3& bodyPosition, const Ogre::Quaternion& bodyOrientation,
+                         const Ogre::Node* shown) const;
+    void RecordSyncedPose(const Ogre::Vector3& bodyPosition, const Ogre::Quaternion& bodyOrientation,
+                          const Ogre::Node* shown);
+
     CKEMVarStringRef mNodeNameVar;
     CKEMVarInt mActorTypeVar;
     CKEMVarInt mShapeTypeVar;

@@ -220,9 +220,12 @@ TEST_F(EffectTest, AnEffectAtRestSkipsItsWorkWithoutChangingWhatItShows) {
                     effect->StartEffect();
                 gParticleMgr.Update(1.0f / 30.0f);
                 effect->Manage();
-                std::vector<float> shown;
-                for (uint32_t i = 0; i < system->getParticleCount(); ++i) {
-                    const Particle& q = system->getPool()[i];
+                // Read through a const view: handing out the pool for writing
+                // would take the system out of its rest.
+                const ParticleSystem* seen = system;
+                std::vector<float> shown{seen->getRemainingTime()};
+                for (uint32_t i = 0; i < seen->getParticleCount(); ++i) {
+                    const Particle& q = seen->getPool()[i];
                     if (IsParticleAlive(q))
                         shown.insert(shown.end(), {float(i), q.position[0], q.position[1], q.position[2], q.elapsed});
                 }
@@ -233,7 +236,7 @@ TEST_F(EffectTest, AnEffectAtRestSkipsItsWorkWithoutChangingWhatItShows) {
         size_t quiet = 0;
         for (size_t frame = 0; frame < frames[0].size(); ++frame) {
             EXPECT_EQ(frames[0][frame], frames[1][frame]) << file << " frame " << frame;
-            quiet += frames[0][frame].empty() ? 1 : 0;
+            quiet += frames[0][frame].size() == 1 ? 1 : 0;
         }
         EXPECT_GT(quiet, 0u) << file << ": never rested";
         EXPECT_LT(quiet, frames[0].size() - 30) << file << ": hardly played";

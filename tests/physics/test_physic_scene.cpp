@@ -422,3 +422,60 @@ TEST_F(PhysicsSceneTest, TurningADebugAxisPartTurnsTheJointAxis)
     gPhysicMgr.RemoveJoint(ball, nullptr);
     CKEMSceneGraph::Hooks() = saved;
 }
+
+// A node whose body rests is left alone step after step; whatever moves
+// around it (its parent, the node itself, the body) still has the node put
+// back where the body is by the next step.
+namespace {
+Ogre::SceneNode* Shown(CKEMSceneNode* node) { return node->GetGraphicNode()->getNode()->getOgreNode(); }
+}  // namespace
+
+TEST_F(PhysicsSceneTest, ANodeFollowsItsRestingBodyWhateverMovesAroundIt)
+{
+    CKEMSceneGraph::CreateRootNode();
+    gPhysicMgr.Clear();
+    gPhysicMgr.CreateWorld(mWorld);
+    new TestNode(nullptr, "ground");
+    TestNode* stand = new TestNode(nullptr, "stand");
+    stand->setPosition(Ogre::Vector3(0.3f, 0.0f, 0.0f), false);
+    TestNode* ball = new TestNode(stand, "ball");
+    ball->setPosition(Ogre::Vector3(0.0f, 0.2f, 0.0f), false);
+    const std::string text =
+        Root(Settings(kStep) + Material("terrain", 0.9f, 0.0f) + Material("boule", 0.9f, 0.0f) +
+             Object("ground", 0, 0, 20.0f, 1.0f, 20.0f, 0.0f, "terrain", 0.0f, -0.5f, 0.0f) +
+             Object("ball", 1, 1, 0.04f, 0.04f, 0.04f, 0.7f, "boule"));
+    ASSERT_TRUE(gPhysicMgr.LoadSettingsAndMaterials(text.c_str()));
+    ASSERT_TRUE(gPhysicMgr.LoadObjectsAndJoints(text.c_str()));
+    COdeActor* body = ball->getPhysicObject() ? ball->getPhysicObject()->GetActor() : nullptr;
+    ASSERT_NE(body, nullptr);
+    for (int i = 0; i < 200; ++i)
+        Frame(0.01f);
+    ASSERT_NEAR(body->getPosition().y, 0.04f, 0.005f) << "the ball never came to rest";
+
+    const struct {
+        const char* what;
+        std::function<void()> move;
+    } moves[] = {
+        {"nothing", [] {}},
+        {"the parent moved", [&] { Shown(stand)->translate(Ogre::Vector3(0.5f, 0.1f, -0.2f)); }},
+        {"the parent turned",
+         [&] { Shown(stand)->yaw(Ogre::Degree(90.0f)); }},
+        {"the parent scaled", [&] { Shown(stand)->setScale(Ogre::Vector3(2.0f, 2.0f, 2.0f)); }},
+        {"the node moved", [&] { Shown(ball)->translate(Ogre::Vector3(0.0f, 0.0f, 0.3f)); }},
+        {"the node turned", [&] { Shown(ball)->roll(Ogre::Degree(30.0f)); }},
+        {"the body moved", [&] { body->setPosition(body->getPosition() + Ogre::Vector3(-0.4f, 0.0f, 0.1f)); }},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.what);
+        Frame(0.01f);
+        m.move();
+        Frame(0.01f);
+        const Ogre::Vector3 shown = RenderedPosition(ball);
+        const Ogre::Vector3 at = body->getPosition();
+        EXPECT_NEAR(shown.x, at.x, 1e-4f);
+        EXPECT_NEAR(shown.y, at.y, 1e-4f);
+        EXPECT_NEAR(shown.z, at.z, 1e-4f);
+        const Ogre::Quaternion turned = Shown(ball)->_getDerivedOrientation();
+        EXPECT_TRUE(turned.equals(body->getOrientation(), Ogre::Degree(0.01f)));
+    }
+}

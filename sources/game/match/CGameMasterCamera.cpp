@@ -13,6 +13,7 @@
 #include <CInputMgr.h>
 #include <CKEMSceneCamera.h>
 #include <CKEMSceneGraph.h>
+#include <CKEMSceneGraphicHandle.h>
 #include <CMatchCamera.h>
 #include <CNetMgr.h>
 #include <CPhysicObject.h>
@@ -78,6 +79,9 @@ const float kResultLeft = -0.8f, kResultRight = 0.8f, kResultBottom = -0.45f, kR
 const float kPointerWidth = 0.014f, kPointerHeight = 0.038f;
 const float kBestMarkerWidth = 0.0105f, kBestMarkerHeight = 0.028f;
 const float kMarkerMinWidth = 0.03f, kMarkerMinHeight = 0.08f;
+// A marker this close to its place (metres) is left where it stands: a world
+// position read back from OGRE differs from the one set in its last bits.
+const float kMarkerStill = 1e-5f;
 
 // Debug key scan codes.
 enum {
@@ -310,8 +314,17 @@ void CGameMaster::FitMarkersToView()
         const float w = std::max(kMarkerMinWidth, width * distance), h = std::max(kMarkerMinHeight, height * distance);
         Ogre::Vector3 ballScale;
         ball->GetNode()->GetScale(ballScale);
-        node->SetScale(Ogre::Vector3(w, h, w));
-        SetNodeWorldPosition(node, at + Ogre::Vector3(0.0f, ballScale.y + h * 0.8f, 0.0f));
+        // Fitted every frame, a marker mostly stays as it is: moving or
+        // scaling a node to where it stands still has its bounds redone.
+        const Ogre::Vector3 size(w, h, w);
+        Ogre::Vector3 current;
+        node->GetScale(current);
+        if (current != size)
+            node->SetScale(size);
+        const Ogre::Vector3 place = at + Ogre::Vector3(0.0f, ballScale.y + h * 0.8f, 0.0f);
+        node->GetPosition(current, CKEMSceneGraphicHandle::SPACE_WORLD);
+        if (current.squaredDistance(place) > kMarkerStill * kMarkerStill)
+            SetNodeWorldPosition(node, place);
     };
     if (mTargetBall && mTargetBall->mState != CBall::STATE_OUT)
         fit(mTargetBallPointer, mTargetBall, kPointerWidth, kPointerHeight);

@@ -17,6 +17,7 @@
 
 #include <CBaseStrategyChoice.h>
 #include <CDebugRenderer.h>
+#include <CKEMSceneGraph.h>
 #include <CKEMSceneObject.h>
 #include <CKEMSceneParticleEffect.h>
 #include <CNetClient.h>
@@ -527,6 +528,9 @@ void CGameMaster::ShowBestBalls()
     // player sees whose balls hold the point without telling the balls apart.
     const MeneRecord* mene = mMatch ? mMatch->mMene : nullptr;
     const int side = mene && mene->mPoints[1] > 0 ? 1 : 0;
+    // With a camera, each marker goes straight to its place over its ball,
+    // sized to the view, as every later frame keeps it.
+    const bool fitted = CKEMSceneGraph::GetCurrentCamera() != nullptr;
     for (size_t i = 0; i < scoring.size() && i < mBestBallMarkers.size(); ++i) {
         CTarget* marker = mBestBallMarkers[i];
         if (!marker || !marker->GetNode() || !scoring[i])
@@ -534,9 +538,12 @@ void CGameMaster::ShowBestBalls()
         if (auto* object = dynamic_cast<CKEMSceneObject*>(marker->GetNode()))
             if (object->GetMaterial() != kBestMarkerMaterials[side])
                 object->SetEntityMaterial(kBestMarkerMaterials[side]);
-        marker->SetWorldPosition(scoring[i]->GetWorldPosition());
+        if (!fitted)
+            marker->SetWorldPosition(scoring[i]->GetWorldPosition());
         marker->GetNode()->setToVisible(true);
     }
+    if (fitted)
+        FitMarkersToView();
 }
 
 void CGameMaster::HideBestBalls()
