@@ -308,6 +308,7 @@ TEST_F(ModifierTest, OneUpdateOfTheMovers) {
         system.setModifier(0, m, new ParticleChannel*[m->getChannelCount()](), true);
         system.setScale(2, 2, 2);
         Particle& p = system.getPool()[0];
+        p.life = 10.0f;   // alive: with nothing alive the movers have nothing to move
         std::memcpy(p.position, c.position, sizeof(p.position));
         std::memcpy(system.findChannel(PCH_VELOCITY)->vec3(), c.velocity, sizeof(c.velocity));
         system.update();
