@@ -99,6 +99,15 @@ bool ParticleSystem::anyParticleAlive() const {
     return false;
 }
 
+bool ParticleSystem::anyKindReadsDeadRecords() const {
+    for (uint32_t slot = 0; slot < MAX_SLOTS; ++slot) {
+        const ParticleModifier* modifier = mModifiers[slot];
+        if (modifier && modifier->isEnabled() && modifier->deadRecords() == DeadRecords::Read)
+            return true;
+    }
+    return false;
+}
+
 void ParticleSystem::update() {
     if (!mActive)
         return;
@@ -106,15 +115,10 @@ void ParticleSystem::update() {
         mRemainingTime = 0.0f;
         return;
     }
-    // An effect at rest (stopped, or its one wave over) keeps being updated;
-    // with nothing alive, the kinds that only move dead records are skipped
-    // until a generator gives birth again.
-    bool idle = !anyParticleAlive();
-    for (uint32_t slot = 0; slot < MAX_SLOTS && idle; ++slot) {
-        const ParticleModifier* modifier = mModifiers[slot];
-        if (modifier && modifier->isEnabled() && modifier->deadRecords() == DeadRecords::Read)
-            idle = false;
-    }
+    // A one-shot effect whose wave is over keeps being updated: with nothing
+    // alive, the kinds that only move dead records are skipped until a
+    // generator gives birth again.
+    bool idle = !anyParticleAlive() && !anyKindReadsDeadRecords();
     for (uint32_t slot = 0; slot < MAX_SLOTS; ++slot) {
         ParticleModifier* modifier = mModifiers[slot];
         if (!modifier || !modifier->isEnabled())
@@ -143,13 +147,7 @@ void ParticleSystem::update() {
         mRemainingTime -= dt;
     // Stopped generators give no birth, and the other kinds allowed here
     // leave a system with nothing alive as it is.
-    bool atRest = mStopping && !aliveAfter;
-    for (uint32_t slot = 0; slot < MAX_SLOTS && atRest; ++slot) {
-        const ParticleModifier* modifier = mModifiers[slot];
-        if (modifier && modifier->isEnabled() && modifier->deadRecords() == DeadRecords::Read)
-            atRest = false;
-    }
-    mAtRest = atRest ? 1 : 0;
+    mAtRest = mStopping && !aliveAfter && !anyKindReadsDeadRecords() ? 1 : 0;
 }
 
 void ParticleSystem::draw() {

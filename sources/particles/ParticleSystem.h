@@ -142,7 +142,6 @@ public:
             mAtRest = 0;
     }
     float getRemainingTime() const { return mRemainingTime; }
-    bool anyParticleAlive() const;
     float getDuration() const { return mDuration; }
 
     // Columns x axis, y axis, z axis, translation: p maps to
@@ -161,6 +160,9 @@ protected:
     void resetSystem();
 
 private:
+    bool anyParticleAlive() const;
+    bool anyKindReadsDeadRecords() const;
+
     uint8_t mActive = 0;
     uint8_t mStopping = 0;
     // Stopped with nothing alive and every modifier of a kind that then does

@@ -530,8 +530,8 @@ void CPhysicObject::SyncToNode()
         handle->setOrientation(orientation);
         mNode->UpdateBounds(true, true, true);
     }
-    if (const Ogre::Node* now = handle->getNode() ? handle->getNode()->getOgreNode() : nullptr)
-        RecordSyncedPose(bodyPosition, bodyOrientation, now);
+    if (shown)
+        RecordSyncedPose(bodyPosition, bodyOrientation, shown);
 }
 
 void CPhysicObject::SetTransform(const Ogre::Vector3& position)

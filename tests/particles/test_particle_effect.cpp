@@ -209,8 +209,9 @@ TEST_F(EffectTest, AnEffectAtRestSkipsItsWorkWithoutChangingWhatItShows) {
             CKEMSceneParticleEffect* effect = Effect(file);
             ParticleSystem* system = effect->GetSystem();
             ASSERT_NE(system, nullptr) << file;
-            if (reference)
+            if (reference) {
                 ASSERT_TRUE(system->setModifier(ParticleSystem::MAX_SLOTS - 1, new ReadsDeadRecords, nullptr, false));
+            }
             KemSrand(11);
             effect->StartEffect();
             for (int frame = 0; frame < 150; ++frame) {
