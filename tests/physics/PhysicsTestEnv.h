@@ -41,6 +41,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A fresh scene root and an emptied physics manager on the fixture's world.
+    void NewScene()
+    {
+        CKEMSceneGraph::CreateRootNode();
+        gPhysicMgr.Clear();
+        gPhysicMgr.CreateWorld(mWorld);
+    }
     // One frame of `seconds` through the manager, as the run state does it.
     void Frame(float seconds)
     {
