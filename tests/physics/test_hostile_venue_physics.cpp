@@ -162,9 +162,7 @@ TEST_F(PhysicsSceneTest, ABodyOnTheNodeThatCarriesTheVenueIsRefused)
     ASSERT_FALSE(venue.empty());
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.node) + " shape " + std::to_string(c.shape));
-        CKEMSceneGraph::CreateRootNode();
-        gPhysicMgr.Clear();
-        gPhysicMgr.CreateWorld(mWorld);
+        NewScene();
         std::string text = venue;
         text.insert(text.rfind("</ROOT>"), Object(c.node, 1, c.shape, c.radius, c.radius, c.radius, 50.0f, "terrain"));
         StartLog();

@@ -33,9 +33,7 @@ TEST_F(PhysicsSceneTest, ContactsMixTheLoadedMaterials)
     } cases[] = {{0.3f, 0.1f}, {0.1f, 0.3f}, {0.6f, 0.6f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ballBounce << " / " << c.groundBounce);
-        CKEMSceneGraph::CreateRootNode();
-        gPhysicMgr.Clear();
-        gPhysicMgr.CreateWorld(mWorld);
+        NewScene();
         new TestNode(nullptr, "ground");
         TestNode* ball = new TestNode(nullptr, "ball");
         ball->setPosition(Ogre::Vector3(0.0f, 1.0f, 0.0f), false);
@@ -64,9 +62,7 @@ TEST_F(PhysicsSceneTest, ContactsMixTheLoadedMaterials)
 
     // A box sliding on the ground: mu = min(0.2, 10) stops it after about
     // v^2 / (2 mu g) = 1.0 m, where the box's own 10 would stop it at once.
-    CKEMSceneGraph::CreateRootNode();
-    gPhysicMgr.Clear();
-    gPhysicMgr.CreateWorld(mWorld);
+    NewScene();
     new TestNode(nullptr, "ground");
     TestNode* crate = new TestNode(nullptr, "crate");
     crate->setPosition(Ogre::Vector3(0.0f, 0.1f, 0.0f), false);
@@ -432,9 +428,7 @@ Ogre::SceneNode* Shown(CKEMSceneNode* node) { return node->GetGraphicNode()->get
 
 TEST_F(PhysicsSceneTest, ANodeFollowsItsRestingBodyWhateverMovesAroundIt)
 {
-    CKEMSceneGraph::CreateRootNode();
-    gPhysicMgr.Clear();
-    gPhysicMgr.CreateWorld(mWorld);
+    NewScene();
     new TestNode(nullptr, "ground");
     TestNode* stand = new TestNode(nullptr, "stand");
     stand->setPosition(Ogre::Vector3(0.3f, 0.0f, 0.0f), false);

@@ -32,9 +32,7 @@ TEST_F(PhysicsSceneTest, VenuesStepAt400HzOnAGroundThatHoldsABall)
     AddTestMeshes();
     for (const char* venue : {"training.xml", "marseille.xml"}) {
         SCOPED_TRACE(venue);
-        CKEMSceneGraph::CreateRootNode();
-        gPhysicMgr.Clear();
-        gPhysicMgr.CreateWorld(mWorld);
+        NewScene();
         const std::string text = ReadVenue(venue);
         ASSERT_FALSE(text.empty());
         // The loader's order: physics settings and materials, nodes, objects.
