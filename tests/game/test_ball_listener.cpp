@@ -1,22 +1,30 @@
 // The balls' contact listener on a scene without display: impact sounds by
 // speed, braking by spin, one sound per ball-on-ball contact, the impact
-// listener's notifications, and balls brought to rest on a collision-mesh
-// ground.
+// listener's notifications, balls brought to rest on a collision-mesh
+// ground, and the rolling sound through a throw's contacts.
 #include "CollisionMeshTestUtil.h"
 #include "SceneText.h"
+#include "WaveTestUtil.h"
 
 #include <CBall.h>
 #include <CImpactListener.h>
 #include <CKEMSceneCollisionMesh.h>
 #include <CKEMSceneSound.h>
 #include <CPhysicBallListener.h>
+#include <CScenaricMgr.h>
+#include <CSoundMgr.h>
 #include <DefaultContextSound.h>
 #include <HalTimer.h>
 #include <PhysicTricksEffects.h>
 
+#include <OgreResourceGroupManager.h>
+
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace scenetext;
@@ -356,4 +364,184 @@ TEST_F(BallListenerTest, RollingSoundFoundGoneAfterTheSceneIsCleared)
     listener->OnContactEnd(nullptr, nullptr);
     listener.reset();
     EXPECT_EQ(CKEMSceneGraph::FindNode(name), namesake) << "the namesake stays";
+}
+
+// A glancing ball-on-ball contact scales the click's pitch toward 0: the
+// sample would play tens of times slower, a rumble of seconds. However the
+// balls meet, the click plays at most twice its sample's length.
+TEST_F(BallListenerTest, AGlancingClickStaysAClick)
+{
+    Ball& a = AddListenedBall("boule 1", Ogre::Vector3(0, 0.0375f, 0));
+    Ball& c = AddListenedBall("boule 2", Ogre::Vector3(0.075f, 0.0375f, 0));
+    struct Case {
+        const char* what;
+        Ogre::Vector3 self, other;
+        float pitchMin;   // the family's tuning
+    } cases[] = {
+        {"rides on a resting ball", {2, 0, 0}, {0, 0, 0}, 0.8f},
+        {"grazed side on", {0, 0, 0}, {0, 0, 7}, 0.8f},
+        {"grazed, slow", {0, 0, 0}, {0, 0, 1e-4f}, 0.8f},
+        {"tuned without a pitch", {0, 0, 0}, {0, 0, 2}, 0.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        HitBallPitchMin = k.pitchMin;
+        HitBallPitchRange = HitBallPitchMax - k.pitchMin;
+        a.listener->played.clear();
+        a.body->setLinearVelocity(k.self);
+        c.body->setLinearVelocity(k.other);
+        gNow += 100;
+        ContactInfo info;
+        a.listener->OnContact(a.ball->mNode, c.ball->mNode, info);
+        ASSERT_EQ(a.listener->played.size(), 1u);
+        const float pitch = a.listener->played[0].pitch;
+        EXPECT_GE(pitch, 0.5f) << "played for " << 1.0f / pitch << " times the sample";
+        EXPECT_GE(pitch, std::min(k.pitchMin, HitBallPitchMax));
+    }
+    // A head-on contact keeps the family's pitch.
+    SetFamilies();
+    a.listener->played.clear();
+    a.body->setLinearVelocity(Ogre::Vector3::ZERO);
+    c.body->setLinearVelocity(Ogre::Vector3(-4, 0, 0));
+    gNow += 100;
+    ContactInfo info;
+    a.listener->OnContact(a.ball->mNode, c.ball->mNode, info);
+    ASSERT_EQ(a.listener->played.size(), 1u);
+    EXPECT_NEAR(a.listener->played[0].pitch, 1.2f, 1e-5f);
+}
+
+namespace {
+
+// The rolling loop in a resource location of its own, indexed once.
+void ProvideRollSound()
+{
+    static bool provided = false;
+    if (provided)
+        return;
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / "tavirelo_roll_sound" / std::to_string(long(getpid()))).string();
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(WriteFile(dir + "/roll.wav", SilenceWave(300)));
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(dir, "FileSystem", "RollSound");
+    provided = true;
+}
+
+// One row of a ball's contacts: on the ground or not, its speed, how long,
+// and what the rolling sound must do meanwhile.
+enum Heard { ANY, ROLLS, ENDS };
+struct Row {
+    const char* what;
+    bool ground;
+    float speed;   // m/s along x
+    int ms;
+    Heard heard;
+};
+
+}  // namespace
+
+// The listener's own rolling node on OpenAL Soft's null device, fed a ball's
+// contacts step by step as the physics reports them.
+class RollingSoundTest : public BallListenerTest {
+protected:
+    void SetUp() override
+    {
+        BallListenerTest::SetUp();
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        gSoundMgr.SetDeviceName(nullptr);
+        if (!gSoundMgr.Init())
+            GTEST_SKIP() << "no OpenAL device, not even the null one";
+        ProvideRollSound();
+        gTimer.mCurrentClock = 10000;
+    }
+    void TearDown() override
+    {
+        BallListenerTest::TearDown();   // the listeners take their sounds along
+        gSoundMgr.Term();
+        gTimer.mCurrentClock = 0;
+    }
+
+    // Plays the rows through a real listener; every 10 ms step is one physics
+    // step's contact report and one frame of the scripted-node manager.
+    void Play(const std::vector<Row>& rows)
+    {
+        CPhysicObject* body = AddBall("boule 1", Ogre::Vector3(0, 0.0375f, 0), gPhysicMgr.FindMaterial("boule"));
+        CKEMSceneNode* node = CKEMSceneGraph::FindNode("boule 1");
+        CBall ball(CBall::KIND_BALL, node);
+        CPhysicBallListener listener(&ball);
+        CKEMSceneSound* roll = listener.mRollingSound;
+        bool onGround = false;
+        float groundSpeed = 0.0f;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            float lastGain = 2.0f;
+            for (int t = 0; t < row.ms; t += 10) {
+                body->setLinearVelocity(Ogre::Vector3(row.speed, 0, 0));
+                ContactInfo info;
+                // The landing's step is the impact's; the roll is its next.
+                const bool landing = row.ground && !onGround;
+                if (landing)
+                    listener.OnContact(node, mGround, info);
+                else if (row.ground)
+                    listener.OnContactContinue(node, mGround, info);
+                else if (onGround)
+                    listener.OnContactEnd(node, mGround);
+                onGround = row.ground;
+                if (row.ground)
+                    groundSpeed = row.speed;
+                gTimer.mCurrentClock += 10;
+                gNow += 10;
+                gScenaricMgr.Update();
+
+                HAL_Sound_CSource* source = roll->GetSource();
+                if (row.heard == ROLLS && !landing) {
+                    ASSERT_NE(source, nullptr) << "at " << t << " ms";
+                    EXPECT_TRUE(source->IsPlaying()) << "at " << t << " ms";
+                    const float due =
+                        CPhysicBallListener::Level(CPhysicBallListener::RollGroundFamily(), groundSpeed * groundSpeed).gain;
+                    ASSERT_NEAR(source->GetGain(), due, 1e-4f) << "at " << t << " ms";
+                } else if (row.heard == ENDS && source) {
+                    EXPECT_LE(source->GetGain(), lastGain) << "at " << t << " ms";
+                    lastGain = source->GetGain();
+                }
+            }
+            if (row.heard == ENDS)
+                EXPECT_EQ(roll->GetSource(), nullptr) << "still heard at the end";
+        }
+    }
+};
+
+// A landing, bounces of 50 to 300 ms, a roll at 1 m/s, slowing, a stop: the
+// roll plays at its level for the ball's speed throughout, and fades only
+// after the stop.
+TEST_F(RollingSoundTest, TheRollFollowsItsBallThroughBouncesToTheStop)
+{
+    Play({
+        {"thrown", false, 4.0f, 300, ANY},
+        {"first landing", true, 2.5f, 500, ANY},   // the loop fades in
+        {"rolls", true, 2.5f, 200, ROLLS},
+        {"a short bounce", false, 2.5f, 50, ROLLS},
+        {"lands", true, 2.2f, 300, ROLLS},
+        {"a long bounce", false, 2.2f, 300, ROLLS},
+        {"lands again", true, 2.0f, 300, ROLLS},
+        {"rolls at 1 m/s", true, 1.0f, 2000, ROLLS},
+        {"slows", true, 0.5f, 500, ROLLS},
+        {"stops", true, 0.0f, 600, ENDS},
+    });
+}
+
+// A ball knocked off the ground: back down while its roll fades, the roll
+// picks up at its level at once; gone for longer than the fade, it ends and
+// starts again at the next landing.
+TEST_F(RollingSoundTest, ABallKnockedOffTheGroundIsHeardAgainWhenItIsBack)
+{
+    Play({
+        {"hit at rest", true, 1.5f, 800, ANY},
+        {"rolls", true, 1.5f, 300, ROLLS},
+        {"knocked up", false, 1.5f, 600, ANY},   // past a bounce: it fades
+        {"back down", true, 1.8f, 300, ROLLS},
+        {"knocked up high", false, 1.8f, 1500, ENDS},
+        {"lands", true, 1.5f, 500, ANY},
+        {"rolls on", true, 1.5f, 500, ROLLS},
+        {"stops", true, 0.0f, 600, ENDS},
+    });
 }

@@ -183,6 +183,25 @@ void CKEMSceneSound::stop() {
         SendEvent(EVENT_SLEEP, this, 0);
 }
 
+void CKEMSceneSound::StopAfter(uint32_t holdMs) {
+    mFadeHold = holdMs;
+    stop();
+    mFadeHold = 0;
+}
+
+bool CKEMSceneSound::PlayOn() {
+    if (!IsFadingOut())
+        return false;
+    ForgetFade(this);
+    CKEMSceneNode::WakeUp(EVENT_WAKEUP, this, 0);
+    // Faded in already: the gain is the node's at once.
+    const uint32_t fade = mFade ? mFade : kDefaultFadeMs;
+    mFadeStart = gTimer.GetCurrentClock() - fade;
+    SetLifeCallback(static_cast<LifeCallback>(&CKEMSceneSound::FadeIn));
+    mSource->SetGain(mGain);
+    return true;
+}
+
 void CKEMSceneSound::pause() {
     if (mSource)
         mSource->Pause();
@@ -330,11 +349,15 @@ int CKEMSceneSound::Sleep(uint32_t id, CKEMSceneNode* sender, int argument) {
         if (!mFx) {
             // Told again while it fades (a resting ball's listener says so at
             // every step), the fade goes on: started anew each time, it would
-            // never end and the sound would play on at its gain.
+            // never end and the sound would play on at its gain. Only a sooner
+            // start moves it.
+            const uint32_t start = gTimer.GetCurrentClock() + mFadeHold;
             if (!IsFadingOut()) {
-                mFadeStart = gTimer.GetCurrentClock();
+                mFadeStart = start;
                 SetLifeCallback(static_cast<LifeCallback>(&CKEMSceneSound::FadeOut));
                 FadingOut().push_back(this);
+            } else if (int32_t(start - mFadeStart) < 0) {
+                mFadeStart = start;
             }
             return 0;
         }

@@ -53,6 +53,12 @@ public:
     void play();
     // Sends the sleep event unless the sound has already stopped.
     void stop();
+    // As stop, but a music-category sound keeps its gain for `holdMs` before
+    // its fade begins; told again, the sooner end wins.
+    void StopAfter(uint32_t holdMs);
+    // A music-category sound on its way out plays on at its gain, its fade
+    // called off; false when it was not fading out.
+    bool PlayOn();
     void pause();
     // No source, or a source that does not play.
     bool IsStopped() const;
@@ -114,6 +120,7 @@ private:
     bool mOneShot = false;
     HAL_Sound_CSource* mSource = nullptr;
     uint32_t mFadeStart = 0;   // gTimer's current clock, not the game time
+    uint32_t mFadeHold = 0;    // ms before a fade-out begins (StopAfter)
 
     CKEMVarStringRef mResourceVar;
     CKEMVarBool mLoopVar;

@@ -13,6 +13,7 @@
 #include <HalTimer.h>
 #include <PhysicTricksEffects.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,14 @@ const float ROLLING_STOP_SPEED2 = 0.01f;
 // The rolling loop is nearly silent by the time its ball slows to a stop:
 // a short fade spares the click of a cut and ends before the ball rests.
 const uint32_t ROLLING_FADE_MS = 400;
+// A ball that leaves the ground for no longer than this is bouncing: its
+// roll plays on through the hop instead of dropping out.
+const uint32_t ROLLING_BOUNCE_MS = 400;
+// A glancing ball-on-ball contact scales the click's pitch toward 0, which
+// would stretch the short sample into seconds of rumble: the pitch keeps to
+// the family's lowest and never below this, so a click lasts at most twice
+// its sample.
+const float CLICK_PITCH_FLOOR = 0.5f;
 
 Ogre::Vector3 WorldPosition(CKEMSceneNode* node)
 {
@@ -78,6 +87,16 @@ CPhysicBallListener::SoundLevel CPhysicBallListener::Level(const SoundFamily& f,
         return {f.gainMin + k * t * f.gainRange, f.pitchMin + k * t * f.pitchRange};
     }
     return {k * f.gainMin, k * f.pitchMin};
+}
+
+CPhysicBallListener::SoundLevel CPhysicBallListener::ClickLevel(float s2, float k)
+{
+    const SoundFamily f = HitBallFamily();
+    SoundLevel level = Level(f, s2, k);
+    const float floor = std::max(CLICK_PITCH_FLOOR, std::min(f.pitchMin, f.pitchMax));
+    // The floor first: a pitch that is not a number gives way to it.
+    level.pitch = std::max(floor, level.pitch);
+    return level;
 }
 
 const std::string& CPhysicBallListener::SurfaceName(const CKEMSceneNode* other)
@@ -151,7 +170,8 @@ void CPhysicBallListener::UpdateRollingSound(bool rolling, float gain, float pit
     }
     mRollingSound->SetGain(gain);
     mRollingSound->SetPitch(pitch);
-    if (mRollingSound->IsStopped())
+    // Back on the ground while its roll fades: it picks up at its level.
+    if (!mRollingSound->PlayOn() && mRollingSound->IsStopped())
         mRollingSound->play();
 }
 
@@ -228,7 +248,7 @@ void CPhysicBallListener::OnContact(CKEMSceneNode* node, CKEMSceneNode* other, C
             const float s2 = (v - w).squaredLength();
             const Ogre::Vector3 toThis = WorldPosition(node) - WorldPosition(other);
             const float k = std::fabs(w.normalisedCopy().dotProduct(toThis.normalisedCopy()));
-            const SoundLevel level = Level(HitBallFamily(), s2, k);
+            const SoundLevel level = ClickLevel(s2, k);
             PlayImpactSound(HitBall, level.gain, level.pitch, WorldPosition(node));
         }
         info.handled = true;
@@ -286,10 +306,12 @@ void CPhysicBallListener::OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* 
     }
 }
 
-void CPhysicBallListener::OnContactEnd(CKEMSceneNode*, CKEMSceneNode*)
+void CPhysicBallListener::OnContactEnd(CKEMSceneNode*, CKEMSceneNode* other)
 {
-    if (mTarget || !RollingSoundAlive())
+    // Only leaving the ground matters to the roll (an unknown other may be
+    // the ground); a ball that hops comes back before its fade begins.
+    if (mTarget || (other && SurfaceName(other) != "terrain") || !RollingSoundAlive())
         return;
     if (!mRollingSound->IsStopped())
-        mRollingSound->stop();
+        mRollingSound->StopAfter(ROLLING_BOUNCE_MS);
 }

@@ -34,6 +34,9 @@ public:
     // Gain and pitch of a family for the squared speed s2, scaled by k as
     // ball-on-ball impacts do (k = 1 for the plain family values).
     static SoundLevel Level(const SoundFamily& family, float s2, float k = 1.0f);
+    // The ball-on-ball click's level for the relative squared speed s2 and
+    // the contact factor k, its pitch kept off 0 so that a click stays short.
+    static SoundLevel ClickLevel(float s2, float k);
 
     // Creates the rolling-sound node (ambient, looping "Roll").
     explicit CPhysicBallListener(CBall* ball);
