@@ -104,6 +104,7 @@ protected:
         PlatClearEvents();
         HalSetTimeSource(nullptr);
         CSceneMgr::Services().guiUpdate = nullptr;
+        CSceneMgr::Services().soundUpdate = nullptr;
         CMainApp::Hooks() = CMainAppHooks();
         PlatSetEventFeeder(nullptr);
         gApp = nullptr;
@@ -164,6 +165,26 @@ TEST_F(GameLoop, AModeFinishedByItsInitIsExitedWithoutAnUpdate) {
     gScripts = {{GAME_MODE_BOOT, boot}};
     Run();
     EXPECT_EQ(gEvents, (std::vector<std::string>{"new 1 after -1", "init 1", "exit 1", "delete 1"}));
+}
+
+namespace {
+void RecordSoundUpdate() { gEvents.push_back("sound"); }
+}  // namespace
+
+// The click that ends a mode (a menu's start button) is asked for in its last
+// frame; its sound starts before the mode goes, not once the next one has
+// loaded its venue.
+TEST_F(GameLoop, TheSoundsOfAModesLastFrameStartBeforeItGoes) {
+    CSceneMgr::Services().soundUpdate = &RecordSoundUpdate;
+    Script menu;
+    menu.next = GAME_MODE_TRAINING;
+    Script training;
+    gScripts = {{GAME_MODE_BOOT, menu}, {GAME_MODE_TRAINING, training}};
+    Run();
+    const std::vector<std::string> expected = {"new 1 after -1", "init 1",   "sound",  "update 1", "sound",
+                                               "exit 1",         "delete 1", "new 9 after 0", "init 9", "sound",
+                                               "update 9",       "sound",    "exit 9", "delete 9"};
+    EXPECT_EQ(gEvents, expected);
 }
 
 TEST_F(GameLoop, AnIdOutsideTheTableOrWithoutAModeEndsTheRun) {

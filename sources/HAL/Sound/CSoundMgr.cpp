@@ -677,7 +677,51 @@ bool CSoundMgr::Init() {
     return true;
 }
 
+void CSoundMgr::EndSoundsForExit() {
+    if (!IsInitialised())
+        return;
+    // The sounds the last frame asked for (the click on the exit's button).
+    mPool.Update();
+    struct Fade {
+        HAL_Sound_CSource* source;
+        float gain;
+        uint32_t from;
+    };
+    std::vector<Fade> fades;
+    // OpenAL mixes on its own thread while this waits: the time is counted in
+    // steps, so that the wait ends whatever the clock does.
+    for (uint32_t waited = 0;; waited += kExitStepMs) {
+        bool heard = false;
+        for (int slot = 0; slot < mPool.GetVoiceCount(); ++slot) {
+            HAL_Sound_CSource* source = mPool.GetVoiceOwner(slot);
+            if (!source || (source->mFlags & HAL_Sound_CSource::FLAG_PAUSED) || !source->IsPlaying() ||
+                !(source->GetGain() * mPool.GetCategoryGain(source->mCategory) > 0.0f))
+                continue;
+            auto fade = std::find_if(fades.begin(), fades.end(),
+                                     [source](const Fade& f) { return f.source == source; });
+            // A loop has no end of its own; an effect still playing when the
+            // wait runs out fades in the time left.
+            if (fade == fades.end() &&
+                ((source->mFlags & HAL_Sound_CSource::FLAG_LOOP) || waited + kExitFadeMs >= kExitWaitMs))
+                fade = fades.insert(fades.end(), Fade{source, source->GetGain(), waited});
+            if (fade != fades.end()) {
+                const float left = 1.0f - float(waited - fade->from) / float(kExitFadeMs);
+                if (left <= 0.0f) {
+                    source->Stop();
+                    continue;
+                }
+                source->SetGain(fade->gain * left);
+            }
+            heard = true;
+        }
+        if (!heard)
+            return;
+        PlatSleep(kExitStepMs);
+    }
+}
+
 void CSoundMgr::Term() {
+    EndSoundsForExit();
     CSceneMgrServices& services = CSceneMgr::Services();
     if (services.soundUpdate == &SoundUpdateService)
         services.soundUpdate = nullptr;

@@ -268,9 +268,14 @@ public:
     // an audio device. On success the run state's frame drives the manager
     // (CSceneMgr::Services: soundUpdate, setSoundListener).
     bool Init();
-    // Releases the music, deletes every source, voice and buffer, closes the
-    // device and takes the manager out of the run state's frame.
+    // Lets what plays end as it would in play (the last click to its end,
+    // the music and loops faded, within kExitWaitMs), then releases the
+    // music, deletes every source, voice and buffer, closes the device and
+    // takes the manager out of the run state's frame.
     void Term();
+    static const uint32_t kExitWaitMs = 500;
+    static const uint32_t kExitFadeMs = 150;
+    static const uint32_t kExitStepMs = 10;
     bool IsInitialised() const { return mDevice != nullptr; }
 
     // The device Init opens; null (the default) for the system's default
@@ -321,6 +326,8 @@ public:
     uint32_t GetTimeMs() const { return mTimeMs; }
 
 private:
+    // The exit's wait of Term: effects play out, loops and music fade.
+    void EndSoundsForExit();
     // 0, or -1 when no device or context can be had.
     int OpenDevice();
     void CloseDevice();

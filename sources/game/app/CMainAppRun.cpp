@@ -31,6 +31,11 @@ void CMainApp::Run() {
             RunFrameServices();
             mode->Update();
         }
+        // The sounds of the frame that ended the mode (its button's click)
+        // start now: at its next frame they would wait for the next mode to
+        // load.
+        if (CSceneMgr::Services().soundUpdate)
+            CSceneMgr::Services().soundUpdate();
         mode->Exit();
         // The mode may have named another mode after the close request in
         // the same frame: closing the window still ends the run.

@@ -10,7 +10,10 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -510,6 +513,106 @@ TEST(SoundMgrTerm, AsksOpenALNothingOnceTheContextIsGone)
     const std::string text = ReadText(log);
     EXPECT_EQ(text.find("alGetError"), std::string::npos) << text;
     EXPECT_EQ(text.find("null context"), std::string::npos) << text;
+}
+
+namespace {
+
+// `ms` of a constant level (half scale) at 22050 Hz: its loudness in a
+// recording is its gain, sample by sample.
+std::vector<unsigned char> LevelWave(uint32_t ms)
+{
+    WaveSpec spec;
+    spec.rate = 22050;
+    for (uint32_t i = 0; i < ms * 22050 / 1000; ++i)
+        PutLE(spec.samples, 16384, 2);
+    return MakeWave(spec);
+}
+
+// The float samples of a mono float recording of OpenAL Soft's wave writer.
+std::vector<float> ReadRecording(const std::string& path)
+{
+    const std::string bytes = ReadText(path);
+    std::vector<float> samples;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            if (size == 0 || at + 8 + size > bytes.size())
+                size = uint32_t(bytes.size() - at - 8);
+            samples.resize(size / 4);
+            std::memcpy(samples.data(), bytes.data() + at + 8, samples.size() * 4);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return samples;
+}
+
+}  // namespace
+
+// The program ends on the click of its exit button with the music playing:
+// the click is heard to its end and the music fades, as a player would hear
+// them stop in play. OpenAL Soft's wave writer records a process of its own
+// (it reads its configuration once, at start).
+TEST(SoundMgrTerm, TheLastClickPlaysOutAndTheMusicFades)
+{
+    const std::string dir = std::string(KEM_TEST_BINARY_DIR) + "/sound_exit";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(WriteFile(dir + "/click.wav", LevelWave(200)));
+    ASSERT_TRUE(WriteFile(dir + "/music.wav", LevelWave(100)));
+    const int rate = 22050;
+    struct Case {
+        const char* sound;
+        bool loop;
+    };
+    for (const Case& c : {Case{"click", false}, Case{"music", true}}) {
+        SCOPED_TRACE(c.sound);
+        const std::string recording = dir + "/" + c.sound + "_recorded.wav";
+        const std::string conf = dir + "/" + c.sound + "_alsoft.conf";
+        std::filesystem::remove(recording);
+        std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nsample-type = float32\nfrequency = "
+                            << rate << "\n[wave]\nfile = " << recording << "\n";
+        EXPECT_EXIT(
+            {
+                setenv("ALSOFT_CONF", conf.c_str(), 1);
+                setenv("ALSOFT_DRIVERS", "wave", 1);
+                gSoundMgr.SetDeviceName(nullptr);
+                if (!gSoundMgr.Init())
+                    std::exit(2);
+                HAL_Sound_CSource* s = gSoundMgr.LoadSound((dir + "/" + c.sound + ".wav").c_str(), true);
+                if (!s)
+                    std::exit(3);
+                s->SetLoop(c.loop);
+                s->Play();
+                gSoundMgr.Update();
+                if (c.loop)
+                    PlatSleep(100);   // heard at its level
+                gSoundMgr.Term();
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        const std::vector<float> samples = ReadRecording(recording);
+        float peak = 0.0f;
+        for (float v : samples)
+            peak = std::max(peak, std::fabs(v));
+        ASSERT_GT(peak, 0.1f) << "nothing was heard";
+        // The stretch at its level, and where the sound ends.
+        size_t first = samples.size(), full = 0, last = 0;
+        for (size_t i = 0; i < samples.size(); ++i) {
+            if (std::fabs(samples[i]) >= 0.9f * peak) {
+                first = std::min(first, i);
+                full = i;
+            }
+            if (std::fabs(samples[i]) >= 0.02f * peak)
+                last = i;
+        }
+        if (!c.loop) {
+            EXPECT_GE(double(full - first) / rate, 0.195) << "the click is cut";
+        } else {
+            // A cut ends within a few samples; a fade takes its time down.
+            EXPECT_GE(double(last - full) / rate, 0.05) << "the music stops at its level";
+        }
+    }
 }
 
 TEST(SoundMgrWithoutDevice, EveryCallIsASafeNoOp)
