@@ -702,15 +702,16 @@ void CSoundMgr::EndSoundsForExit() {
             // A loop has no end of its own; an effect still playing when the
             // wait runs out fades in the time left.
             if (fade == fades.end() &&
-                ((source->mFlags & HAL_Sound_CSource::FLAG_LOOP) || waited + kExitFadeMs >= kExitWaitMs))
+                ((source->mFlags & HAL_Sound_CSource::FLAG_LOOP) || waited + kExitFadeMs + kExitStepMs >= kExitWaitMs))
                 fade = fades.insert(fades.end(), Fade{source, source->GetGain(), waited});
             if (fade != fades.end()) {
-                const float left = 1.0f - float(waited - fade->from) / float(kExitFadeMs);
-                if (left <= 0.0f) {
+                // Silent for a step before it stops: the mixer reaches 0 first.
+                const uint32_t faded = waited - fade->from;
+                if (faded > kExitFadeMs) {
                     source->Stop();
                     continue;
                 }
-                source->SetGain(fade->gain * left);
+                source->SetGain(fade->gain * (1.0f - float(faded) / float(kExitFadeMs)));
             }
             heard = true;
         }
