@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 uint32_t gNow = 1000;
@@ -556,7 +558,7 @@ std::vector<float> ReadRecording(const std::string& path)
 // (it reads its configuration once, at start).
 TEST(SoundMgrTerm, TheLastClickPlaysOutAndTheMusicFades)
 {
-    const std::string dir = std::string(KEM_TEST_BINARY_DIR) + "/sound_exit";
+    const std::string dir = std::string(KEM_TEST_BINARY_DIR) + "/sound_exit/" + std::to_string(long(getpid()));
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(WriteFile(dir + "/click.wav", LevelWave(200)));
     ASSERT_TRUE(WriteFile(dir + "/music.wav", LevelWave(100)));
@@ -613,6 +615,8 @@ TEST(SoundMgrTerm, TheLastClickPlaysOutAndTheMusicFades)
             EXPECT_GE(double(last - full) / rate, 0.05) << "the music stops at its level";
         }
     }
+    if (!::testing::Test::HasFailure())   // else the recordings tell what was heard
+        std::filesystem::remove_all(dir);
 }
 
 TEST(SoundMgrWithoutDevice, EveryCallIsASafeNoOp)
