@@ -249,8 +249,6 @@ TEST_F(MenuScreens, NbPlayersCountNamesAndValidation) {
     CEGUI::Window* edit = Window("EditName");
     ASSERT_NE(edit, nullptr);
     edit->setText("Maximiliano1");
-    CEGUI::KeyEventArgs key(edit);
-    edit->fireEvent(CEGUI::Window::EventKeyUp, key, CEGUI::Window::EventNamespace);
     EXPECT_EQ(Text("EditName"), "Maximilia");
     EXPECT_EQ(Text("TxtP2"), "Maximilia");
     EXPECT_EQ(flow.mNames[1], "Maximilia");
