@@ -140,7 +140,8 @@ TEST_F(MenuScreens, LanScreenChoiceAndValidation) {
     CMenuChooseLan screen;
     RecordingFlow flow(screen, CMenuGameMode::TOURNAMENT_QUICK_MATCH);
     flow.Init();
-    EXPECT_EQ(Text("TextChosen"), GetText("LOCAL"));
+    // No choice is shown while "Continuer" waits for one.
+    EXPECT_EQ(Text("TextChosen"), "");
     EXPECT_EQ(flow.mLan, 0);
     EXPECT_TRUE(Visible("BtnValid"));
     EXPECT_FALSE(Enabled("BtnValid"));
@@ -154,6 +155,7 @@ TEST_F(MenuScreens, LanScreenChoiceAndValidation) {
 
     Click("BtnLocal");
     EXPECT_EQ(screen.GetChoice(), CMenuChooseLan::CHOICE_LOCAL);
+    EXPECT_EQ(Text("TextChosen"), GetText("LOCAL"));
     EXPECT_EQ(flow.mLan, 0);
     EXPECT_TRUE(Blinking("BtnLocal"));
     EXPECT_FALSE(Blinking("BtnLAN"));
