@@ -23,7 +23,9 @@ void CMenuChooseLan::OnEnter(int) {
         SetWindowText("MenuText", GetText(mMenuGameMode->GetName().c_str()));
     SetWindowText("TextInfos", GetText("LAN_INFO"));
     SetWindowText("FrameLANText", GetText("LAN_FRAME"));
-    ShowChoice();
+    // Nothing is chosen until a choice is clicked ("Continuer" waits for it):
+    // the screen names no choice before then.
+    SetWindowText("TextChosen", "");
     gGUIMgr.Show(kValidButton, true);
     using M = CMenuChooseLan;
     BindMenuButton("BtnLAN", "LAN", &M::OnBtnLan, this);

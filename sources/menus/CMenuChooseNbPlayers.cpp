@@ -100,7 +100,7 @@ void CMenuChooseNbPlayers::OnEnter(int) {
 
     CEGUI::Window* edit = gGUIMgr.GetWindow(kEditName);
     if (edit)
-        edit->subscribeEvent(CEGUI::Window::EventKeyUp, CEGUI::Event::Subscriber(&M::OnNameKeyUp, this));
+        edit->subscribeEvent(CEGUI::Window::EventTextChanged, CEGUI::Event::Subscriber(&M::OnNameChanged, this));
     SetAlpha("BtnP1", 1.0f);
     BindMenuButton<CMenu>("BtnBack", "BK", &CMenu::OnBtnBack, this);
     BindMenuButton("BtnValid", "CTN", &M::OnBtnValid, this);
@@ -115,8 +115,7 @@ void CMenuChooseNbPlayers::OnEnter(int) {
     ClearFlags();
     if (mMenuGameMode) {
         mMenuGameMode->SetNbPlayers(1);
-        if (edit)
-            GuiSetWindowText(edit, mMenuGameMode->GetPlayerName(0));
+        ShowNameInBox(0);
     }
     if (edit)
         edit->setEnabled(true);
@@ -132,8 +131,7 @@ void CMenuChooseNbPlayers::Update() {
 void CMenuChooseNbPlayers::SelectPlayer(int n) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (auto* edit = dynamic_cast<CEGUI::Editbox*>(gGUIMgr.GetWindow(kEditName))) {
-        if (mMenuGameMode)
-            GuiSetWindowText(edit, mMenuGameMode->GetPlayerName(n - 1));
+        ShowNameInBox(n - 1);
         edit->setEnabled(true);
         const size_t length = edit->getText().length();
         edit->setCaretIndex(length);
@@ -167,25 +165,41 @@ bool CMenuChooseNbPlayers::OnBtnPlayer(const CEGUI::EventArgs& args) {
     return true;
 }
 
-bool CMenuChooseNbPlayers::OnNameKeyUp(const CEGUI::EventArgs&) {
-    if (mEditedPlayer < 0)
-        return true;
+void CMenuChooseNbPlayers::ShowNameInBox(int player) {
+    CEGUI::Window* edit = gGUIMgr.GetWindow(kEditName);
+    if (!edit || !mMenuGameMode)
+        return;
+    // Another player's name going into the box is no typing: it must not be
+    // stored under the player edited so far.
+    mFillingBox = true;
+    GuiSetWindowText(edit, mMenuGameMode->GetPlayerName(player));
+    mFillingBox = false;
+}
+
+void CMenuChooseNbPlayers::StoreBoxName() {
+    if (mEditedPlayer < 0 || mFillingBox)
+        return;
     CEGUI::Window* edit = gGUIMgr.GetWindow(kEditName);
     if (!edit)
-        return true;
+        return;
     std::string name = GuiWindowText(edit);
     if (GuiTextLength(name) > MAX_NAME_LENGTH) {
         name = GuiTextPrefix(name, MAX_NAME_LENGTH);
-        GuiSetWindowText(edit, name);
+        GuiSetWindowText(edit, name);   // comes back here once, already short
     }
     SetWindowText(RowName("TxtP", mEditedPlayer + 1), name);
     if (mMenuGameMode)
         mMenuGameMode->SetPlayerName(mEditedPlayer, name);
+}
+
+bool CMenuChooseNbPlayers::OnNameChanged(const CEGUI::EventArgs&) {
+    StoreBoxName();
     return true;
 }
 
 bool CMenuChooseNbPlayers::OnBtnValid(const CEGUI::EventArgs&) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
+    StoreBoxName();
     if (mMenuGameMode) {
         // Each human player heads a team of his own.
         mMenuGameMode->SetNbPlayers(mPlayerCount);

@@ -18,8 +18,10 @@ public:
     bool OnBtnCount(const CEGUI::EventArgs& args);
     // "BtnP" n "Mod": player n is selected for editing.
     bool OnBtnPlayer(const CEGUI::EventArgs& args);
-    // Key released in "EditName".
-    bool OnNameKeyUp(const CEGUI::EventArgs& args);
+    // "EditName"'s text changed, whatever changed it: a key, a composed
+    // letter that came after its key went up, a letter with no key at all.
+    // The edited player's name is what the box shows.
+    bool OnNameChanged(const CEGUI::EventArgs& args);
     bool OnBtnValid(const CEGUI::EventArgs& args);
 
     int GetPlayerCount() const { return mPlayerCount; }
@@ -31,7 +33,12 @@ private:
     bool IsOnePlayerForm() const;
     void SelectPlayer(int n);
     void RefreshRows();
+    // Puts a player's stored name into the box without storing it anew.
+    void ShowNameInBox(int player);
+    // The box's text, cut to the name's length, becomes the edited player's name.
+    void StoreBoxName();
 
     int mPlayerCount = 1;
     int mEditedPlayer = 0;
+    bool mFillingBox = false;
 };

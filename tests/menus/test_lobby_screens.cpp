@@ -11,6 +11,8 @@
 #include <CaracDB.h>
 #include <GuiPlainText.h>
 #include <GuiText.h>
+#include <HalMessages.h>
+#include <Platform.h>
 #include <CLangDB.h>
 #include <ControlerTable.h>
 #include <MenuServices.h>
@@ -339,6 +341,44 @@ TEST_F(LobbyScreens, AClientSharesChatSettingsAndTeamsAndStartsFromTheHostsParam
     EXPECT_EQ(g_OwnControlerType, 1 + 7);
     EXPECT_EQ(g_NetMgr.mClosed, 1);
     EXPECT_TRUE(g_NetMgr.IsConnected());
+}
+
+// A chat line typed into the entry, its last letter reaching the box as text
+// with no key of its own, then sent with an Enter tap whose press and release
+// both came between two frames: the line goes once, whole. Before, the tap
+// never reached the keyboard's state and nothing was sent.
+TEST_F(LobbyScreens, AChatLineSentWithAQuickEnterTapGoesOnceWithItsLastLetter) {
+    HostOnPeer("Partie");
+    JoinPeer();
+    const std::string me = g_NetMgr.GetSlot(1).mName;
+    CEGUI::Window* entry = Window("ChatTextEntry");
+    ASSERT_NE(entry, nullptr);
+    entry->activate();
+    const std::string typed = "Ça va, Zoé";
+    for (char32_t c : GuiCodePoints(typed))
+        gGUIMgr.InjectChar(uint32_t(c));
+    ASSERT_EQ(GuiWindowText(entry), typed);
+
+    const uint32_t kEnterKey = 28;
+    for (bool down : {true, false}) {
+        PlatEvent key;
+        key.type = down ? PLAT_EV_KEYDOWN : PLAT_EV_KEYUP;
+        key.wParam = 0x0D;
+        key.lParam = 1u | (kEnterKey << 16) | (down ? 0u : 3u << 30);
+        PlatPushEvent(key);
+    }
+    for (int frame = 0; frame < 4; ++frame) {
+        HalPumpMessages();
+        gInputMgr.Update();
+        mode->Update();
+        if (frame == 0)
+            EXPECT_EQ(GuiWindowText(entry), "") << "sent in the frame of the tap";
+    }
+    ASSERT_TRUE(Pump([] { return Count("ChatList") >= 1; }));
+    Settle();
+    EXPECT_EQ(Count("ChatList"), 1u);
+    EXPECT_EQ(LastLine("ChatList"), me + ": " + typed);
+    EXPECT_TRUE(peer->listener.Has("chat:1:" + typed));
 }
 
 TEST_F(LobbyScreens, AHostsStartNamingAnotherSectionIsRefusedAndTheSettingsStayTheUsers) {

@@ -140,7 +140,8 @@ TEST_F(MenuScreens, LanScreenChoiceAndValidation) {
     CMenuChooseLan screen;
     RecordingFlow flow(screen, CMenuGameMode::TOURNAMENT_QUICK_MATCH);
     flow.Init();
-    EXPECT_EQ(Text("TextChosen"), GetText("LOCAL"));
+    // No choice is shown while "Continuer" waits for one.
+    EXPECT_EQ(Text("TextChosen"), "");
     EXPECT_EQ(flow.mLan, 0);
     EXPECT_TRUE(Visible("BtnValid"));
     EXPECT_FALSE(Enabled("BtnValid"));
@@ -154,6 +155,7 @@ TEST_F(MenuScreens, LanScreenChoiceAndValidation) {
 
     Click("BtnLocal");
     EXPECT_EQ(screen.GetChoice(), CMenuChooseLan::CHOICE_LOCAL);
+    EXPECT_EQ(Text("TextChosen"), GetText("LOCAL"));
     EXPECT_EQ(flow.mLan, 0);
     EXPECT_TRUE(Blinking("BtnLocal"));
     EXPECT_FALSE(Blinking("BtnLAN"));
@@ -249,8 +251,6 @@ TEST_F(MenuScreens, NbPlayersCountNamesAndValidation) {
     CEGUI::Window* edit = Window("EditName");
     ASSERT_NE(edit, nullptr);
     edit->setText("Maximiliano1");
-    CEGUI::KeyEventArgs key(edit);
-    edit->fireEvent(CEGUI::Window::EventKeyUp, key, CEGUI::Window::EventNamespace);
     EXPECT_EQ(Text("EditName"), "Maximilia");
     EXPECT_EQ(Text("TxtP2"), "Maximilia");
     EXPECT_EQ(flow.mNames[1], "Maximilia");

@@ -5,6 +5,7 @@
 #include "MenuTestUtil.h"
 
 #include <CMenuFillTeams.h>
+#include <CMenuGameModeCarreer.h>
 #include <CMenuGameModeQuickMatch.h>
 #include <CWrapOgreCore.h>
 #include <GuiText.h>
@@ -13,6 +14,9 @@
 
 #include <SDL.h>
 
+#include <CEGUI/widgets/Editbox.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,7 +94,7 @@ protected:
     static std::string Row(const char* prefix, int n, const char* suffix = "") {
         return prefix + std::to_string(n) + suffix;
     }
-    static int Screen(QM& flow) { return flow.GetStateMachine()->GetCurrentState(); }
+    static int Screen(CMenuGameMode& flow) { return flow.GetStateMachine()->GetCurrentState(); }
 
     std::unique_ptr<SystemFrameListener> mListener;
 };
@@ -206,4 +210,75 @@ TEST_F(TypedNames, ADeadKeyAndItsLetterReachTheNameBoxAsOneCharacterInTheOrderTy
     Deliver();
     EXPECT_EQ(Shown("EditName"), U"NoëlÉé");
     EXPECT_EQ(flow.GetPlayerName(0), "NoëlÉé");
+}
+
+// A name's last letter reaches the box in whichever order the window system
+// sends it: after its key went up (a layout's letter sent through a spare
+// key, as remote desktops and xdotool do), before it, or with no key at all.
+// The stored name is what the box shows in every order, for a letter of its
+// own, one composed through a dead key and a plain one, in the quick match's
+// rows and in the career's one-player form. Before, only a key's release
+// stored the box, and "Zoé" was kept as "Zo".
+TEST_F(TypedNames, ANamesLastLetterIsKeptWhateverTheOrderOfItsKeyAndItsText) {
+    enum Order { KeyDownUpThenText, TextBeforeKeyUp, TextWithoutKey };
+    const struct {
+        const char* what;
+        Order order;
+    } orders[] = {{"key down, key up, then the text", KeyDownUpThenText},
+                  {"the text before the key up", TextBeforeKeyUp},
+                  {"the text with no key at all", TextWithoutKey}};
+    const struct {
+        const char* what;
+        bool deadKey;
+        SDL_Scancode key;
+        const char* letter;
+    } letters[] = {{"an accented letter of its own", false, SDL_SCANCODE_2, "é"},
+                   {"a letter composed through a dead key", true, SDL_SCANCODE_E, "ë"},
+                   {"a plain letter", false, SDL_SCANCODE_A, "a"}};
+    const struct {
+        const char* what;
+        std::function<CMenuGameMode*()> make;
+        const char* choosePlayer;
+        int player;   // 0-based
+    } boxes[] = {{"the quick match's third player", [] { return new QM(2); }, "BtnP3", 2},
+                 {"the career's player", [] { return new CMenuGameModeCarreer(2); }, nullptr, 0}};
+
+    for (const auto& box : boxes) {
+        for (const auto& order : orders) {
+            for (const auto& letter : letters) {
+                SCOPED_TRACE(std::string(box.what) + ", " + order.what + ", " + letter.what);
+                std::unique_ptr<CMenuGameMode> flow(box.make());
+                ASSERT_TRUE(flow->Init());
+                flow->Next();
+                ASSERT_EQ(Screen(*flow), QM::SCREEN_NB_PLAYERS);
+                if (box.choosePlayer)
+                    Click(box.choosePlayer);
+                CEGUI::Editbox* edit = dynamic_cast<CEGUI::Editbox*>(Window("EditName"));
+                ASSERT_NE(edit, nullptr);
+                edit->activate();
+                edit->setSelection(0, edit->getText().length());   // typing replaces the old name
+
+                PushTypedCharacter(U'Z');
+                PushTypedCharacter(U'o');
+                if (letter.deadKey)
+                    PushPress(SDL_SCANCODE_LEFTBRACKET);   // the dead key gives no text
+                if (order.order != TextWithoutKey)
+                    PushKey(letter.key, true);
+                if (order.order == KeyDownUpThenText)
+                    PushKey(letter.key, false);
+                PushText(letter.letter);
+                if (order.order == TextBeforeKeyUp)
+                    PushKey(letter.key, false);
+                Deliver();
+
+                const std::string typed = std::string("Zo") + letter.letter;
+                EXPECT_EQ(Shown("EditName"), GuiCodePoints(typed));
+                EXPECT_EQ(Shown(Row("TxtP", box.player + 1).c_str()), GuiCodePoints(typed));
+                EXPECT_EQ(flow->GetPlayerName(box.player), typed);
+                Click("BtnValid");
+                EXPECT_EQ(flow->GetPlayerName(box.player), typed);
+                flow->Exit();
+            }
+        }
+    }
 }

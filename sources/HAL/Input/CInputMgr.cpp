@@ -39,6 +39,8 @@ void CInputMgr::Update() {
     // release among them counts, also one too short for the device state.
     for (const HalMouseButtonEvent& button : HalTakeMouseButtons())
         DInputQueueMouseButton(button.button, button.down);
+    for (const HalKeyEvent& key : HalTakeKeys())
+        DInputQueueKey(key.key, key.down);
     DInputPoll(mChannels, MainWindow());
 }
 

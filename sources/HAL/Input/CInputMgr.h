@@ -24,8 +24,8 @@ public:
     // binding[action] = channel; returns the action id. An action or channel
     // outside the tables is refused (logged) and changes nothing.
     int SetKeyMapping(int action, int channel);
-    // Polls the devices into the channels, with the mouse button presses
-    // and releases the message pump took this frame (HalPumpMessages runs
+    // Polls the devices into the channels, with the key and mouse button
+    // presses and releases the message pump took this frame (HalPumpMessages runs
     // first); nothing is read while the main window lacks the keyboard focus.
     void Update();
     // Hands a character to the GUI; nothing while there is no GUI.

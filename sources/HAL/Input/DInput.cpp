@@ -25,17 +25,50 @@ struct DInputState {
     // Presses (true) and releases the window received, not shown yet.
     std::deque<bool> buttonEvents[8];
     bool buttonFlooded[8] = {};   // said once per flood
+    // The same for the keys, by key code.
+    std::deque<bool> keyEvents[256];
+    bool keyFlooded[256] = {};
     uint16_t chars[3][256] = {};
 };
 
-// More than this many presses and releases of one button waiting means a
-// flood: later ones are dropped, and the device state settles the button.
+// More than this many presses and releases of one button or key waiting
+// means a flood: later ones are dropped, and the device state settles it.
 const size_t kMaxQueuedButtonEvents = 32;
 
 void ClearButtonEvents(DInputState& s) {
     for (std::deque<bool>& events : s.buttonEvents)
         events.clear();
     std::memset(s.buttonFlooded, 0, sizeof(s.buttonFlooded));
+    for (std::deque<bool>& events : s.keyEvents)
+        events.clear();
+    std::memset(s.keyFlooded, 0, sizeof(s.keyFlooded));
+}
+
+// Keeps one press or release of a button or key for the polls to show in
+// order. Two alike in a row (a press whose release went elsewhere) add nothing.
+void QueueEvent(std::deque<bool>& events, bool& flooded, bool down, const char* what, int which) {
+    if (!events.empty() && events.back() == down)
+        return;
+    if (events.size() >= kMaxQueuedButtonEvents) {
+        if (!flooded) {
+            PlatLog("DInput: %s %d flooded with presses; the ones past %u are dropped", what, which,
+                    unsigned(kMaxQueuedButtonEvents));
+            flooded = true;
+        }
+        return;
+    }
+    events.push_back(down);
+}
+
+// The state a poll shows: the oldest event not shown yet, else the device's.
+bool NextLevel(std::deque<bool>& events, bool& flooded, bool deviceDown) {
+    if (events.empty())
+        return deviceDown;
+    const bool down = events.front();
+    events.pop_front();
+    if (events.empty())
+        flooded = false;
+    return down;
 }
 
 DInputState& State() {
@@ -199,7 +232,7 @@ void PollKeyboard(DInputState& s, uint16_t* channels) {
     if (!s.backend->ReadKeyboard(s.keys))
         std::memset(s.keys, 0, sizeof(s.keys));   // a lost keyboard lets go of its keys
     for (int key = 0; key < KEM_INPUT_KEY_CHANNELS; ++key)
-        SetButton(channels[key], s.keys[key] != 0);
+        SetButton(channels[key], NextLevel(s.keyEvents[key], s.keyFlooded[key], s.keys[key] != 0));
 }
 
 void PollMouse(DInputState& s, uint16_t* channels) {
@@ -211,14 +244,8 @@ void PollMouse(DInputState& s, uint16_t* channels) {
     SetAxis(channels[KEM_INPUT_MOUSE_RIGHT], channels[KEM_INPUT_MOUSE_LEFT], Clamp255(s.mouseState.x), 0);
     for (int b = 0; b < 8; ++b) {
         uint16_t& channel = channels[KEM_INPUT_MOUSE_BUTTON + b];
-        bool down = (s.mouseState.buttons[b] & 0x80) != 0;
-        std::deque<bool>& events = s.buttonEvents[b];
-        if (!events.empty()) {
-            down = events.front();
-            events.pop_front();
-            if (events.empty())
-                s.buttonFlooded[b] = false;
-        }
+        const bool down =
+            NextLevel(s.buttonEvents[b], s.buttonFlooded[b], (s.mouseState.buttons[b] & 0x80) != 0);
         uint16_t level = down ? KEM_INPUT_DOWN : 0;
         channel = level | (level != Level(channel) ? KEM_INPUT_CHANGED : 0);
     }
@@ -328,19 +355,14 @@ void DInputQueueMouseButton(int button, bool down) {
     DInputState& s = State();
     if (!s.mouse || button < 0 || button >= 8)
         return;
-    std::deque<bool>& events = s.buttonEvents[button];
-    // Two alike in a row (a press whose release went elsewhere) add nothing.
-    if (!events.empty() && events.back() == down)
+    QueueEvent(s.buttonEvents[button], s.buttonFlooded[button], down, "mouse button", button);
+}
+
+void DInputQueueKey(uint32_t keyCode, bool down) {
+    DInputState& s = State();
+    if (!s.keyboard || keyCode > 255)
         return;
-    if (events.size() >= kMaxQueuedButtonEvents) {
-        if (!s.buttonFlooded[button]) {
-            PlatLog("DInput: mouse button %d flooded with presses; the ones past %u are dropped", button,
-                    unsigned(kMaxQueuedButtonEvents));
-            s.buttonFlooded[button] = true;
-        }
-        return;
-    }
-    events.push_back(down);
+    QueueEvent(s.keyEvents[keyCode], s.keyFlooded[keyCode], down, "key", int(keyCode));
 }
 
 uint16_t DInputKeyToChar(uint32_t keyCode, bool shift, bool altGr) {

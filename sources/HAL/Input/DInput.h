@@ -51,6 +51,11 @@ void DInputPoll(uint16_t* channels, PlatWindowHandle window);
 // empty its channel follows the device state again. Nothing is kept without
 // a mouse, or while the window lacks the focus.
 void DInputQueueMouseButton(int button, bool down);
+// The same for a key press or release the window received (key code 0-255):
+// a key struck and let go between two polls reads as pressed for one frame
+// and released the next. Nothing is kept without a keyboard, or while the
+// window lacks the focus.
+void DInputQueueKey(uint32_t keyCode, bool down);
 
 // The character of a key code with the layout of start-up: from the Alt Gr
 // table when altGr is set, else the shifted one when shift is set, else the

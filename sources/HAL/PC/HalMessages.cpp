@@ -19,6 +19,26 @@ std::vector<HalMouseButtonEvent> HalTakeMouseButtons() {
     return taken;
 }
 
+static std::vector<HalKeyEvent> gKeys;
+
+std::vector<HalKeyEvent> HalTakeKeys() {
+    std::vector<HalKeyEvent> taken;
+    taken.swap(gKeys);
+    return taken;
+}
+
+// The scan code a key message carries in its lParam: bits 16-23, bit 24 for
+// the extended keys; bit 30 on a press marks a repeat.
+static void KeepKey(const PlatEvent& ev, bool down) {
+    if (down && (ev.lParam & (1u << 30)))
+        return;
+    HalKeyEvent key;
+    key.key = ((ev.lParam >> 16) & 0x7Fu) | ((ev.lParam & (1u << 24)) ? 0x80u : 0u);
+    key.down = down;
+    if (key.key != 0 && gKeys.size() < kHalMaxKeys)
+        gKeys.push_back(key);
+}
+
 void HalPumpMessages() {
     gHalMouseWheelDelta = 0.0f;
     gHalLastChar = 0;
@@ -30,10 +50,12 @@ void HalPumpMessages() {
     while (PlatPeekEvent(ev)) {
         switch (ev.type) {
         case PLAT_EV_KEYDOWN:
+            KeepKey(ev, true);
             gHalLastKeyPressed = ev.wParam;
             NetTrace("WM_KEYDOWN-> wParam = %u   lParam=%u (%c) ", ev.wParam, ev.lParam, int(char(gHalLastChar)));
             break;
         case PLAT_EV_KEYUP:
+            KeepKey(ev, false);
             gHalLastKeyReleased = ev.wParam;
             NetTrace("WM_KEYUP-> wParam = %u   lParam=%u (%c) ", ev.wParam, ev.lParam, int(char(gHalLastChar)));
             break;
@@ -54,6 +76,7 @@ void HalPumpMessages() {
             break;
         case PLAT_EV_SYSKEYDOWN:
         case PLAT_EV_SYSKEYUP:
+            KeepKey(ev, ev.type == PLAT_EV_SYSKEYDOWN);
             if (ev.wParam == kVirtualKeyF10)
                 return;   // not dispatched; the rest waits for the next frame
             break;

@@ -1,6 +1,6 @@
 // The message pump: drains the platform event queue once per
-// frame, records the frame's wheel, character and keys and the mouse
-// buttons' presses and releases, and dispatches each event to the window
+// frame, records the frame's wheel, character and keys, the keys' and the
+// mouse buttons' presses and releases, and dispatches each event to the window
 // procedure.
 #pragma once
 
@@ -27,6 +27,20 @@ struct HalMouseButtonEvent {
 // dropped.
 const size_t kHalMaxMouseButtons = 256;
 std::vector<HalMouseButtonEvent> HalTakeMouseButtons();
+
+// A key pressed or released in the window, by its keyboard scan code
+// (DirectInput numbering, the extended keys from 0x80). A held key's repeats
+// are no presses and are left out.
+struct HalKeyEvent {
+    uint32_t key = 0;
+    bool down = false;
+};
+// The key presses and releases pumped since the last call, in order, each
+// handed out once: a key struck and let go between two frames is here, where
+// the keyboard's state alone would show nothing. At most kHalMaxKeys wait; a
+// flood beyond is dropped.
+const size_t kHalMaxKeys = 256;
+std::vector<HalKeyEvent> HalTakeKeys();
 
 // Once per frame: asks the window layer for new events (PlatFeedEvents), then
 // takes every waiting event in order, records and dispatches it. A system

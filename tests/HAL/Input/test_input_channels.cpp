@@ -31,6 +31,7 @@ protected:
         PlatSetMessageBoxInteractive(false);
         PlatClearEvents();
         HalTakeMouseButtons();
+        HalTakeKeys();
         auto fake = std::make_unique<CDInputFakeBackend>();
         mFake = fake.get();
         DInputSetBackend(std::move(fake));
@@ -238,6 +239,72 @@ TEST_F(Input, FloodedOrUnfocusedButtonEventsAreDropped) {
     mFake->focusWindow = kWindow;
     EXPECT_EQ(Frame(467), 0);
     EXPECT_EQ(Frame(467), 0);
+}
+
+namespace {
+
+// The window's key messages of one frame, as the pump hands them on: 'd' a
+// press, 'r' a held key's repeat, 'u' a release; lParam as Win32 packs it.
+void WindowKeys(uint32_t key, const std::string& events) {
+    for (char e : events) {
+        PlatEvent ev;
+        ev.type = e == 'u' ? PLAT_EV_KEYUP : PLAT_EV_KEYDOWN;
+        ev.wParam = 0x1B;
+        ev.lParam = 1u | ((key & 0x7Fu) << 16) | ((key & 0x80u) ? 1u << 24 : 0u);
+        if (e != 'd')
+            ev.lParam |= 1u << 30;
+        if (e == 'u')
+            ev.lParam |= 1u << 31;
+        PlatPushEvent(ev);
+    }
+    HalPumpMessages();
+}
+
+}  // namespace
+
+// A key the window reported counts even when it went up before the frame
+// read the keyboard: a short Escape tap opens the pause once, and an
+// extended key (keypad Enter) likewise. A held key's repeats press nothing,
+// and the keyboard's state settles the key once the events are shown.
+TEST_F(Input, EveryKeyPressOfTheWindowCountsOnceEvenWhenReleasedWithinTheFrame) {
+    const int kEscape = 0x01, kPadEnter = 0x9C;
+    const struct {
+        const char* what;
+        int key;
+        bool heldBefore;
+        const char* events;   // between two frames
+        bool heldAfter;       // the keyboard's state at the next frames
+        std::vector<uint16_t> frames;
+    } cases[] = {
+        {"a tap between two frames", kEscape, false, "du", false, {0x80FF, 0x8000, 0}},
+        {"an extended key's tap", kPadEnter, false, "du", false, {0x80FF, 0x8000, 0}},
+        {"two taps between two frames", kEscape, false, "dudu", false, {0x80FF, 0x8000, 0x80FF, 0x8000, 0}},
+        {"a press, then held", kEscape, false, "d", true, {0x80FF, 0x00FF, 0x00FF}},
+        {"a held key's repeats", kEscape, true, "rrr", true, {0x00FF, 0x00FF}},
+        {"a held key let go and struck again", kEscape, true, "ud", true, {0x8000, 0x80FF, 0x00FF}},
+    };
+    mInput.Init();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mFake->PressKey(c.key, c.heldBefore);
+        Frame(c.key);
+        Frame(c.key);
+        mFake->PressKey(c.key, c.heldAfter);
+        WindowKeys(c.key, c.events);
+        std::vector<uint16_t> seen;
+        for (size_t i = 0; i < c.frames.size(); ++i)
+            seen.push_back(Frame(c.key));
+        EXPECT_EQ(seen, c.frames);
+    }
+
+    // Without the focus the frame's keys are dropped.
+    mFake->PressKey(kEscape, false);
+    Frame(kEscape);
+    mFake->focusWindow = 0;
+    WindowKeys(kEscape, "du");
+    EXPECT_EQ(Frame(kEscape), 0);
+    mFake->focusWindow = kWindow;
+    EXPECT_EQ(Frame(kEscape), 0);
 }
 
 TEST_F(Input, JoystickAxesDeadZoneAndDirections) {

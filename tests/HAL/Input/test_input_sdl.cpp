@@ -237,3 +237,40 @@ TEST_F(InputSdl, AClickBetweenTwoFramesReadsAsPressedOnce) {
         GTEST_SKIP() << "another window took the focus";
     EXPECT_EQ(frames, (std::vector<uint16_t>{0x80FF, 0x8000, 0}));
 }
+
+// An Escape tap whose press and release both reached the window between two
+// frames, never seen by SDL's keyboard state: pressed for one frame, released
+// the next, counted once.
+TEST_F(InputSdl, AKeyTapBetweenTwoFramesReadsAsPressedOnce) {
+    SDL_Window* window = FindSdlWindow();
+    ASSERT_NE(window, nullptr);
+    PlatShowMainWindow();
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+    if (!WaitForFocus(window))
+        GTEST_SKIP() << "the display gives the window no keyboard focus";
+    mInput.Init();
+    HalPumpMessages();
+    mInput.Update();
+    const int kEscape = 0x01;
+    ASSERT_EQ(mInput.GetChannel(kEscape), 0);
+
+    for (Uint8 state : {SDL_PRESSED, SDL_RELEASED}) {
+        SDL_Event key{};
+        key.type = state == SDL_PRESSED ? SDL_KEYDOWN : SDL_KEYUP;
+        key.key.windowID = SDL_GetWindowID(window);
+        key.key.state = state;
+        key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        key.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&key);
+    }
+    std::vector<uint16_t> frames;
+    for (int frame = 0; frame < 3; ++frame) {
+        HalPumpMessages();
+        mInput.Update();
+        frames.push_back(mInput.GetChannel(kEscape));
+    }
+    if (SDL_GetKeyboardFocus() != window)
+        GTEST_SKIP() << "another window took the focus";
+    EXPECT_EQ(frames, (std::vector<uint16_t>{0x80FF, 0x8000, 0}));
+}
