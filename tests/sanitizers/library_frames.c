@@ -13,20 +13,16 @@
 #include <string.h>
 
 /* CEGUI's XML parser module never frees its parser when a handler throws (a
- * layout naming a window type no scheme registered). Everything the parser
- * holds comes from these two; what a handler allocates does not. */
+ * layout naming a window type no scheme registered). The parser itself comes
+ * from here; what it holds is reached from it, so the leak check lets that go
+ * with it, while what a handler allocates is not and is still reported. */
 void *ExpatParserOwnMalloc(size_t size) {
     void *block = malloc(size);
     return block;
 }
 
-void *ExpatParserOwnRealloc(void *old, size_t size) {
-    void *block = realloc(old, size);
-    return block;
-}
-
 static const XML_Memory_Handling_Suite kParserOwnMemory = {
-    ExpatParserOwnMalloc, ExpatParserOwnRealloc, free};
+    ExpatParserOwnMalloc, realloc, free};
 
 XML_Parser XML_ParserCreate(const XML_Char *encoding) {
     return XML_ParserCreate_MM(encoding, &kParserOwnMemory, NULL);
