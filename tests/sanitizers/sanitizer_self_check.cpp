@@ -1,0 +1,113 @@
+// Small faults of our own, each placed where a suppression or an exception of
+// scripts/sanitize applies, and the libraries' own cases those entries exist
+// for. `scripts/sanitize --self-check` runs each case under the script's
+// options: every fault must be reported, every library case must stay quiet.
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+#include <X11/Xlib.h>
+#include <expat.h>
+#include <luabind/luabind.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Kept volatile so that the optimiser cannot drop an allocation that leaks.
+int *volatile gSink;
+
+void StartElement(void *, const XML_Char *name, const XML_Char **) {
+    if (!std::strcmp(name, "unknown"))
+        throw std::runtime_error("no such element");  // as CEGUI's handlers do
+    if (!std::strcmp(name, "child"))
+        gSink = new int[4];  // a handler of ours that loses what it made
+}
+
+void EndElement(void *, const XML_Char *) {}
+
+int ParseXml(const char *text) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetElementHandler(parser, StartElement, EndElement);
+    try {
+        XML_Parse(parser, text, static_cast<int>(std::strlen(text)), 1);
+    } catch (const std::exception &) {
+        return 0;  // the parser is lost, as CEGUI loses it
+    }
+    XML_ParserFree(parser);
+    gSink = nullptr;
+    return 0;
+}
+
+int QueryTreeWithoutFree() {
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, 0, 0);
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    children = nullptr;  // never handed to XFree
+    XCloseDisplay(display);
+    return count ? 0 : 3;
+}
+
+struct Counter {
+    long value = 7;
+    long Get() const { return value; }
+};
+
+alignas(16) unsigned char gStorage[64];
+
+int RunLua(bool misaligned) {
+    lua_State *state = luaL_newstate();
+    luaL_openlibs(state);
+    luabind::open(state);
+    luabind::module(state)[luabind::class_<Counter>("Counter")
+                               .def(luabind::constructor<>())
+                               .def("Get", &Counter::Get)];
+    int failed;
+    if (misaligned) {
+        // Only luabind reads it, through the reference it binds.
+        luabind::globals(state)["counter"] = reinterpret_cast<Counter *>(gStorage + 4);
+        failed = luaL_dostring(state, "got = counter:Get()");
+    } else {
+        failed = luaL_dostring(state, "local made = Counter() got = made:Get()");
+    }
+    lua_close(state);
+    return failed ? 4 : 0;
+}
+
+// Made apart, as an array usually comes from elsewhere than its release.
+__attribute__((noinline)) int *NewArray() { return new int[4]; }
+
+int ArrayFreedByDelete() {
+    int *values = NewArray();
+    delete values;
+    std::puts("went on after the mismatch");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const std::string which = argc > 1 ? argv[1] : "";
+    if (which == "expat-library")
+        return ParseXml("<layout><unknown/></layout>");
+    if (which == "expat-handler")
+        return ParseXml("<layout><child/></layout>");
+    if (which == "querytree-ours")
+        return QueryTreeWithoutFree();
+    if (which == "luabind-library")
+        return RunLua(false);
+    if (which == "luabind-ours")
+        return RunLua(true);
+    if (which == "mismatch-unit" || which == "mismatch-display")
+        return ArrayFreedByDelete();
+    std::fprintf(stderr, "unknown case '%s'\n", which.c_str());
+    return 1;
+}
