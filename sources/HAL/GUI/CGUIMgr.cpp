@@ -93,6 +93,7 @@ void ReleaseMenuSoundsHook() {
 
 bool InputMousePosition(float& x, float& y) { return gInputMgr.GetMousePosition(x, y); }
 uint16_t InputChannel(int channel) { return gInputMgr.GetChannel(channel); }
+uint32_t InputChannelAge(int channel) { return gInputMgr.GetChannelAge(channel); }
 
 void LogCEGUI(const std::string& text, CEGUI::LoggingLevel level) {
     if (CEGUI::Logger* logger = CEGUI::Logger::getSingletonPtr())
@@ -126,7 +127,7 @@ bool WindowsChanged(const CEGUI::EventArgs&) {
 }  // namespace
 
 CGUIInputHooks& CGUIMgr::InputHooks() {
-    static CGUIInputHooks hooks{&InputMousePosition, &InputChannel};
+    static CGUIInputHooks hooks{&InputMousePosition, &InputChannel, &InputChannelAge};
     return hooks;
 }
 
@@ -393,6 +394,7 @@ bool CGUIMgr::LoadLayout(const std::string& file) {
     try {
         CEGUI::Window* root = CEGUI::WindowManager::getSingleton().loadLayoutFromFile(file);
         mSystem->getDefaultGUIContext().setRootWindow(root);
+        NewScreen();
         if (root)
             EveryClickCounts(root);
         return root != nullptr;
@@ -600,10 +602,13 @@ void CGUIMgr::Update() {
         const double now = PlatGetTimeSeconds();
         const float elapsed = mLastPulse < 0.0 ? 0.0f : static_cast<float>(std::min(now - mLastPulse, 1.0));
         mLastPulse = now;
+        ++mFrame;
         GuiGuard("update", [this, elapsed] {
             mSystem->injectTimePulse(elapsed);
             mSystem->getDefaultGUIContext().injectTimePulse(elapsed);
+            mInjecting = true;
             InjectMouse();
+            mInjecting = false;
         });
     } catch (const std::exception& e) {
         // A menu's event handler failed: the frame goes on.
@@ -639,13 +644,41 @@ void CGUIMgr::InjectMouse() {
             const bool pressed = (input.getChannel(kChannels[i]) & 0x7FFF) != 0;
             if (pressed && !mButtonDown[i]) {
                 mButtonDown[i] = true;
-                context.injectMouseButtonDown(kButtons[i]);
+                // Made when the window reported it, not when its turn came.
+                const uint64_t age = input.getChannelAge ? input.getChannelAge(kChannels[i]) : 0;
+                mPressFrame[i] = mFrame > age ? mFrame - age : 0;
+                // A press the player made on the screen before is not this one's.
+                if (PressCounts(i))
+                    context.injectMouseButtonDown(kButtons[i]);
             } else if (!pressed && mButtonDown[i]) {
                 mButtonDown[i] = false;
-                context.injectMouseButtonUp(kButtons[i]);
+                // The release still reaches the windows (a pushed look, a
+                // capture), but makes no click of a press begun elsewhere.
+                const bool click = PressCounts(i);
+                const bool generates = context.isMouseClickEventGenerationEnabled();
+                context.setMouseClickEventGenerationEnabled(generates && click);
+                try {
+                    context.injectMouseButtonUp(kButtons[i]);
+                } catch (...) {
+                    context.setMouseClickEventGenerationEnabled(generates);
+                    throw;
+                }
+                context.setMouseClickEventGenerationEnabled(generates);
             }
         }
     }
+}
+
+void CGUIMgr::NewScreen() {
+    // Made inside the mouse injection (a handler), the screen is drawn at the
+    // end of this frame; made anywhere else, at the end of the next one.
+    mScreenFirstFrame = mInjecting ? mFrame : mFrame + 1;
+}
+
+bool CGUIMgr::PressCounts(int button) const {
+    // A press injected in the frame that first draws the screen was made
+    // while the player still saw the screen before.
+    return button >= 0 && button < 3 && mPressFrame[button] > mScreenFirstFrame;
 }
 
 // Keys arrive from the frame listener, outside Update: a failing handler is

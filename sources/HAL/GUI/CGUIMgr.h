@@ -29,6 +29,9 @@ struct CGUIInputHooks {
     bool (*getMousePosition)(float& x, float& y) = nullptr;
     // One input channel's 16-bit state: level in bits 0-14, bit 15 = changed.
     uint16_t (*getChannel)(int channel) = nullptr;
+    // How many frames late the channel shows its last change (a mouse
+    // button's press queued behind others); null reads 0.
+    uint32_t (*getChannelAge)(int channel) = nullptr;
 };
 
 // The menu sounds are sound nodes; the sound node kind installs these.
@@ -127,9 +130,18 @@ public:
     const std::string& GetMenuSoundName(MenuSound sound) const { return mMenuSoundNames[sound]; }
     CKEMSceneNode* GetMenuSoundNode(MenuSound sound) const { return mMenuSoundNodes[sound]; }
 
-    // Once per frame: the mouse goes into the GUI.
+    // Once per frame, before the frame is drawn: the mouse goes into the GUI.
     void Update();
     void InjectMouse();
+    // The windows on show are a new screen (LoadLayout says so itself): a
+    // button press that came before its first drawn frame was meant for the
+    // screen before it, so the new one takes no press or click from it. The
+    // second click of a double click that moved the screen on thus does
+    // nothing, while a click begun on the screen as drawn is as quick as ever.
+    void NewScreen();
+    // Whether the current screen takes the press now down (or last down) on
+    // that button: false when it began before the screen was first drawn.
+    bool PressCounts(int button) const;
     float GetMouseX() const { return mMouseX; }
     float GetMouseY() const { return mMouseY; }
 
@@ -158,6 +170,11 @@ private:
     float mMouseY = -1.0f;
     std::string mBackgroundOverlay;
     bool mButtonDown[3] = {false, false, false};   // left, right, middle
+    // Frames are counted by Update, which runs before each frame is drawn.
+    uint64_t mFrame = 0;
+    bool mInjecting = false;             // inside Update's mouse injection
+    uint64_t mScreenFirstFrame = 0;      // the frame that first draws the current screen
+    uint64_t mPressFrame[3] = {0, 0, 0};   // the frame each button's last press was made in
     std::string mMenuSoundNames[MENU_SOUND_COUNT];
     CKEMSceneNode* mMenuSoundNodes[MENU_SOUND_COUNT] = {nullptr, nullptr, nullptr, nullptr};
     std::string mGlyphSet;

@@ -22,9 +22,16 @@ struct DInputState {
     bool mouse = false;
     DInputMouseState mouseState;
     DInputMouseState mousePrevious;
-    // Presses (true) and releases the window received, not shown yet.
-    std::deque<bool> buttonEvents[8];
+    // Presses and releases the window received, not shown yet, each with
+    // the number of the poll that first could show it.
+    struct ButtonEvent {
+        bool down;
+        uint32_t poll;
+    };
+    std::deque<ButtonEvent> buttonEvents[8];
     bool buttonFlooded[8] = {};   // said once per flood
+    uint32_t polls = 0;           // the number the next poll gets
+    uint32_t buttonAge[8] = {};   // polls each button's shown event waited
     uint16_t chars[3][256] = {};
 };
 
@@ -33,9 +40,10 @@ struct DInputState {
 const size_t kMaxQueuedButtonEvents = 32;
 
 void ClearButtonEvents(DInputState& s) {
-    for (std::deque<bool>& events : s.buttonEvents)
+    for (auto& events : s.buttonEvents)
         events.clear();
     std::memset(s.buttonFlooded, 0, sizeof(s.buttonFlooded));
+    std::memset(s.buttonAge, 0, sizeof(s.buttonAge));
 }
 
 DInputState& State() {
@@ -202,7 +210,7 @@ void PollKeyboard(DInputState& s, uint16_t* channels) {
         SetButton(channels[key], s.keys[key] != 0);
 }
 
-void PollMouse(DInputState& s, uint16_t* channels) {
+void PollMouse(DInputState& s, uint16_t* channels, uint32_t poll) {
     s.mousePrevious = s.mouseState;
     s.mouseState = DInputMouseState();
     if (!s.backend->ReadMouse(s.mouseState))
@@ -212,9 +220,11 @@ void PollMouse(DInputState& s, uint16_t* channels) {
     for (int b = 0; b < 8; ++b) {
         uint16_t& channel = channels[KEM_INPUT_MOUSE_BUTTON + b];
         bool down = (s.mouseState.buttons[b] & 0x80) != 0;
-        std::deque<bool>& events = s.buttonEvents[b];
+        auto& events = s.buttonEvents[b];
+        s.buttonAge[b] = 0;
         if (!events.empty()) {
-            down = events.front();
+            down = events.front().down;
+            s.buttonAge[b] = poll - events.front().poll;
             events.pop_front();
             if (events.empty())
                 s.buttonFlooded[b] = false;
@@ -308,6 +318,7 @@ void DInputPoll(uint16_t* channels, PlatWindowHandle window) {
     DInputState& s = State();
     if (!channels || !s.backend)
         return;
+    const uint32_t poll = s.polls++;
     if (!s.backend->HasKeyboardFocus(window)) {
         // Without the focus nothing is read, and nothing may stay held: every
         // channel is released once, then reads 0 until the focus returns.
@@ -319,7 +330,7 @@ void DInputPoll(uint16_t* channels, PlatWindowHandle window) {
     if (s.keyboard)
         PollKeyboard(s, channels);
     if (s.mouse)
-        PollMouse(s, channels);
+        PollMouse(s, channels, poll);
     for (int j = 0; j < s.joystickCount; ++j)
         PollJoystick(s.joystickSlot[j], channels + KemJoyChannel(j, 0), s);
 }
@@ -328,9 +339,9 @@ void DInputQueueMouseButton(int button, bool down) {
     DInputState& s = State();
     if (!s.mouse || button < 0 || button >= 8)
         return;
-    std::deque<bool>& events = s.buttonEvents[button];
+    auto& events = s.buttonEvents[button];
     // Two alike in a row (a press whose release went elsewhere) add nothing.
-    if (!events.empty() && events.back() == down)
+    if (!events.empty() && events.back().down == down)
         return;
     if (events.size() >= kMaxQueuedButtonEvents) {
         if (!s.buttonFlooded[button]) {
@@ -340,7 +351,11 @@ void DInputQueueMouseButton(int button, bool down) {
         }
         return;
     }
-    events.push_back(down);
+    events.push_back({down, s.polls});
+}
+
+uint32_t DInputMouseButtonAge(int button) {
+    return button >= 0 && button < 8 ? State().buttonAge[button] : 0;
 }
 
 uint16_t DInputKeyToChar(uint32_t keyCode, bool shift, bool altGr) {

@@ -51,6 +51,10 @@ void DInputPoll(uint16_t* channels, PlatWindowHandle window);
 // empty its channel follows the device state again. Nothing is kept without
 // a mouse, or while the window lacks the focus.
 void DInputQueueMouseButton(int button, bool down);
+// How many polls the press or release that a mouse button's channel shows
+// since the last poll waited in that queue: 0 when it came at once or from
+// the device state. A press the poll shows late was made that much earlier.
+uint32_t DInputMouseButtonAge(int button);
 
 // The character of a key code with the layout of start-up: from the Alt Gr
 // table when altGr is set, else the shifted one when shift is set, else the
