@@ -173,6 +173,7 @@ TEST_F(BracketScreens, ContinueSetsValidatedWithTheValidSoundButOnTheLastSixteen
 // The tournament state shows the next screen in the frame it sees the
 // first one continued, under the pointer still on "Continuer": however many
 // clicks the player's burst held, they were all made on the first screen.
+// (A double click slower than the frames is the GUI manager's test.)
 TEST_F(BracketScreens, ABurstOfClicksOnContinueMovesOneScreen) {
     BurstPointerScope pointer;
     for (const int clicks : {1, 2, 3}) {
@@ -185,6 +186,7 @@ TEST_F(BracketScreens, ABurstOfClicksOnContinueMovesOneScreen) {
         BurstPointer::Over(*Window("BtnValid"));
         gGUIMgr.Update();
         gGUIMgr.Update();   // the pools drawn: the player clicks
+        BurstPointer::PastDoubleClick();
         BurstPointer::Burst(clicks, [&] {
             gGUIMgr.Update();
             if (pools && pools->mValidated) {
@@ -203,7 +205,8 @@ TEST_F(BracketScreens, ABurstOfClicksOnContinueMovesOneScreen) {
                   Window("BtnValid"));
         EXPECT_FALSE(results->mValidated);
         EXPECT_EQ(tree, nullptr);
-        // A click begun on the results as drawn moves on at once.
+        // A click of its own, begun on the results as drawn, moves on at once.
+        BurstPointer::PastDoubleClick();
         BurstPointer::Burst(1, [&] { gGUIMgr.Update(); });
         EXPECT_TRUE(results->mValidated);
     }

@@ -265,6 +265,7 @@ TEST_F(CompetitionFlow, ABurstOfClicksOnContinueMovesOneScreen) {
         BurstPointer::Over(*Window("BtnValid"));
         frame();
         frame();   // the save screen drawn: the player clicks
+        BurstPointer::PastDoubleClick();
         BurstPointer::Burst(clicks, frame);
         EXPECT_EQ(Screen(flow), CMenuGameModeCarreer::SCREEN_NB_PLAYERS);
         // The later clicks would have landed on the name screen's button.
@@ -273,6 +274,7 @@ TEST_F(CompetitionFlow, ABurstOfClicksOnContinueMovesOneScreen) {
         CEGUI::Window* valid = Window("BtnValid");
         EXPECT_EQ(gGUIMgr.GetSystem()->getDefaultGUIContext().getRootWindow()->getTargetChildAtPosition(at), valid);
         ASSERT_TRUE(valid && valid->isEffectiveDisabled() == false);
+        BurstPointer::PastDoubleClick();
         BurstPointer::Burst(1, frame);
         EXPECT_EQ(Screen(flow), CMenuGameModeCarreer::SCREEN_CAREER_TYPE);
     }

@@ -29,6 +29,7 @@
 #include <Overlay/OgreOverlayManager.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <unordered_map>
 #include <vector>
@@ -227,8 +228,10 @@ bool CGUIMgr::StartSystem(CEGUI::Renderer& renderer, CEGUI::ResourceProvider* pr
     for (std::string& name : mMenuSoundNames)
         name.clear();
     mMouseX = mMouseY = -1.0f;
-    for (bool& down : mButtonDown)
-        down = false;
+    for (int i = 0; i < 3; ++i) {
+        mButtonDown[i] = mPressTaken[i] = mCarried[i] = false;
+        mLastPress[i] = Press();
+    }
     InstallHooks();
     CreateFontGlyphs();
     return true;
@@ -647,14 +650,23 @@ void CGUIMgr::InjectMouse() {
                 // Made when the window reported it, not when its turn came.
                 const uint64_t age = input.getChannelAge ? input.getChannelAge(kChannels[i]) : 0;
                 mPressFrame[i] = mFrame > age ? mFrame - age : 0;
-                // A press the player made on the screen before is not this one's.
-                if (PressCounts(i))
+                const Press press = PressHere();
+                const bool early = mPressFrame[i] <= mScreenFirstFrame;
+                const bool carried = mCarried[i] && FollowsWithinDoubleClick(mCarriedPress[i], press);
+                // A press of a double click begun on the screen before carries
+                // it on: the next one within its time is no more this screen's.
+                mPressTaken[i] = !early && !carried;
+                mCarried[i] = !mPressTaken[i];
+                mCarriedPress[i] = press;
+                mLastPress[i] = press;   // before the handlers: one may show a new screen
+                if (mPressTaken[i])
                     context.injectMouseButtonDown(kButtons[i]);
             } else if (!pressed && mButtonDown[i]) {
                 mButtonDown[i] = false;
                 // The release still reaches the windows (a pushed look, a
-                // capture), but makes no click of a press begun elsewhere.
-                const bool click = PressCounts(i);
+                // capture), but makes no click of a press that was not the
+                // screen's, nor of one made before the screen changed under it.
+                const bool click = mPressTaken[i] && mPressFrame[i] > mScreenFirstFrame;
                 const bool generates = context.isMouseClickEventGenerationEnabled();
                 context.setMouseClickEventGenerationEnabled(generates && click);
                 try {
@@ -671,14 +683,47 @@ void CGUIMgr::InjectMouse() {
 
 void CGUIMgr::NewScreen() {
     // Made inside the mouse injection (a handler), the screen is drawn at the
-    // end of this frame; made anywhere else, at the end of the next one.
+    // end of this frame; made anywhere else, at the end of the next one. A
+    // press reported in that frame or before was made on the screen before.
     mScreenFirstFrame = mInjecting ? mFrame : mFrame + 1;
+    // The last press may begin a double click: its next press is not this
+    // screen's either.
+    for (int i = 0; i < 3; ++i) {
+        mCarriedPress[i] = mLastPress[i];
+        mCarried[i] = true;
+    }
 }
 
-bool CGUIMgr::PressCounts(int button) const {
-    // A press injected in the frame that first draws the screen was made
-    // while the player still saw the screen before.
-    return button >= 0 && button < 3 && mPressFrame[button] > mScreenFirstFrame;
+CGUIMgr::Press CGUIMgr::PressHere() const {
+    Press press;
+    press.time = mLastPulse >= 0.0 ? mLastPulse : PlatGetTimeSeconds();
+    if (mSystem) {
+        const CEGUI::Vector2f at = mSystem->getDefaultGUIContext().getMouseCursor().getPosition();
+        press.x = at.d_x;
+        press.y = at.d_y;
+    }
+    return press;
+}
+
+bool CGUIMgr::FollowsWithinDoubleClick(const Press& before, const Press& now) const {
+    if (!mSystem)
+        return false;
+    // The GUI's own double click: its time, and its area around the first press.
+    const CEGUI::GUIContext& context = mSystem->getDefaultGUIContext();
+    const CEGUI::Sizef area = context.getMouseButtonMultiClickTolerance();
+    return now.time - before.time <= context.getMouseButtonMultiClickTimeout() &&
+           std::fabs(now.x - before.x) <= area.d_width * 0.5f && std::fabs(now.y - before.y) <= area.d_height * 0.5f;
+}
+
+bool CGUIMgr::TakesPressNow(float x, float y) const {
+    // Pressed now, the window reports it in the next frame.
+    if (mFrame + 1 <= mScreenFirstFrame)
+        return false;
+    Press now;
+    now.time = PlatGetTimeSeconds();
+    now.x = x;
+    now.y = y;
+    return !(mCarried[0] && FollowsWithinDoubleClick(mCarriedPress[0], now));
 }
 
 // Keys arrive from the frame listener, outside Update: a failing handler is

@@ -133,15 +133,17 @@ public:
     // Once per frame, before the frame is drawn: the mouse goes into the GUI.
     void Update();
     void InjectMouse();
-    // The windows on show are a new screen (LoadLayout says so itself): a
-    // button press that came before its first drawn frame was meant for the
-    // screen before it, so the new one takes no press or click from it. The
-    // second click of a double click that moved the screen on thus does
-    // nothing, while a click begun on the screen as drawn is as quick as ever.
+    // The windows on show are a new screen (LoadLayout says so itself). It
+    // takes no press, nor the click of one, that the player made on the
+    // screen before it: a press made before its first drawn frame, or the
+    // later presses of a double click begun there (each within the GUI's
+    // double-click time and area of the one before). A click begun on the
+    // screen as drawn is as quick as ever.
     void NewScreen();
-    // Whether the current screen takes the press now down (or last down) on
-    // that button: false when it began before the screen was first drawn.
-    bool PressCounts(int button) const;
+    // Whether a press of the left button made now at (x, y), in display
+    // pixels, would be the screen's own (the test channel waits for it, as a
+    // person waits to see a screen before clicking it).
+    bool TakesPressNow(float x, float y) const;
     float GetMouseX() const { return mMouseX; }
     float GetMouseY() const { return mMouseY; }
 
@@ -174,7 +176,20 @@ private:
     uint64_t mFrame = 0;
     bool mInjecting = false;             // inside Update's mouse injection
     uint64_t mScreenFirstFrame = 0;      // the frame that first draws the current screen
-    uint64_t mPressFrame[3] = {0, 0, 0};   // the frame each button's last press was made in
+    // Per button: its last press (the frame the window reported it in, when
+    // and where), whether the screen took it, and the press a double click
+    // on the screen before reached the current one with.
+    struct Press {
+        double time = -1.0e9;   // wall clock, seconds
+        float x = 0.0f, y = 0.0f;   // display pixels
+    };
+    uint64_t mPressFrame[3] = {0, 0, 0};
+    Press mLastPress[3];
+    bool mPressTaken[3] = {false, false, false};
+    Press mCarriedPress[3];
+    bool mCarried[3] = {false, false, false};
+    bool FollowsWithinDoubleClick(const Press& before, const Press& now) const;
+    Press PressHere() const;
     std::string mMenuSoundNames[MENU_SOUND_COUNT];
     CKEMSceneNode* mMenuSoundNodes[MENU_SOUND_COUNT] = {nullptr, nullptr, nullptr, nullptr};
     std::string mGlyphSet;

@@ -149,6 +149,12 @@ struct BurstPointer {
         x = (area.d_min.d_x + area.d_max.d_x) * 0.5f / display.d_width;
         y = (area.d_min.d_y + area.d_max.d_y) * 0.5f / display.d_height;
     }
+    // Longer than the GUI's double click: the next press starts a click of
+    // its own, as a person's does once the screen is seen.
+    static void PastDoubleClick() {
+        const float timeout = CEGUI::System::getSingleton().getDefaultGUIContext().getMouseButtonMultiClickTimeout();
+        PlatSleep(unsigned(timeout * 1000.0f) + 50);
+    }
     // `clicks` clicks reported together, then one frame with nothing new.
     template <class Frame>
     static void Burst(int clicks, Frame frame) {

@@ -485,18 +485,20 @@ TEST_F(GuiClickTest, EveryPressAndReleaseBetweenTwoFramesClicksOnce)
     }
 }
 
-// A button that moves the game to its next screen, clicked in a burst (two
-// or three clicks the window reported together): the later presses were
-// made on the screen the first one left, so the next screen takes none of
+// A button that moves the game to its next screen, double or triple
+// clicked: the later presses were made on the screen the first one left (the
+// window reported them with it, or they followed it within the GUI's double
+// click, the next screen drawn in between), so the next screen takes none of
 // them, whether it came after the frame (a menu's or a tournament screen's
 // "Continuer", answering the click) or at once from the press (the match's
-// end frames, answering the press). A click begun on the next screen as
-// drawn moves it on at once.
-TEST_F(GuiClickTest, ABurstOfClicksMovesOneScreen)
+// end frames, answering the press). A click of its own, begun on the next
+// screen as drawn, moves it on at once.
+TEST_F(GuiClickTest, ADoubleClickMovesOneScreen)
 {
     static int sScreens = 0;
     static bool sLeaving = false;
     static CGUIMgr* sGui = nullptr;
+    sGui = &mGui;
     struct Way {
         const char* what;
         CEGUI::String event;
@@ -512,10 +514,22 @@ TEST_F(GuiClickTest, ABurstOfClicksMovesOneScreen)
              return true;
          }},
     };
-    sGui = &mGui;
+    struct Step {
+        unsigned sleepMs;     // wall clock before the frame
+        const char* events;   // the window's presses ('d') and releases ('u')
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> frames;
+    } gestures[] = {
+        {"one click", {{0, "du"}}},
+        {"a double click in one frame", {{0, "dudu"}}},
+        {"a triple click in one frame", {{0, "dududu"}}},
+        {"a double click 100 ms apart over frames", {{0, "d"}, {0, "u"}, {0, ""}, {0, ""}, {100, "d"}, {0, "u"}}},
+    };
     for (const Way& way : ways) {
-        for (const char* burst : {"du", "dudu", "dududu"}) {
-            SCOPED_TRACE(std::string(way.what) + ", " + burst);
+        for (const auto& gesture : gestures) {
+            SCOPED_TRACE(std::string(way.what) + ", " + gesture.what);
             const auto bind = [this, &way] {
                 mGui.GetWindow("Menu/Play")->subscribeEvent(way.event, CEGUI::Event::Subscriber(way.handler));
             };
@@ -530,13 +544,17 @@ TEST_F(GuiClickTest, ABurstOfClicksMovesOneScreen)
             };
             ASSERT_TRUE(mGui.LoadLayout("menu.layout"));
             bind();
-            for (int drawn = 0; drawn < 3; ++drawn)
-                frame("");
+            frame("");
+            BurstPointer::PastDoubleClick();
             sScreens = 0;
-            frame(burst);
+            for (const Step& step : gesture.frames) {
+                PlatSleep(step.sleepMs);
+                frame(step.events);
+            }
             for (int settle = 0; settle < 8; ++settle)
                 frame("");
             EXPECT_EQ(sScreens, 1);
+            BurstPointer::PastDoubleClick();
             frame("du");
             for (int settle = 0; settle < 3; ++settle)
                 frame("");
