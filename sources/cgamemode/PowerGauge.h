@@ -14,3 +14,21 @@ class LaunchSet;
 // angle ("gauge start angle <n>") and each restart ("gauge restart too
 // soon|past top").
 void FollowPowerGauge(int32_t stepBefore, const LaunchSet& launch, CHUDMatch* panel);
+
+// The hold of the throw key that runs the power gauge, read as a state
+// across the pause: the gauge stands still under the pause, and the key's
+// release may come under it unseen by the throw, which reads it as an edge.
+// Once the pause is over, a hold the key came up under (even if pressed
+// again, on the pause's own buttons) starts the throw over without a penalty
+// and the panel says why ("gauge restart hold broken"); a key still held goes
+// on as if there had been no pause.
+class GaugeHold {
+public:
+    // Once a frame, before the throw key is read. False while paused: the
+    // throw takes no key under the pause.
+    bool Follow(LaunchSet& launch, bool paused, bool keyDown);
+
+private:
+    bool mPausedHold = false;   // the gauge ran under the pause
+    bool mBroken = false;       // and the key came up there
+};

@@ -479,6 +479,64 @@ TEST_F(QuickMatchModeTest, APowerGaugeThatStartsOverFreesTheOptionsAgain) {
     gInputMgr.Update();
 }
 
+// The throw key's hold runs the power gauge, and the pause may come over
+// it: once the pause is over the gauge reads the key as it is. Let go under
+// the pause (and pressed again there, on its buttons, or not), the throw
+// starts over, no fatigue charged, and the panel says why; neither the
+// release nor the press counts for the throw. Still held, the gauge goes on.
+TEST_F(QuickMatchModeTest, AHoldTheKeyLetGoUnderThePauseStartsOverWithoutAPenalty) {
+    DescribeMatch(8, 9, 0);
+    CQuickMatchGameMode mode(7);
+    mode.Init();
+    mode.ResetMatch(true);
+    CHUDMatch* panel = mode.GetThrowPanel();
+    ASSERT_NE(panel, nullptr);
+    LaunchSet* launch = mode.GetGameMaster()->GetLaunchSet();
+    ASSERT_NE(launch, nullptr);
+    CPlayer* thrower = mode.GetMatchState()->mTeamA->mPlayers.at(0);
+    struct Case {
+        const char* what;
+        std::vector<bool> underPause;   // the key, frame by frame, while paused
+        bool downAfter;                 // the key when the pause is over
+        bool startsOver;
+    } cases[] = {
+        {"let go under the pause", {true, false, false}, false, true},
+        {"let go, then pressed on the pause's button", {true, false, true}, true, true},
+        {"held through the pause", {true, true, true}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mFake->SetMouseButton(0, true);
+        gInputMgr.Update();
+        panel->mAngleChoice = 2;
+        launch->mPlayer = thrower;
+        launch->mPresetActive = false;
+        launch->mStep = 2;
+        launch->mValidated = false;
+        launch->mRestartCause = LaunchSet::RESTART_NONE;
+        thrower->mFatigue = 0;
+        gSceneMgr.Pause();   // what the pause menu does to the throw's clock
+        for (const bool down : c.underPause) {
+            mFake->SetMouseButton(0, down);
+            gInputMgr.Update();
+            mode.mLaunchState.Update();
+            EXPECT_EQ(launch->mStep, 2);
+        }
+        mFake->SetMouseButton(0, c.downAfter);
+        gInputMgr.Update();
+        gSceneMgr.Resume();
+        mode.mLaunchState.Update();
+        EXPECT_EQ(launch->mStep, c.startsOver ? 1 : 2);
+        const int32_t cause = c.startsOver ? LaunchSet::RESTART_HOLD_BROKEN : LaunchSet::RESTART_NONE;
+        EXPECT_EQ(launch->mRestartCause, cause);
+        EXPECT_EQ(panel->mRestartShown, cause);
+        EXPECT_EQ(thrower->mFatigue, 0);
+        EXPECT_FALSE(launch->mValidated);
+    }
+    mFake->SetMouseButton(0, false);
+    gInputMgr.Update();
+}
+
 TEST_F(QuickMatchModeTest, TheVolumeButtonsStopAtZeroAndTen) {
     SetInt("QuickMatch", 0, "GAMEPARAMS");
     CQuickMatchGameMode mode(7);

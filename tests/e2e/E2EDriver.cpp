@@ -299,6 +299,16 @@ bool GameRun::Tap(const std::string& window, int seconds) {
 }
 
 bool GameRun::OutsidePointer(const std::string& window, bool click, int seconds) {
+    return OutsideCommand(window, click ? " mousedown 1 mouseup 1" : "", seconds);
+}
+
+bool GameRun::OutsideClicks(const std::string& window, int clicks, int delayMs, int seconds) {
+    return OutsideCommand(window,
+                          " click --repeat " + std::to_string(clicks) + " --delay " + std::to_string(delayMs) + " 1",
+                          seconds);
+}
+
+bool GameRun::OutsideCommand(const std::string& window, const std::string& then, int seconds) {
     Command("locate " + window);
     std::string line;
     if (!WaitFor("^(located|error locate) " + Literal(window) + "[ :].*$", seconds, &line))
@@ -310,9 +320,9 @@ bool GameRun::OutsidePointer(const std::string& window, bool click, int seconds)
     const auto display = mEnv.find("DISPLAY");
     const char* inherited = std::getenv("DISPLAY");
     const std::string on = display != mEnv.end() ? display->second : (inherited ? inherited : "");
-    // No hold between the two: xdotool sends them back to back.
+    // A click's press and release go back to back, with no hold.
     const std::string command = "DISPLAY=" + on + " xdotool mousemove --sync " + std::to_string(screenX) + " " +
-                                std::to_string(screenY) + (click ? " mousedown 1 mouseup 1" : "");
+                                std::to_string(screenY) + then;
     if (std::system(command.c_str()) != 0)
         return false;
     mPointerX = std::stoi(w[0]);

@@ -74,6 +74,9 @@ public:
     // the window's centre and, with click, pressed and released at once.
     // False when the window is not shown or xdotool fails.
     bool OutsidePointer(const std::string& window, bool click, int seconds = 30);
+    // The same pointer moved onto the window, then `clicks` clicks `delayMs`
+    // apart, as a person's double click (xdotool's own pace is 100 ms).
+    bool OutsideClicks(const std::string& window, int clicks, int delayMs, int seconds = 30);
     // Where the GUI draws its cursor, in window pixels; false on time-out.
     bool Cursor(int& x, int& y, int seconds = 30);
     // Where the last OutsidePointer put the pointer, in window pixels.
@@ -103,6 +106,8 @@ public:
 
 private:
     bool Answer(const std::string& done, const std::string& failed, int seconds);
+    // xdotool moves the pointer onto the window's centre, then runs `then`.
+    bool OutsideCommand(const std::string& window, const std::string& then, int seconds);
 
     std::filesystem::path mRoot, mBin, mControl;
     std::map<std::string, std::string> mEnv;

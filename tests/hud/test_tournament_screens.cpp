@@ -170,6 +170,48 @@ TEST_F(BracketScreens, ContinueSetsValidatedWithTheValidSoundButOnTheLastSixteen
     }
 }
 
+// The tournament state shows the next screen in the frame it sees the
+// first one continued, under the pointer still on "Continuer": however many
+// clicks the player's burst held, they were all made on the first screen.
+// (A double click slower than the frames is the GUI manager's test.)
+TEST_F(BracketScreens, ABurstOfClicksOnContinueMovesOneScreen) {
+    BurstPointerScope pointer;
+    for (const int clicks : {1, 2, 3}) {
+        SCOPED_TRACE(clicks);
+        // Pools, then their results, then the result tree, as a cup's first
+        // tournament screens follow one another.
+        std::unique_ptr<CHUDAffrontementsStepOne> pools(new CHUDAffrontementsStepOne);
+        std::unique_ptr<CHUDQualificationResult> results;
+        std::unique_ptr<CHUDTournamentResult> tree;
+        BurstPointer::Over(*Window("BtnValid"));
+        gGUIMgr.Update();
+        gGUIMgr.Update();   // the pools drawn: the player clicks
+        BurstPointer::PastDoubleClick();
+        BurstPointer::Burst(clicks, [&] {
+            gGUIMgr.Update();
+            if (pools && pools->mValidated) {
+                pools.reset();
+                results.reset(new CHUDQualificationResult);
+            } else if (results && results->mValidated) {
+                results.reset();
+                tree.reset(new CHUDTournamentResult);
+            }
+        });
+        ASSERT_NE(results, nullptr);
+        // The second click would have landed on the results' own button.
+        const CEGUI::Sizef display = CEGUI::System::getSingleton().getRenderer()->getDisplaySize();
+        const CEGUI::Vector2f pointer(BurstPointer::x * display.d_width, BurstPointer::y * display.d_height);
+        EXPECT_EQ(gGUIMgr.GetSystem()->getDefaultGUIContext().getRootWindow()->getTargetChildAtPosition(pointer),
+                  Window("BtnValid"));
+        EXPECT_FALSE(results->mValidated);
+        EXPECT_EQ(tree, nullptr);
+        // A click of its own, begun on the results as drawn, moves on at once.
+        BurstPointer::PastDoubleClick();
+        BurstPointer::Burst(1, [&] { gGUIMgr.Update(); });
+        EXPECT_TRUE(results->mValidated);
+    }
+}
+
 TEST_F(BracketScreens, TheLastSixteenHasItsOwnLayoutWithTheWinnersOnLines17To24) {
     CHUDAffrontementsStep16Finale screen;
     EXPECT_EQ(Text("FrameName"), "Huitiemes de finale");

@@ -244,6 +244,42 @@ TEST_F(CompetitionFlow, TheScreenToGoBackToIsUsedOnce) {
     }
 }
 
+// A career's save screen, a new slot chosen: the name screen comes in the
+// frame that sees "Continuer" clicked, its own "Continuer" under the pointer
+// still there. However many clicks the player's burst held, they were made
+// on the save screen: one screen on, and a click begun on the name screen
+// as drawn moves on at once.
+TEST_F(CompetitionFlow, ABurstOfClicksOnContinueMovesOneScreen) {
+    BurstPointerScope pointer;
+    for (const int clicks : {1, 2, 3}) {
+        SCOPED_TRACE(clicks);
+        CMenuGameModeCarreer flow(0);
+        ASSERT_TRUE(flow.Init());
+        ASSERT_EQ(Screen(flow), CMenuGameModeCarreer::SCREEN_SAVE);
+        Click("Slot1");
+        Click("BtnCreate");
+        const auto frame = [&flow] {
+            gGUIMgr.Update();
+            flow.Update();
+        };
+        BurstPointer::Over(*Window("BtnValid"));
+        frame();
+        frame();   // the save screen drawn: the player clicks
+        BurstPointer::PastDoubleClick();
+        BurstPointer::Burst(clicks, frame);
+        EXPECT_EQ(Screen(flow), CMenuGameModeCarreer::SCREEN_NB_PLAYERS);
+        // The later clicks would have landed on the name screen's button.
+        const CEGUI::Sizef display = CEGUI::System::getSingleton().getRenderer()->getDisplaySize();
+        const CEGUI::Vector2f at(BurstPointer::x * display.d_width, BurstPointer::y * display.d_height);
+        CEGUI::Window* valid = Window("BtnValid");
+        EXPECT_EQ(gGUIMgr.GetSystem()->getDefaultGUIContext().getRootWindow()->getTargetChildAtPosition(at), valid);
+        ASSERT_TRUE(valid && valid->isEffectiveDisabled() == false);
+        BurstPointer::PastDoubleClick();
+        BurstPointer::Burst(1, frame);
+        EXPECT_EQ(Screen(flow), CMenuGameModeCarreer::SCREEN_CAREER_TYPE);
+    }
+}
+
 TEST_F(CompetitionFlow, BackOnTheFirstScreenOfAContinuedCareerLeavesForTheMainMenu) {
     SetInt("backFromMatch", 1);
     SetInt("careerStep", 3);

@@ -29,6 +29,7 @@
 #include <Overlay/OgreOverlayManager.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <unordered_map>
 #include <vector>
@@ -93,6 +94,7 @@ void ReleaseMenuSoundsHook() {
 
 bool InputMousePosition(float& x, float& y) { return gInputMgr.GetMousePosition(x, y); }
 uint16_t InputChannel(int channel) { return gInputMgr.GetChannel(channel); }
+uint32_t InputChannelAge(int channel) { return gInputMgr.GetChannelAge(channel); }
 
 void LogCEGUI(const std::string& text, CEGUI::LoggingLevel level) {
     if (CEGUI::Logger* logger = CEGUI::Logger::getSingletonPtr())
@@ -126,7 +128,7 @@ bool WindowsChanged(const CEGUI::EventArgs&) {
 }  // namespace
 
 CGUIInputHooks& CGUIMgr::InputHooks() {
-    static CGUIInputHooks hooks{&InputMousePosition, &InputChannel};
+    static CGUIInputHooks hooks{&InputMousePosition, &InputChannel, &InputChannelAge};
     return hooks;
 }
 
@@ -226,8 +228,10 @@ bool CGUIMgr::StartSystem(CEGUI::Renderer& renderer, CEGUI::ResourceProvider* pr
     for (std::string& name : mMenuSoundNames)
         name.clear();
     mMouseX = mMouseY = -1.0f;
-    for (bool& down : mButtonDown)
-        down = false;
+    for (int i = 0; i < 3; ++i) {
+        mButtonDown[i] = mPressTaken[i] = mCarried[i] = false;
+        mLastPress[i] = Press();
+    }
     InstallHooks();
     CreateFontGlyphs();
     return true;
@@ -393,6 +397,7 @@ bool CGUIMgr::LoadLayout(const std::string& file) {
     try {
         CEGUI::Window* root = CEGUI::WindowManager::getSingleton().loadLayoutFromFile(file);
         mSystem->getDefaultGUIContext().setRootWindow(root);
+        NewScreen();
         if (root)
             EveryClickCounts(root);
         return root != nullptr;
@@ -600,10 +605,13 @@ void CGUIMgr::Update() {
         const double now = PlatGetTimeSeconds();
         const float elapsed = mLastPulse < 0.0 ? 0.0f : static_cast<float>(std::min(now - mLastPulse, 1.0));
         mLastPulse = now;
+        ++mFrame;
         GuiGuard("update", [this, elapsed] {
             mSystem->injectTimePulse(elapsed);
             mSystem->getDefaultGUIContext().injectTimePulse(elapsed);
+            mInjecting = true;
             InjectMouse();
+            mInjecting = false;
         });
     } catch (const std::exception& e) {
         // A menu's event handler failed: the frame goes on.
@@ -639,13 +647,83 @@ void CGUIMgr::InjectMouse() {
             const bool pressed = (input.getChannel(kChannels[i]) & 0x7FFF) != 0;
             if (pressed && !mButtonDown[i]) {
                 mButtonDown[i] = true;
-                context.injectMouseButtonDown(kButtons[i]);
+                // Made when the window reported it, not when its turn came.
+                const uint64_t age = input.getChannelAge ? input.getChannelAge(kChannels[i]) : 0;
+                mPressFrame[i] = mFrame > age ? mFrame - age : 0;
+                const Press press = PressHere();
+                const bool early = mPressFrame[i] <= mScreenFirstFrame;
+                const bool carried = mCarried[i] && FollowsWithinDoubleClick(mCarriedPress[i], press);
+                // A press of a double click begun on the screen before carries
+                // it on: the next one within its time is no more this screen's.
+                mPressTaken[i] = !early && !carried;
+                mCarried[i] = !mPressTaken[i];
+                mCarriedPress[i] = press;
+                mLastPress[i] = press;   // before the handlers: one may show a new screen
+                if (mPressTaken[i])
+                    context.injectMouseButtonDown(kButtons[i]);
             } else if (!pressed && mButtonDown[i]) {
                 mButtonDown[i] = false;
-                context.injectMouseButtonUp(kButtons[i]);
+                // The release still reaches the windows (a pushed look, a
+                // capture), but makes no click of a press that was not the
+                // screen's, nor of one made before the screen changed under it.
+                const bool click = mPressTaken[i] && mPressFrame[i] > mScreenFirstFrame;
+                const bool generates = context.isMouseClickEventGenerationEnabled();
+                context.setMouseClickEventGenerationEnabled(generates && click);
+                try {
+                    context.injectMouseButtonUp(kButtons[i]);
+                } catch (...) {
+                    context.setMouseClickEventGenerationEnabled(generates);
+                    throw;
+                }
+                context.setMouseClickEventGenerationEnabled(generates);
             }
         }
     }
+}
+
+void CGUIMgr::NewScreen() {
+    // Made inside the mouse injection (a handler), the screen is drawn at the
+    // end of this frame; made anywhere else, at the end of the next one. A
+    // press reported in that frame or before was made on the screen before.
+    mScreenFirstFrame = mInjecting ? mFrame : mFrame + 1;
+    // The last press may begin a double click: its next press is not this
+    // screen's either.
+    for (int i = 0; i < 3; ++i) {
+        mCarriedPress[i] = mLastPress[i];
+        mCarried[i] = true;
+    }
+}
+
+CGUIMgr::Press CGUIMgr::PressHere() const {
+    Press press;
+    press.time = mLastPulse >= 0.0 ? mLastPulse : PlatGetTimeSeconds();
+    if (mSystem) {
+        const CEGUI::Vector2f at = mSystem->getDefaultGUIContext().getMouseCursor().getPosition();
+        press.x = at.d_x;
+        press.y = at.d_y;
+    }
+    return press;
+}
+
+bool CGUIMgr::FollowsWithinDoubleClick(const Press& before, const Press& now) const {
+    if (!mSystem)
+        return false;
+    // The GUI's own double click: its time, and its area around the first press.
+    const CEGUI::GUIContext& context = mSystem->getDefaultGUIContext();
+    const CEGUI::Sizef area = context.getMouseButtonMultiClickTolerance();
+    return now.time - before.time <= context.getMouseButtonMultiClickTimeout() &&
+           std::fabs(now.x - before.x) <= area.d_width * 0.5f && std::fabs(now.y - before.y) <= area.d_height * 0.5f;
+}
+
+bool CGUIMgr::TakesPressNow(float x, float y) const {
+    // Pressed now, the window reports it in the next frame.
+    if (mFrame + 1 <= mScreenFirstFrame)
+        return false;
+    Press now;
+    now.time = PlatGetTimeSeconds();
+    now.x = x;
+    now.y = y;
+    return !(mCarried[0] && FollowsWithinDoubleClick(mCarriedPress[0], now));
 }
 
 // Keys arrive from the frame listener, outside Update: a failing handler is

@@ -29,6 +29,9 @@ struct CGUIInputHooks {
     bool (*getMousePosition)(float& x, float& y) = nullptr;
     // One input channel's 16-bit state: level in bits 0-14, bit 15 = changed.
     uint16_t (*getChannel)(int channel) = nullptr;
+    // How many frames late the channel shows its last change (a mouse
+    // button's press queued behind others); null reads 0.
+    uint32_t (*getChannelAge)(int channel) = nullptr;
 };
 
 // The menu sounds are sound nodes; the sound node kind installs these.
@@ -127,9 +130,20 @@ public:
     const std::string& GetMenuSoundName(MenuSound sound) const { return mMenuSoundNames[sound]; }
     CKEMSceneNode* GetMenuSoundNode(MenuSound sound) const { return mMenuSoundNodes[sound]; }
 
-    // Once per frame: the mouse goes into the GUI.
+    // Once per frame, before the frame is drawn: the mouse goes into the GUI.
     void Update();
     void InjectMouse();
+    // The windows on show are a new screen (LoadLayout says so itself). It
+    // takes no press, nor the click of one, that the player made on the
+    // screen before it: a press made before its first drawn frame, or the
+    // later presses of a double click begun there (each within the GUI's
+    // double-click time and area of the one before). A click begun on the
+    // screen as drawn is as quick as ever.
+    void NewScreen();
+    // Whether a press of the left button made now at (x, y), in display
+    // pixels, would be the screen's own (the test channel waits for it, as a
+    // person waits to see a screen before clicking it).
+    bool TakesPressNow(float x, float y) const;
     float GetMouseX() const { return mMouseX; }
     float GetMouseY() const { return mMouseY; }
 
@@ -158,6 +172,24 @@ private:
     float mMouseY = -1.0f;
     std::string mBackgroundOverlay;
     bool mButtonDown[3] = {false, false, false};   // left, right, middle
+    // Frames are counted by Update, which runs before each frame is drawn.
+    uint64_t mFrame = 0;
+    bool mInjecting = false;             // inside Update's mouse injection
+    uint64_t mScreenFirstFrame = 0;      // the frame that first draws the current screen
+    // Per button: its last press (the frame the window reported it in, when
+    // and where), whether the screen took it, and the press a double click
+    // on the screen before reached the current one with.
+    struct Press {
+        double time = -1.0e9;   // wall clock, seconds
+        float x = 0.0f, y = 0.0f;   // display pixels
+    };
+    uint64_t mPressFrame[3] = {0, 0, 0};
+    Press mLastPress[3];
+    bool mPressTaken[3] = {false, false, false};
+    Press mCarriedPress[3];
+    bool mCarried[3] = {false, false, false};
+    bool FollowsWithinDoubleClick(const Press& before, const Press& now) const;
+    Press PressHere() const;
     std::string mMenuSoundNames[MENU_SOUND_COUNT];
     CKEMSceneNode* mMenuSoundNodes[MENU_SOUND_COUNT] = {nullptr, nullptr, nullptr, nullptr};
     std::string mGlyphSet;

@@ -55,6 +55,11 @@ uint16_t CInputMgr::GetChannel(int channel) const {
     return channel >= 0 && channel < KEM_INPUT_CHANNEL_COUNT ? mChannels[channel] : 0;
 }
 
+uint32_t CInputMgr::GetChannelAge(int channel) const {
+    const int button = channel - KEM_INPUT_MOUSE_BUTTON;
+    return button >= 0 && button < 8 ? DInputMouseButtonAge(button) : 0;
+}
+
 uint16_t CInputMgr::GetKeyMapping(int action) const {
     return action >= 0 && action < KEM_INPUT_ACTION_COUNT ? mBindings[action] : 0;
 }

@@ -36,6 +36,10 @@ public:
 
     // A channel's value; 0 for a channel outside the table.
     uint16_t GetChannel(int channel) const;
+    // How many frames ago the window reported the change a mouse button's
+    // channel shows this frame (its presses and releases reach the channel
+    // one a frame); 0 for every other channel.
+    uint32_t GetChannelAge(int channel) const;
     // The channel bound to an action; 0 for an action outside the table.
     uint16_t GetKeyMapping(int action) const;
     // An action's value: channel[binding[action]].

@@ -22,12 +22,19 @@ struct DInputState {
     bool mouse = false;
     DInputMouseState mouseState;
     DInputMouseState mousePrevious;
-    // Presses (true) and releases the window received, not shown yet.
-    std::deque<bool> buttonEvents[8];
+    // Presses and releases the window received, not shown yet, each with
+    // the number of the poll that first could show it.
+    struct ButtonEvent {
+        bool down;
+        uint32_t poll;
+    };
+    std::deque<ButtonEvent> buttonEvents[8];
     bool buttonFlooded[8] = {};   // said once per flood
     // The same for the keys, by key code.
-    std::deque<bool> keyEvents[256];
+    std::deque<ButtonEvent> keyEvents[256];
     bool keyFlooded[256] = {};
+    uint32_t polls = 0;           // the number the next poll gets
+    uint32_t buttonAge[8] = {};   // polls each button's shown event waited
     uint16_t chars[3][256] = {};
 };
 
@@ -36,18 +43,21 @@ struct DInputState {
 const size_t kMaxQueuedButtonEvents = 32;
 
 void ClearButtonEvents(DInputState& s) {
-    for (std::deque<bool>& events : s.buttonEvents)
+    for (auto& events : s.buttonEvents)
         events.clear();
     std::memset(s.buttonFlooded, 0, sizeof(s.buttonFlooded));
-    for (std::deque<bool>& events : s.keyEvents)
+    std::memset(s.buttonAge, 0, sizeof(s.buttonAge));
+    for (auto& events : s.keyEvents)
         events.clear();
     std::memset(s.keyFlooded, 0, sizeof(s.keyFlooded));
 }
 
 // Keeps one press or release of a button or key for the polls to show in
-// order. Two alike in a row (a press whose release went elsewhere) add nothing.
-void QueueEvent(std::deque<bool>& events, bool& flooded, bool down, const char* what, int which) {
-    if (!events.empty() && events.back() == down)
+// order, dated by the poll that first could show it. Two alike in a row (a
+// press whose release went elsewhere) add nothing.
+void QueueEvent(std::deque<DInputState::ButtonEvent>& events, bool& flooded, bool down, uint32_t poll,
+                const char* what, int which) {
+    if (!events.empty() && events.back().down == down)
         return;
     if (events.size() >= kMaxQueuedButtonEvents) {
         if (!flooded) {
@@ -57,18 +67,24 @@ void QueueEvent(std::deque<bool>& events, bool& flooded, bool down, const char* 
         }
         return;
     }
-    events.push_back(down);
+    events.push_back({down, poll});
 }
 
 // The state a poll shows: the oldest event not shown yet, else the device's.
-bool NextLevel(std::deque<bool>& events, bool& flooded, bool deviceDown) {
+// age: how many polls that event waited (0 for the device state).
+bool NextLevel(std::deque<DInputState::ButtonEvent>& events, bool& flooded, bool deviceDown, uint32_t poll,
+               uint32_t* age = nullptr) {
+    if (age)
+        *age = 0;
     if (events.empty())
         return deviceDown;
-    const bool down = events.front();
+    const DInputState::ButtonEvent event = events.front();
     events.pop_front();
     if (events.empty())
         flooded = false;
-    return down;
+    if (age)
+        *age = poll - event.poll;
+    return event.down;
 }
 
 DInputState& State() {
@@ -232,10 +248,10 @@ void PollKeyboard(DInputState& s, uint16_t* channels) {
     if (!s.backend->ReadKeyboard(s.keys))
         std::memset(s.keys, 0, sizeof(s.keys));   // a lost keyboard lets go of its keys
     for (int key = 0; key < KEM_INPUT_KEY_CHANNELS; ++key)
-        SetButton(channels[key], NextLevel(s.keyEvents[key], s.keyFlooded[key], s.keys[key] != 0));
+        SetButton(channels[key], NextLevel(s.keyEvents[key], s.keyFlooded[key], s.keys[key] != 0, s.polls));
 }
 
-void PollMouse(DInputState& s, uint16_t* channels) {
+void PollMouse(DInputState& s, uint16_t* channels, uint32_t poll) {
     s.mousePrevious = s.mouseState;
     s.mouseState = DInputMouseState();
     if (!s.backend->ReadMouse(s.mouseState))
@@ -244,8 +260,8 @@ void PollMouse(DInputState& s, uint16_t* channels) {
     SetAxis(channels[KEM_INPUT_MOUSE_RIGHT], channels[KEM_INPUT_MOUSE_LEFT], Clamp255(s.mouseState.x), 0);
     for (int b = 0; b < 8; ++b) {
         uint16_t& channel = channels[KEM_INPUT_MOUSE_BUTTON + b];
-        const bool down =
-            NextLevel(s.buttonEvents[b], s.buttonFlooded[b], (s.mouseState.buttons[b] & 0x80) != 0);
+        const bool down = NextLevel(s.buttonEvents[b], s.buttonFlooded[b],
+                                    (s.mouseState.buttons[b] & 0x80) != 0, poll, &s.buttonAge[b]);
         uint16_t level = down ? KEM_INPUT_DOWN : 0;
         channel = level | (level != Level(channel) ? KEM_INPUT_CHANGED : 0);
     }
@@ -335,6 +351,7 @@ void DInputPoll(uint16_t* channels, PlatWindowHandle window) {
     DInputState& s = State();
     if (!channels || !s.backend)
         return;
+    const uint32_t poll = s.polls++;
     if (!s.backend->HasKeyboardFocus(window)) {
         // Without the focus nothing is read, and nothing may stay held: every
         // channel is released once, then reads 0 until the focus returns.
@@ -346,7 +363,7 @@ void DInputPoll(uint16_t* channels, PlatWindowHandle window) {
     if (s.keyboard)
         PollKeyboard(s, channels);
     if (s.mouse)
-        PollMouse(s, channels);
+        PollMouse(s, channels, poll);
     for (int j = 0; j < s.joystickCount; ++j)
         PollJoystick(s.joystickSlot[j], channels + KemJoyChannel(j, 0), s);
 }
@@ -355,14 +372,18 @@ void DInputQueueMouseButton(int button, bool down) {
     DInputState& s = State();
     if (!s.mouse || button < 0 || button >= 8)
         return;
-    QueueEvent(s.buttonEvents[button], s.buttonFlooded[button], down, "mouse button", button);
+    QueueEvent(s.buttonEvents[button], s.buttonFlooded[button], down, s.polls, "mouse button", button);
 }
 
 void DInputQueueKey(uint32_t keyCode, bool down) {
     DInputState& s = State();
     if (!s.keyboard || keyCode > 255)
         return;
-    QueueEvent(s.keyEvents[keyCode], s.keyFlooded[keyCode], down, "key", int(keyCode));
+    QueueEvent(s.keyEvents[keyCode], s.keyFlooded[keyCode], down, s.polls, "key", int(keyCode));
+}
+
+uint32_t DInputMouseButtonAge(int button) {
+    return button >= 0 && button < 8 ? State().buttonAge[button] : 0;
 }
 
 uint16_t DInputKeyToChar(uint32_t keyCode, bool shift, bool altGr) {

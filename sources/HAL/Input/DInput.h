@@ -56,6 +56,10 @@ void DInputQueueMouseButton(int button, bool down);
 // and released the next. Nothing is kept without a keyboard, or while the
 // window lacks the focus.
 void DInputQueueKey(uint32_t keyCode, bool down);
+// How many polls the press or release that a mouse button's channel shows
+// since the last poll waited in that queue: 0 when it came at once or from
+// the device state. A press the poll shows late was made that much earlier.
+uint32_t DInputMouseButtonAge(int button);
 
 // The character of a key code with the layout of start-up: from the Alt Gr
 // table when altGr is set, else the shifted one when shift is set, else the

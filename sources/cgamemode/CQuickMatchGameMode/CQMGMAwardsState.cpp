@@ -90,6 +90,7 @@ void CQMGMAwardsState::OnEnter(int) {
         }
     }
     ShowWindow("FrameEndMatchAwards", true);
+    gGUIMgr.NewScreen();
     ShowWindow("FrameEndTournament", false);
     ShowWindow("FrameEndMatch", false);
 

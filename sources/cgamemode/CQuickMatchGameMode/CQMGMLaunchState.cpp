@@ -41,6 +41,7 @@ void CQMGMLaunchState::OnEnter(int) {
     if (!mOwner)
         return;
     CGameMaster* master = mOwner->GetGameMaster();
+    mHold = GaugeHold();
     gSceneMgr.Resume();
     mOwner->SetCameraHold(false);
     // The layout shows the result's continue button, over the throw panel,
@@ -113,6 +114,8 @@ void CQMGMLaunchState::Update() {
         ChangeTo(QM_STATE_LAUNCH_RESULT);
         return;
     }
+    const uint16_t throwKey = gInputMgr.GetAction(CQuickMatchGameMode::ACTION_THROW);
+    const bool takesKey = mHold.Follow(*launch, gSceneMgr.IsPaused(), CInputMgr::Level(throwKey) != 0);
     // The lock holds while the power gauge runs: once it is done, or
     // started over (back at step 1), the options answer again.
     if (referee::IsGaugeDone(master) || launch->mStep < 2)
@@ -128,7 +131,7 @@ void CQMGMLaunchState::Update() {
     if (panel) {
         panel->RefreshAngleButtons();
         panel->FollowStartButton();
-        if (panel->mStartHover && launch->mStep < 4)
+        if (takesKey && panel->mStartHover && launch->mStep < 4)
             CheckThrowKey();
     }
     if (launch->mStep > 1)

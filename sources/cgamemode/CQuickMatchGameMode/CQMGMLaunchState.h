@@ -6,6 +6,8 @@
 
 #include "CQMGMState.h"
 
+#include <PowerGauge.h>
+
 #include <cstdint>
 
 class CQMGMLaunchState : public CQMGMState {
@@ -15,6 +17,9 @@ public:
     void OnLeave(int nextStateId) override;
 
     void CheckThrowKey();
+
+private:
+    GaugeHold mHold;
 };
 
 // True in the frame in which the key bound to the action was released.

@@ -98,6 +98,7 @@ void CQMGMOutroState::OnEnter(int) {
     CWindowEffectMgr::StartEffect("textInfoEndMatchBG");
 
     ShowWindow("FrameEndMatch", true);
+    gGUIMgr.NewScreen();
     ShowWindow("FrameEndTournament", false);
     ShowWindow("FrameEndMatchAwards", false);
 

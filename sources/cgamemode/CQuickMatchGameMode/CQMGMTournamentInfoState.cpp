@@ -507,6 +507,7 @@ void CQMGMTournamentInfoState::ShowEndTournament() {
     // loading screen.
     gGUIMgr.ShowOverlay("CHUDEndTournament");
     ShowWindow("FrameEndTournament", true);
+    gGUIMgr.NewScreen();
     TellSaveFailure(NOTICE_OVER_BUTTONS);
     CHUDMgr::ShowLoadingScreen(false);
     mEnded = true;

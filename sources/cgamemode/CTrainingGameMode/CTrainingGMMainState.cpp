@@ -26,6 +26,7 @@ void CTrainingGMMainState::OnEnter(int) {
     TestReport("state %s", "CTrainingGMMainState");
     mTestThrowApplied = false;
     mGaugesReported = false;
+    mHold = GaugeHold();
     gSceneMgr.Resume();
     CTrainingGameMaster* referee = Referee();
     if (!mOwner || !referee)
@@ -111,6 +112,8 @@ void CTrainingGMMainState::Update() {
         return;
     if (!mTestThrowApplied && TestTrainingThrowLevel() != kTestThrowOff && !mOwner->IsPaused())
         ApplyTestThrow();
+    const uint16_t throwKey = gInputMgr.GetAction(CTrainingGameMode::ACTION_THROW);
+    const bool takesKey = mHold.Follow(*launch, gSceneMgr.IsPaused(), CInputMgr::Level(throwKey) != 0);
     // The lock holds while the power gauge runs: once it is done, or
     // started over (back at step 1), the options answer again.
     if (panel && (referee->IsGaugeDone() || launch->mStep < 2))
@@ -127,7 +130,7 @@ void CTrainingGMMainState::Update() {
         panel->RefreshAngleButtons();
         panel->BlinkAngleButtons();
         panel->FollowStartButton();
-        if (panel->mStartHover && launch->mStep < 4)
+        if (takesKey && panel->mStartHover && launch->mStep < 4)
             CheckThrowKey();
     }
     if (launch->mStep >= 2)

@@ -5,6 +5,8 @@
 
 #include "CTrainingGMState.h"
 
+#include <PowerGauge.h>
+
 class CTrainingGMMainState : public CTrainingGMState {
 public:
     void OnEnter(int previousStateId) override;
@@ -20,4 +22,5 @@ private:
     void ApplyTestThrow();
     bool mTestThrowApplied = false;
     bool mGaugesReported = false;   // the test channel's "gauges": the throw has begun
+    GaugeHold mHold;
 };

@@ -47,6 +47,7 @@ void CTrainingGMOutroState::OnEnter(int) {
     SetWindowTextOf(kEndText, endText);
     CWindowEffectMgr::StartEffect(kEndText);
     gGUIMgr.Show("FrameEndMatch", true);
+    gGUIMgr.NewScreen();
     for (const char* window :
          {"FrameEndTournament", "FrameEndMatchAwards", "BtnEndMatchQuit", "BtnEndMatchChangeGameType", "textInfoEndMatchBG"})
         gGUIMgr.Show(window, false);

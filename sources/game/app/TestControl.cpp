@@ -458,7 +458,9 @@ void AdvanceInput() {
         return;
     switch (gPhase) {
     case PHASE_MOVED:
-        if (PointerAtTarget() || timedOut) {
+        // A person sees the screen before clicking it: a press the screen
+        // would take for the rest of a double click waits.
+        if ((PointerAtTarget() && gGUIMgr.TakesPressNow(float(gTargetX), float(gTargetY))) || timedOut) {
             if (timedOut)
                 PlatLog("TestControl: the pointer did not reach (%d, %d)", gTargetX, gTargetY);
             SendXEvent(ButtonPress, Button1);

@@ -159,15 +159,20 @@ float LaunchSet::BalanceAt(uint32_t elapsedMs, float crossingMs, bool rising)
     return rising ? x - 5.0f : 5.0f - x;
 }
 
+void LaunchSet::StartOver(RestartCause cause)
+{
+    Begin(mPlayer, mBall);
+    mRestarted = true;
+    mRestartCause = cause;
+}
+
 void LaunchSet::StepPower()
 {
     mPower = PowerAt(Now() - mPowerPhaseStart);
     const float minDistance = mAimGuide ? mAimGuide->mAxisMin : 0.0f;
     const float maxDistance = mAimGuide ? mAimGuide->mAxisMax : 0.0f;
     if (mValidated && mPower < minDistance) {
-        Begin(mPlayer, mBall);
-        mRestarted = true;
-        mRestartCause = RESTART_TOO_SOON;
+        StartOver(RESTART_TOO_SOON);
         return;
     }
     if (mPower > maxDistance || (mAimGuide && mPower > mAimGuide->GetMaxDistance())) {
@@ -175,9 +180,7 @@ void LaunchSet::StepPower()
             if (mPlayer)
                 mPlayer->mFatigue -= MALUS_PHYSIQUE_TEST_PUISSANCE;
             Trace("malus physique test de puissance: ", static_cast<float>(MALUS_PHYSIQUE_TEST_PUISSANCE));
-            Begin(mPlayer, mBall);
-            mRestarted = true;
-            mRestartCause = RESTART_PAST_TOP;
+            StartOver(RESTART_PAST_TOP);
             return;
         }
         mValidated = true;

@@ -101,8 +101,11 @@ public:
     bool mRestarted = false;
     // Why the power gauge last started over on its own; kept until the
     // gauge starts again or a new throw begins, so the panel can say it.
-    enum RestartCause { RESTART_NONE, RESTART_TOO_SOON, RESTART_PAST_TOP };
+    // A hold broken under the pause starts over as well, without a penalty.
+    enum RestartCause { RESTART_NONE, RESTART_TOO_SOON, RESTART_PAST_TOP, RESTART_HOLD_BROKEN };
     RestartCause mRestartCause = RESTART_NONE;
+    // The throw goes back to waiting for its start (step 1), for that cause.
+    void StartOver(RestartCause cause);
     std::string mThrowAnim, mStanceAnim, mFollowAnim;
     float mPresetPower = 0.0f;
     float mPresetShootingAngle = 0.0f;

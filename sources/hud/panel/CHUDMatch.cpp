@@ -368,9 +368,10 @@ void CHUDMatch::SayGaugeRestart(int32_t cause)
     CEGUI::Window* notice = gGUIMgr.GetWindow(kRestartNotice);
     if (!notice)
         return;
-    const char* key = cause == LaunchSet::RESTART_TOO_SOON   ? "GAUGE_TOO_SOON"
-                      : cause == LaunchSet::RESTART_PAST_TOP ? "GAUGE_PAST_TOP"
-                                                             : nullptr;
+    const char* key = cause == LaunchSet::RESTART_TOO_SOON      ? "GAUGE_TOO_SOON"
+                      : cause == LaunchSet::RESTART_PAST_TOP    ? "GAUGE_PAST_TOP"
+                      : cause == LaunchSet::RESTART_HOLD_BROKEN ? "GAUGE_HOLD_BROKEN"
+                                                                : nullptr;
     if (key)
         GuiSetWindowText(notice, GetText(key));
     notice->setVisible(key != nullptr);

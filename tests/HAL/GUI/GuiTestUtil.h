@@ -124,3 +124,60 @@ protected:
     NullGuiSession mSession;
     CEGUI::NullRenderer* mRenderer = nullptr;
 };
+
+// The pointer held still over a window while the window system reports a
+// burst of clicks at once (a double or triple click in one slow frame): the
+// input layer hands the GUI one press or release a frame, each as late as it
+// waited behind the others. `frame` runs one frame: the GUI's update, then
+// whatever the game does after it (a screen's or a state's update).
+struct BurstPointer {
+    static inline float x = 0.0f, y = 0.0f;
+    static inline bool down = false;
+    static inline uint32_t age = 0;
+    static bool Position(float& outX, float& outY) {
+        outX = x;
+        outY = y;
+        return true;
+    }
+    static uint16_t Channel(int channel) { return channel == CGUIMgr::CHANNEL_MOUSE_LEFT && down ? 0x00FF : 0; }
+    static uint32_t Age(int channel) { return channel == CGUIMgr::CHANNEL_MOUSE_LEFT ? age : 0; }
+
+    // Over the centre of the window, as the display draws it.
+    static void Over(const CEGUI::Window& window) {
+        const CEGUI::Rectf area = window.getUnclippedOuterRect().get();
+        const CEGUI::Sizef display = CEGUI::System::getSingleton().getRenderer()->getDisplaySize();
+        x = (area.d_min.d_x + area.d_max.d_x) * 0.5f / display.d_width;
+        y = (area.d_min.d_y + area.d_max.d_y) * 0.5f / display.d_height;
+    }
+    // Longer than the GUI's double click: the next press starts a click of
+    // its own, as a person's does once the screen is seen.
+    static void PastDoubleClick() {
+        const float timeout = CEGUI::System::getSingleton().getDefaultGUIContext().getMouseButtonMultiClickTimeout();
+        PlatSleep(unsigned(timeout * 1000.0f) + 50);
+    }
+    // `clicks` clicks reported together, then one frame with nothing new.
+    template <class Frame>
+    static void Burst(int clicks, Frame frame) {
+        for (uint32_t event = 0; event < uint32_t(2 * clicks); ++event) {
+            down = event % 2 == 0;
+            age = event;
+            frame();
+        }
+        age = 0;
+        frame();
+    }
+};
+
+// Installs BurstPointer as the GUI's mouse for a scope.
+class BurstPointerScope {
+public:
+    BurstPointerScope() : mSaved(CGUIMgr::InputHooks()) {
+        CGUIMgr::InputHooks() = {&BurstPointer::Position, &BurstPointer::Channel, &BurstPointer::Age};
+        BurstPointer::down = false;
+        BurstPointer::age = 0;
+    }
+    ~BurstPointerScope() { CGUIMgr::InputHooks() = mSaved; }
+
+private:
+    CGUIInputHooks mSaved;
+};

@@ -357,6 +357,7 @@ TEST_F(GuiMouseTest, AHeldButtonGoesDownOnceAndUpOnce)
     root->subscribeEvent(CEGUI::Window::EventMouseButtonUp, CEGUI::Event::Subscriber(&OnButtonUp));
     FakeMouse::x = 0.1f;   // over the root only
     FakeMouse::y = 0.5f;
+    mGui.Update();   // the menu drawn: the player sees it before pressing
 
     const struct {
         int channel;
@@ -403,7 +404,7 @@ protected:
         mInput.Init();
         sInput = &mInput;
         mSaved = CGUIMgr::InputHooks();
-        CGUIMgr::InputHooks() = {&FakeMouse::Position, &Channel};
+        CGUIMgr::InputHooks() = {&FakeMouse::Position, &Channel, &Age};
         LoadMenu();
         CEGUI::Window* play = mGui.GetWindow("Menu/Play");
         ASSERT_NE(play, nullptr);
@@ -411,6 +412,7 @@ protected:
         sClicks = 0;
         FakeMouse::x = 0.75f;   // over "Play"
         FakeMouse::y = 0.15f;
+        Frame();   // the menu drawn: the player sees it before clicking
     }
     void TearDown() override
     {
@@ -440,6 +442,7 @@ protected:
     }
 
     static uint16_t Channel(int channel) { return sInput->GetChannel(channel); }
+    static uint32_t Age(int channel) { return sInput->GetChannelAge(channel); }
     static bool OnClicked(const CEGUI::EventArgs&)
     {
         ++sClicks;
@@ -479,6 +482,84 @@ TEST_F(GuiClickTest, EveryPressAndReleaseBetweenTwoFramesClicksOnce)
         EXPECT_EQ(sClicks, c.clicks);
         EXPECT_EQ(pressed, c.clicks);
         EXPECT_EQ(mInput.GetChannel(CGUIMgr::CHANNEL_MOUSE_LEFT), 0);
+    }
+}
+
+// A button that moves the game to its next screen, double or triple
+// clicked: the later presses were made on the screen the first one left (the
+// window reported them with it, or they followed it within the GUI's double
+// click, the next screen drawn in between), so the next screen takes none of
+// them, whether it came after the frame (a menu's or a tournament screen's
+// "Continuer", answering the click) or at once from the press (the match's
+// end frames, answering the press). A click of its own, begun on the next
+// screen as drawn, moves it on at once.
+TEST_F(GuiClickTest, ADoubleClickMovesOneScreen)
+{
+    static int sScreens = 0;
+    static bool sLeaving = false;
+    static CGUIMgr* sGui = nullptr;
+    sGui = &mGui;
+    struct Way {
+        const char* what;
+        CEGUI::String event;
+        bool (*handler)(const CEGUI::EventArgs&);
+    };
+    const Way ways[] = {
+        {"the click leaves, the next screen loads after the frame", CEGUI::Window::EventMouseClick,
+         [](const CEGUI::EventArgs&) { return sLeaving = true; }},
+        {"the press shows the next frame at once", CEGUI::Window::EventMouseButtonDown,
+         [](const CEGUI::EventArgs&) {
+             ++sScreens;
+             sGui->NewScreen();
+             return true;
+         }},
+    };
+    struct Step {
+        unsigned sleepMs;     // wall clock before the frame
+        const char* events;   // the window's presses ('d') and releases ('u')
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> frames;
+    } gestures[] = {
+        {"one click", {{0, "du"}}},
+        {"a double click in one frame", {{0, "dudu"}}},
+        {"a triple click in one frame", {{0, "dududu"}}},
+        {"a double click 100 ms apart over frames", {{0, "d"}, {0, "u"}, {0, ""}, {0, ""}, {100, "d"}, {0, "u"}}},
+    };
+    for (const Way& way : ways) {
+        for (const auto& gesture : gestures) {
+            SCOPED_TRACE(std::string(way.what) + ", " + gesture.what);
+            const auto bind = [this, &way] {
+                mGui.GetWindow("Menu/Play")->subscribeEvent(way.event, CEGUI::Event::Subscriber(way.handler));
+            };
+            const auto frame = [this, &bind](const std::string& events) {
+                Frame(events);
+                if (sLeaving) {
+                    sLeaving = false;
+                    ++sScreens;
+                    ASSERT_TRUE(mGui.LoadLayout("menu.layout"));
+                    bind();
+                }
+            };
+            ASSERT_TRUE(mGui.LoadLayout("menu.layout"));
+            bind();
+            frame("");
+            BurstPointer::PastDoubleClick();
+            sScreens = 0;
+            for (const Step& step : gesture.frames) {
+                PlatSleep(step.sleepMs);
+                frame(step.events);
+            }
+            for (int settle = 0; settle < 8; ++settle)
+                frame("");
+            EXPECT_EQ(sScreens, 1);
+            BurstPointer::PastDoubleClick();
+            frame("du");
+            for (int settle = 0; settle < 3; ++settle)
+                frame("");
+            EXPECT_EQ(sScreens, 2);
+        }
     }
 }
 

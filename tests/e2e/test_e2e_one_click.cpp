@@ -1,0 +1,124 @@
+// A person's pointer on screens that follow one another: a double click on a
+// cup's first tournament screen, sent from outside the game as a person's
+// (xdotool, 100 ms between the clicks), moves one screen; and the start
+// button held while the pause opens, let go under it and the pause left,
+// starts the throw over without "Trop loin" or its penalty.
+#include <E2EDriver.h>
+#include <FrameChecks.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const int kMainMenu = 2, kMatch = 0, kCupMenus = 5, kDemoMenu = 7;
+
+size_t Count(const e2e::GameRun& game, const std::string& prefix) {
+    size_t n = 0;
+    for (const std::string& line : game.Lines())
+        n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+// Clicks until the report shows `line` (a screen may take a click only
+// once it is drawn and its button enabled).
+bool ClickUntil(e2e::GameRun& game, const char* window, const std::string& line) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        game.Click(window, 5);
+        if (game.Reaches("^" + line + "$", 3))
+            return true;
+    }
+    return false;
+}
+
+TEST(OneClick, ADoubleClickOnACupsFirstTournamentScreenMovesOneScreen) {
+    e2e::GameRun game("one_click_cup");
+    game.Seed(7);
+    game.Arg("--main-menu");
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.WaitFor("^mode " + std::to_string(kMainMenu) + "$", 120)) << game.Log();
+    ASSERT_TRUE(game.Click("btn_competition"));
+    ASSERT_TRUE(game.Click("btn_coupe"));
+    ASSERT_TRUE(game.Reaches("^mode " + std::to_string(kCupMenus) + "$", 60)) << game.Log();
+    ASSERT_TRUE(game.Click("Slot1"));
+    ASSERT_TRUE(game.Click("BtnCreate"));
+    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 1")) << game.Log();
+    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 2")) << game.Log();
+    ASSERT_TRUE(game.Click("BtnFaceToFace"));
+    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 3")) << game.Log();
+    ASSERT_TRUE(game.Click("BtnFrance"));
+    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 4")) << game.Log();
+    ASSERT_TRUE(game.Click("RegionListBox"));
+    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 5")) << game.Log();
+    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 6")) << game.Log();
+    ASSERT_TRUE(ClickUntil(game, "BtnValid", "mode " + std::to_string(kMatch))) << game.Log();
+
+    // The cup opens on its last sixteen, then its result tree, then the match.
+    ASSERT_TRUE(game.Reaches("^tournament screen 9 5$", 180)) << game.Log();
+    ASSERT_TRUE(game.Queue({"wait 1000"})) << game.Log();
+    ASSERT_TRUE(game.OutsideClicks("BtnValid", 2, 100)) << game.Log();
+    ASSERT_TRUE(game.Reaches("^tournament screen 10 6$", 60)) << game.Log();
+    ASSERT_TRUE(game.Queue({"wait 3000"})) << game.Log();
+    const std::filesystem::path tree = game.Screenshot("after_double_click.png");
+    EXPECT_FALSE(tree.empty());
+    EXPECT_EQ(Count(game, "tournament screen "), 2u) << game.Log();
+    EXPECT_EQ(Count(game, "state CQMGMIntroState"), 0u) << game.Log();
+    // One more click, begun on the tree as drawn, goes on to the match.
+    ASSERT_TRUE(game.OutsideClicks("BtnValid", 1, 100)) << game.Log();
+    EXPECT_TRUE(game.Reaches("^state CQMGMIntroState$", 120)) << game.Log();
+    game.Command("quit");
+    EXPECT_TRUE(game.WaitExit(60));
+}
+
+// The toss result waits for the human's answer; any button it shows will do.
+bool WaitHumanTurn(e2e::GameRun& game, int seconds) {
+    for (int waited = 0; waited < seconds; waited += 2) {
+        if (game.Saw("^turn 0 human$"))
+            return true;
+        if (!game.Running())
+            return false;
+        for (const char* button : {"ButtonValid", "ButtonHead", "ButtonOK"})
+            if (!game.Saw("^turn 0 human$"))
+                game.Click(button, 2);
+        game.WaitFor("^turn 0 human$", 2);
+    }
+    return game.Saw("^turn 0 human$");
+}
+
+TEST(OneClick, AHoldLetGoUnderThePauseStartsTheThrowOverWithoutAPenalty) {
+    e2e::GameRun game("one_click_pause_hold");
+    game.Seed(20261210);
+    game.FixedStepMs(40);
+    game.Toss(0);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.WaitFor("^mode " + std::to_string(kDemoMenu) + "$", 120)) << game.Log();
+    ASSERT_TRUE(game.Tap("btn_competition")) << game.Log();
+    ASSERT_TRUE(WaitHumanTurn(game, 180)) << game.Log();
+    // The gauge climbs 360 ms, the pause opens over it (Escape), the button
+    // comes up under the pause, and "Retour" leaves it; game time stands
+    // still under the pause, then 3 s go by.
+    ASSERT_TRUE(game.Queue({"tap BtnShooter", "tap BtnAngle2", "press BtnStart", "wait 360", "key Escape",
+                            "release", "screenshot pause_hold_paused.png", "click BtnPauseBack", "wait 3000",
+                            "screenshot pause_hold_after.png"},
+                           180))
+        << game.Log();
+    EXPECT_TRUE(game.Saw("^gauge restart hold broken$")) << game.Log();
+    EXPECT_FALSE(game.Saw("^gauge restart past top$")) << game.Log();
+    e2e::FrameLayout after;
+    ASSERT_TRUE(after.Load(e2e::LayoutOf(game.ControlDir() / "pause_hold_after.png")));
+    const e2e::LaidWindow* notice = after.Window("TextThrowOutcome");
+    ASSERT_NE(notice, nullptr) << "the restart is not said";
+    EXPECT_TRUE(notice->text == "Pause : appuyez encore" || notice->text == "Paused: press again") << notice->text;
+    // The throw is the player's again: a hold and a release make it.
+    ASSERT_TRUE(game.Queue({"press BtnStart", "wait 600", "release", "wait 400", "tap BtnStart"}, 120)) << game.Log();
+    EXPECT_TRUE(game.Reaches("^state CQMGMLaunchResultState$", 120)) << game.Log();
+    game.Command("quit");
+    EXPECT_TRUE(game.WaitExit(60));
+}
+
+}  // namespace
