@@ -176,8 +176,8 @@ TEST_F(ReplayedContactsTest, AThrowShownFromItsPlacesSoundsAsTheSimulatedThrow)
     // The throw did what the test is about: landed, rolled, knocked.
     const float landing = First(thrower.heard[1], HitGround);
     ASSERT_GT(landing, 0.0f) << "the thrown ball was not heard landing";
-    const int knocks = Count(thrower.heard[1], HitBall) + Count(thrower.heard[2], HitBall);
-    ASSERT_GE(knocks, 1) << "the thrown ball did not reach the lying one";
+    const float knock = First(thrower.heard[1], HitBall);
+    ASSERT_GT(knock, 0.0f) << "the thrown ball did not reach the lying one";
     EXPECT_TRUE(thrower.heard[0].empty());
 
     // Every frame as taken, and one in six (a thrower at 10 frames a second
@@ -189,6 +189,7 @@ TEST_F(ReplayedContactsTest, AThrowShownFromItsPlacesSoundsAsTheSimulatedThrow)
         EXPECT_EQ(Count(shown.heard[1], HitGround), 1);
         EXPECT_NEAR(First(shown.heard[1], HitGround), landing, 0.1f);
         EXPECT_EQ(Count(shown.heard[1], HitBall) + Count(shown.heard[2], HitBall), 1);
+        EXPECT_NEAR(First(shown.heard[1], HitBall), knock, 0.1f) << "the striker's report comes first";
         EXPECT_EQ(Count(shown.heard[2], HitGround), 0) << "the knocked ball never left the ground";
         EXPECT_TRUE(shown.heard[0].empty()) << "the target ball is silent";
         // Rolling while the ball rolls on the ground at a good pace, and

@@ -284,11 +284,11 @@ void ReplayedContacts::Dispatch(const Event& event)
         break;
     case HIT: {
         // Both listeners hear the contact, the one whose report comes first
-        // plays it: the ball that was hit, so that the sound takes the
-        // striker's speed toward it.
-        const bool struck = event.velocity.squaredLength() <= event.otherVelocity.squaredLength();
-        CKEMSceneNode* first = struck ? node : other;
-        CKEMSceneNode* second = struck ? other : node;
+        // plays it. On the thrower's machine that is the striker's: the
+        // physics meets the ball thrown last before the others.
+        const bool striker = event.velocity.squaredLength() >= event.otherVelocity.squaredLength();
+        CKEMSceneNode* first = striker ? node : other;
+        CKEMSceneNode* second = striker ? other : node;
         for (CKEMSceneNode* n : {first, second}) {
             CKEMSceneNodeInterface* l = n->GetContactListener();
             if (l && !info.handled)
