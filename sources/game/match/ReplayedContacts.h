@@ -47,8 +47,6 @@ public:
     // The replay is over: any roll still heard is ended, and all forgotten.
     void Finish();
 
-    const std::vector<Event>& Events() const { return mEvents; }
-
 private:
     void Dispatch(const Event& event);
 
