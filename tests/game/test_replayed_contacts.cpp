@@ -246,4 +246,47 @@ TEST(ReplayedContactsDerive, StillBallsAndBallsPassingApartMakeNoContact)
     }
 }
 
+// A throw taken at 10 frames a second (played 16 ms apart) that lands on a
+// ground sloping 2 % and rolls on down it: one landing, at the speed of the
+// impact, though the ball never stops going down.
+TEST(ReplayedContactsDerive, ALandingOnASlopeIsHeardOnceAtItsSpeed)
+{
+    const float r = 0.0375f, g = 9.81f, slope = 0.02f, h = 0.001f;
+    auto ground = [&](float z) { return r + slope * (z - 8.0f); };
+    Ogre::Vector3 p(0.0f, 0.6f, 8.0f), v(0.0f, 2.0f, -5.0f);
+    ReplayedContacts::Track track;
+    float impact = 0.0f;
+    bool landed = false;
+    for (int step = 0; step <= 4000; ++step) {
+        if (step % 100 == 0)
+            track.push_back(p);
+        if (!landed) {
+            v.y -= g * h;
+            p += v * h;
+            if (p.y <= ground(p.z)) {
+                impact = v.length();
+                landed = true;
+                v = Ogre::Vector3(0.0f, 0.0f, v.z * 0.6f);
+            }
+        }
+        if (landed) {
+            v.z = std::min(0.0f, v.z + 1.0f * h);   // slows by 1 m/s²
+            p.z += v.z * h;
+            p.y = ground(p.z);
+        }
+    }
+    ASSERT_TRUE(landed);
+    const ReplayedContacts::Track still(track.size(), Ogre::Vector3(1.0f, r, 2.0f));
+    int landings = 0;
+    for (const ReplayedContacts::Event& e : ReplayedContacts::Derive({still, track}, 0.016f, g)) {
+        EXPECT_EQ(e.ball, 1);
+        if (e.kind != ReplayedContacts::LAND)
+            continue;
+        ++landings;
+        EXPECT_NEAR(e.velocity.length(), impact, impact * 0.1f);
+    }
+    EXPECT_EQ(landings, 1);
+    EXPECT_NEAR(ReplayedContacts::RealSpacing({still, track}, 0.016f, g), 0.1f, 0.005f);
+}
+
 }  // namespace

@@ -156,12 +156,17 @@ float ReplayedContacts::RealSpacing(const std::vector<Track>& tracks, float spac
     for (const Track& t : tracks) {
         if (t.size() < 3 || t[1].distance(t[0]) < kStillStep)
             continue;
+        // The flight ends where its fall is cut short: at least halved from
+        // one frame to the next (in flight it only grows, give or take a
+        // physics step), even where the ball then rolls down a slope.
         size_t landing = 0;
-        for (size_t k = 1; k + 1 < t.size() && !landing; ++k)
-            if (t[k].y < t[k - 1].y && t[k + 1].y >= t[k].y - kStillStep)
+        for (size_t k = 1; k + 1 < t.size() && !landing; ++k) {
+            const float fall = t[k].y - t[k - 1].y;
+            if (fall < -kStillStep && t[k + 1].y - t[k].y > fall / 2.0f)
                 landing = k;
+        }
         // The frame before the landing may hold the impact.
-        if (landing < 6)
+        if (landing < 4)
             continue;
         const size_t last = landing - 2, middle = last / 2;
         const float early = (t[middle].y - t[0].y) / float(middle);
