@@ -289,4 +289,38 @@ TEST(ReplayedContactsDerive, ALandingOnASlopeIsHeardOnceAtItsSpeed)
     EXPECT_NEAR(ReplayedContacts::RealSpacing({still, track}, 0.016f, g), 0.1f, 0.005f);
 }
 
+// Two throws of a LAN match as the thrower sent them (10 frames a second,
+// played 16 ms apart): each ball reaches the ground a few milliseconds
+// before a frame, so the frame after its landing still falls a little.
+TEST(ReplayedContactsDerive, ABallArrivingLateInAFrameIsHeardLandingOnce)
+{
+    struct Case {
+        const char* what;
+        std::vector<float> y;
+        uint32_t landing;
+    } cases[] = {
+        {"a pointed ball",
+         {1.1415f, 1.4351f, 1.6307f, 1.7281f, 1.7274f, 1.6287f, 1.4318f, 1.1369f, 0.7438f, 0.2526f, 0.0532f,
+          0.0375f, 0.0375f, 0.0375f, 0.0375f, 0.0375f},
+         9},
+        {"a shot",
+         {1.4879f, 1.4156f, 1.2452f, 0.9767f, 0.6101f, 0.1454f, 0.0607f, 0.0374f, 0.0375f, 0.0375f, 0.0375f, 0.0375f},
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplayedContacts::Track track;
+        for (size_t f = 0; f < c.y.size(); ++f)   // 4.4 m/s on, then slowing to a stop
+            track.push_back(Ogre::Vector3(0.0f, c.y[f], 0.44f * float(std::min<size_t>(f, 12)) -
+                                                            0.01f * float(f > 12 ? f - 12 : 0)));
+        const ReplayedContacts::Track still(track.size(), Ogre::Vector3(1.0f, 0.0375f, 2.0f));
+        std::vector<uint32_t> landings;
+        for (const ReplayedContacts::Event& e : ReplayedContacts::Derive({still, track}, 0.016f, 9.81f))
+            if (e.kind == ReplayedContacts::LAND)
+                landings.push_back(e.frame);
+        EXPECT_EQ(landings, std::vector<uint32_t>{c.landing});
+        EXPECT_NEAR(ReplayedContacts::RealSpacing({still, track}, 0.016f, 9.81f), 0.1f, 0.01f);
+    }
+}
+
 }  // namespace

@@ -10,8 +10,9 @@ namespace {
 
 // Vertical speeds (m/s) that tell the ground from the air. A flight gains
 // g x spacing of falling speed each frame; the ground stops a fall at once.
-const float kLandingSpeed = 0.5f;   // falling into a frame at least this fast...
-const float kFlatSpeed = 0.15f;     // ...and out of it no faster than this: landed
+const float kLandingSpeed = 0.5f;   // falling into a frame at least this fast, and out
+                                    // of it less than half as fast: landed
+const float kFlatSpeed = 0.15f;     // neither rising nor falling
 const float kLiftSpeed = 0.3f;      // rising off the ground: a bounce or a knock
 const float kDropSpeed = 1.0f;      // falling off the ground (off an edge)
 // A flight passes through "flat" for two frames at most around its top:
@@ -64,8 +65,12 @@ void GroundContacts(int ball, const ReplayedContacts::Track& t, const Motion& m,
     for (size_t k = 1; k < n; ++k) {
         const Ogre::Vector3& in = m.in[k];
         const Ogre::Vector3& out = m.out[k];
+        bool landed = false;
         if (air) {
-            if (in.y < -kLandingSpeed && out.y > -kFlatSpeed) {
+            // In flight the fall only grows from frame to frame (give or take
+            // a physics step); the ground cuts it short, within the frame or
+            // within the next when the ball arrives late in it.
+            if (in.y < -kLandingSpeed && out.y > in.y / 2.0f) {
                 // The frame's fall is cut short by the ground: the impact came
                 // during it, faster than the last whole frames of flight by
                 // what gravity added since (read over three of them: single
@@ -79,6 +84,7 @@ void GroundContacts(int ball, const ReplayedContacts::Track& t, const Motion& m,
                 }
                 events.push_back({uint32_t(k), E::LAND, ball, -1, impact, Ogre::Vector3::ZERO});
                 air = false;
+                landed = true;
                 flat = 0;
             } else if (std::fabs(in.y) < kFlatSpeed && std::fabs(out.y) < kFlatSpeed &&
                        t[k].distance(t[k - 1]) >= kStillStep) {
@@ -90,7 +96,8 @@ void GroundContacts(int ball, const ReplayedContacts::Track& t, const Motion& m,
                 continue;
             }
         }
-        if (out.y > kLiftSpeed || out.y < -kDropSpeed) {
+        // The frame of a landing may still hold the end of the fall.
+        if (out.y > kLiftSpeed || (out.y < -kDropSpeed && !landed)) {
             events.push_back({uint32_t(k), E::LEAVE, ball, -1, Ogre::Vector3::ZERO, Ogre::Vector3::ZERO});
             air = true;
             flying = k;
@@ -99,8 +106,11 @@ void GroundContacts(int ball, const ReplayedContacts::Track& t, const Motion& m,
             continue;
         }
         const bool moving = out.length() * dt >= kStillStep;
+        Ogre::Vector3 roll = moving ? out : Ogre::Vector3::ZERO;
+        if (landed)
+            roll.y = std::max(roll.y, 0.0f);
         if (moving || rolling)
-            events.push_back({uint32_t(k), E::ROLL, ball, -1, moving ? out : Ogre::Vector3::ZERO, Ogre::Vector3::ZERO});
+            events.push_back({uint32_t(k), E::ROLL, ball, -1, roll, Ogre::Vector3::ZERO});
         rolling = moving;
     }
 }
