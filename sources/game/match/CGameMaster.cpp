@@ -10,6 +10,7 @@
 #include <CKEMSceneParticleEffect.h>
 #include "LaunchSet.h"
 #include "MatchState.h"
+#include "ReplayedContacts.h"
 #include "Team.h"
 #include "Terrain.h"
 
@@ -34,6 +35,7 @@
 #include <OgrePass.h>
 #include <OgreTechnique.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,20 +61,42 @@ float EstimateRolling(const CRollingEstimator* estimator, float angle, float eff
     return estimator ? estimator->Estimate(angle, effect, speed) : 0.0f;
 }
 
+// A peer's throw is shown, not simulated: its contacts come from its places.
+ReplayedContacts gPeerThrowContacts;
+
 void ReplayStart()
 {
     gReplayMgr.StartReplay(gTimer.GetTimeMs());
     gReplayMgr.TakeReceivedState();
+    std::vector<CKEMSceneNode*> nodes;
+    std::vector<ReplayedContacts::Track> tracks;
+    std::vector<uint32_t> times;
+    const uint32_t frames = std::min(gReplayMgr.mWriteIndex, gReplayMgr.mCapacity);
+    for (uint32_t f = 0; f < frames; ++f)
+        times.push_back(gReplayMgr.FrameTime(f));
+    for (CReplayEntity* e = gReplayMgr.mEntities.GetHead(); e; e = e->mNext) {
+        if (!e->mNode || !e->mRecords)
+            continue;
+        nodes.push_back(e->mNode);
+        tracks.emplace_back();
+        for (uint32_t f = 0; f < frames && f < e->mCapacity; ++f)
+            tracks.back().emplace_back(e->mRecords[f].position[0], e->mRecords[f].position[1],
+                                       e->mRecords[f].position[2]);
+    }
+    gPeerThrowContacts.Start(nodes, tracks, times, Find("terrain"), gPhysicMgr.GetGravity().length());
 }
 
 bool ReplayPlay(uint32_t now)
 {
+    // Before the step: the last one gives the balls their physics back.
+    gPeerThrowContacts.Play(now - gReplayMgr.mReplayStart);
     // The replay manager answers false once the recording has been played out.
     return !gReplayMgr.Replay(now);
 }
 
 void ReplayFinish(std::vector<CBall*> balls)
 {
+    gPeerThrowContacts.Finish();
     gReplayMgr.ApplyFinalState(std::move(balls));
 }
 

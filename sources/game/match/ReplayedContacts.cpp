@@ -1,0 +1,318 @@
+#include "ReplayedContacts.h"
+
+#include <CKEMSceneNode.h>
+#include <CPhysicObject.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Vertical speeds (m/s) that tell the ground from the air. A flight gains
+// g x spacing of falling speed each frame; the ground stops a fall at once.
+const float kLandingSpeed = 0.5f;   // falling into a frame at least this fast, and out
+                                    // of it less than half as fast: landed
+const float kFlatSpeed = 0.15f;     // neither rising nor falling
+const float kLiftSpeed = 0.3f;      // rising off the ground: a bounce or a knock
+const float kDropSpeed = 1.0f;      // falling off the ground (off an edge)
+// A flight passes through "flat" for two frames at most around its top:
+// more means the ball is on the ground after all.
+const int kFlatFramesOnGround = 3;
+// A place that moves less than this between frames stands still.
+const float kStillStep = 1e-4f;
+// Two balls met when both changed their course by at least this, in opposite
+// ways (the push each gives the other), within reach of each other.
+const float kHitKick = 0.25f;      // m/s
+const float kBallsTouch = 0.075f;  // m between the centres of two boules in contact
+const float kHitReach = 0.05f;     // m of slack on top of the frames' steps
+// Frames after a meeting in which the same two balls do not meet again: the
+// push of one contact shows over two or three frames.
+const uint32_t kHitFrames = 3;
+
+Ogre::Vector3 Flat(const Ogre::Vector3& v) { return Ogre::Vector3(v.x, 0.0f, v.z); }
+
+struct Motion {
+    std::vector<Ogre::Vector3> in, out;   // velocity into and out of each frame
+};
+
+Motion Velocities(const ReplayedContacts::Track& t, float dt)
+{
+    Motion m;
+    const size_t n = t.size();
+    m.in.assign(n, Ogre::Vector3::ZERO);
+    m.out.assign(n, Ogre::Vector3::ZERO);   // the last frame: at rest
+    for (size_t k = 1; k < n; ++k) {
+        m.in[k] = (t[k] - t[k - 1]) / dt;
+        m.out[k - 1] = m.in[k];
+    }
+    return m;
+}
+
+// One ball's ground contacts, in order.
+void GroundContacts(int ball, const ReplayedContacts::Track& t, const Motion& m, float dt, float gravity,
+                    std::vector<ReplayedContacts::Event>& events)
+{
+    using E = ReplayedContacts;
+    const size_t n = t.size();
+    if (n < 2)
+        return;
+    // Every ball of a throw lies on the ground at its start but the thrown
+    // one, which leaves the hand.
+    bool air = t[1].distance(t[0]) >= kStillStep;
+    bool rolling = false;
+    int flat = 0;
+    size_t flying = 0;   // the frame the ball's flight began
+    for (size_t k = 1; k < n; ++k) {
+        const Ogre::Vector3& in = m.in[k];
+        const Ogre::Vector3& out = m.out[k];
+        bool landed = false;
+        if (air) {
+            // In flight the fall only grows from frame to frame (give or take
+            // a physics step); the ground cuts it short, within the frame or
+            // within the next when the ball arrives late in it.
+            if (in.y < -kLandingSpeed && out.y > in.y / 2.0f) {
+                // The frame's fall is cut short by the ground: the impact came
+                // during it, faster than the last whole frames of flight by
+                // what gravity added since (read over three of them: single
+                // frames hold a varying number of physics steps).
+                Ogre::Vector3 impact = in;
+                const size_t from = std::max(flying, k >= 4 ? k - 4 : size_t(0));
+                if (k >= from + 2) {
+                    const float frames = float(k - 1 - from);
+                    impact = (t[k - 1] - t[from]) / (frames * dt);
+                    impact.y -= gravity * dt * (frames / 2.0f + 0.5f);
+                }
+                events.push_back({uint32_t(k), E::LAND, ball, -1, impact, Ogre::Vector3::ZERO});
+                air = false;
+                landed = true;
+                flat = 0;
+            } else if (std::fabs(in.y) < kFlatSpeed && std::fabs(out.y) < kFlatSpeed &&
+                       t[k].distance(t[k - 1]) >= kStillStep) {
+                if (++flat < kFlatFramesOnGround)
+                    continue;
+                air = false;   // on the ground without a landing to hear
+            } else {
+                flat = 0;
+                continue;
+            }
+        }
+        // The frame of a landing may still hold the end of the fall.
+        if (out.y > kLiftSpeed || (out.y < -kDropSpeed && !landed)) {
+            events.push_back({uint32_t(k), E::LEAVE, ball, -1, Ogre::Vector3::ZERO, Ogre::Vector3::ZERO});
+            air = true;
+            flying = k;
+            rolling = false;
+            flat = 0;
+            continue;
+        }
+        const bool moving = out.length() * dt >= kStillStep;
+        Ogre::Vector3 roll = moving ? out : Ogre::Vector3::ZERO;
+        if (landed)
+            roll.y = std::max(roll.y, 0.0f);
+        if (moving || rolling)
+            events.push_back({uint32_t(k), E::ROLL, ball, -1, roll, Ogre::Vector3::ZERO});
+        rolling = moving;
+    }
+}
+
+// Balls that met: each pushed the other, so both changed course at once, in
+// opposite ways, while near each other.
+void BallContacts(const std::vector<ReplayedContacts::Track>& tracks, const std::vector<Motion>& motion,
+                  std::vector<ReplayedContacts::Event>& events)
+{
+    const size_t balls = tracks.size();
+    for (size_t a = 0; a < balls; ++a) {
+        for (size_t b = a + 1; b < balls; ++b) {
+            const size_t n = std::min(tracks[a].size(), tracks[b].size());
+            uint32_t quietUntil = 0;
+            for (size_t k = 1; k + 1 < n; ++k) {
+                if (k < quietUntil)
+                    continue;
+                // From before frame k to after frame k + 1: a contact between
+                // two frames shows whole in it.
+                const Ogre::Vector3 ka = Flat(motion[a].out[k + 1] - motion[a].in[k]);
+                const Ogre::Vector3 kb = Flat(motion[b].out[k + 1] - motion[b].in[k]);
+                if (ka.length() < kHitKick || kb.length() < kHitKick || ka.dotProduct(kb) >= 0.0f)
+                    continue;
+                float nearest = tracks[a][k].distance(tracks[b][k]);
+                float step = 0.0f;
+                for (size_t j = k - 1; j <= k + 2 && j < n; ++j) {
+                    nearest = std::min(nearest, tracks[a][j].distance(tracks[b][j]));
+                    if (j + 1 < n)
+                        step = std::max({step, tracks[a][j + 1].distance(tracks[a][j]),
+                                         tracks[b][j + 1].distance(tracks[b][j])});
+                }
+                if (nearest > kBallsTouch + kHitReach + step)
+                    continue;
+                events.push_back({uint32_t(k), ReplayedContacts::HIT, int(a), int(b), motion[a].in[k],
+                                  motion[b].in[k]});
+                quietUntil = uint32_t(k) + kHitFrames;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+float ReplayedContacts::RealSpacing(const std::vector<Track>& tracks, float spacing, float gravity)
+{
+    if (!(spacing > 0.0f) || !(gravity > 0.0f))
+        return spacing;
+    // In flight a ball's height is a parabola of the frame k whose k² term
+    // is -g dt² / 2. The thrown ball's first flight, read
+    // over its whole length (single frames hold a varying number of physics
+    // steps), gives dt.
+    std::vector<float> found;
+    for (const Track& t : tracks) {
+        if (t.size() < 3 || t[1].distance(t[0]) < kStillStep)
+            continue;
+        // The flight ends where its fall is cut short: at least halved from
+        // one frame to the next (in flight it only grows, give or take a
+        // physics step), even where the ball then rolls down a slope.
+        size_t landing = 0;
+        for (size_t k = 1; k + 1 < t.size() && !landing; ++k) {
+            const float fall = t[k].y - t[k - 1].y;
+            if (fall < -kStillStep && t[k + 1].y - t[k].y > fall / 2.0f)
+                landing = k;
+        }
+        // The frame before the landing may hold the impact.
+        if (landing < 4)
+            continue;
+        const size_t last = landing - 2, middle = last / 2;
+        const float early = (t[middle].y - t[0].y) / float(middle);
+        const float late = (t[last].y - t[middle].y) / float(last - middle);
+        const float bend = (late - early) / float(last);   // -g dt² / 2
+        if (bend < 0.0f)
+            found.push_back(std::sqrt(-2.0f * bend / gravity));
+    }
+    if (found.empty())
+        return spacing;
+    std::nth_element(found.begin(), found.begin() + found.size() / 2, found.end());
+    const float real = found[found.size() / 2];
+    // Frames are never taken much closer than the replay plays them; a
+    // spacing far beyond it is no flight's.
+    if (!std::isfinite(real) || real < spacing * 0.5f || real > spacing * 20.0f)
+        return spacing;
+    return real;
+}
+
+std::vector<ReplayedContacts::Event> ReplayedContacts::Derive(const std::vector<Track>& tracks, float spacing,
+                                                              float gravity)
+{
+    std::vector<Event> events;
+    if (!(spacing > 0.0f))
+        return events;
+    const float dt = RealSpacing(tracks, spacing, gravity);
+    std::vector<Motion> motion;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        motion.push_back(Velocities(tracks[i], dt));
+        GroundContacts(int(i), tracks[i], motion.back(), dt, gravity, events);
+    }
+    BallContacts(tracks, motion, events);
+    std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return x.frame < y.frame; });
+    return events;
+}
+
+void ReplayedContacts::Start(const std::vector<CKEMSceneNode*>& nodes, const std::vector<Track>& tracks,
+                             const std::vector<uint32_t>& frameTimes, CKEMSceneNode* ground, float gravity)
+{
+    mNodes = nodes;
+    mRolling.assign(nodes.size(), false);
+    mFrameTimes = frameTimes;
+    mGround = ground;
+    mNext = 0;
+    mEvents.clear();
+    if (frameTimes.size() < 2 || nodes.size() != tracks.size())
+        return;
+    const float spacing = float(frameTimes[1] - frameTimes[0]) / 1000.0f;
+    mEvents = Derive(tracks, spacing, gravity);
+}
+
+void ReplayedContacts::Play(uint32_t elapsed)
+{
+    while (mNext < mEvents.size()) {
+        const Event& event = mEvents[mNext];
+        if (event.frame >= mFrameTimes.size() || mFrameTimes[event.frame] > elapsed)
+            break;
+        ++mNext;
+        Dispatch(event);
+    }
+}
+
+void ReplayedContacts::Finish()
+{
+    // A replay cut short leaves its rolls to end here: the balls lie still.
+    ContactInfo info;
+    for (size_t i = 0; i < mNodes.size(); ++i) {
+        CKEMSceneNode* node = mNodes[i];
+        CKEMSceneNodeInterface* listener = node ? node->GetContactListener() : nullptr;
+        if (mRolling[i] && listener && mGround)
+            listener->OnContactContinue(node, mGround, info);
+    }
+    mNodes.clear();
+    mRolling.clear();
+    mEvents.clear();
+    mFrameTimes.clear();
+    mNext = 0;
+    mGround = nullptr;
+}
+
+void ReplayedContacts::Dispatch(const Event& event)
+{
+    if (event.ball < 0 || size_t(event.ball) >= mNodes.size())
+        return;
+    CKEMSceneNode* node = mNodes[size_t(event.ball)];
+    CKEMSceneNode* other = event.kind == HIT && event.other >= 0 && size_t(event.other) < mNodes.size()
+                               ? mNodes[size_t(event.other)]
+                               : mGround;
+    if (!node || !other)
+        return;
+    CPhysicObject* body = node->getPhysicObject();
+    CPhysicObject* otherBody = event.kind == HIT ? other->getPhysicObject() : nullptr;
+    // A ball the physics moves has its own contacts; the listeners read the
+    // speeds off the bodies, which the replay leaves as they were.
+    if (!body || body->IsActive() || (otherBody && otherBody->IsActive()))
+        return;
+    const Ogre::Vector3 kept = body->getLinearVelocity();
+    const Ogre::Vector3 otherKept = otherBody ? otherBody->getLinearVelocity() : Ogre::Vector3::ZERO;
+    body->setLinearVelocity(event.velocity);
+    if (otherBody)
+        otherBody->setLinearVelocity(event.otherVelocity);
+
+    ContactInfo info;
+    node->GetPosition(info.position, 2);
+    CKEMSceneNodeInterface* listener = node->GetContactListener();
+    switch (event.kind) {
+    case LAND:
+        if (listener)
+            listener->OnContact(node, other, info);
+        break;
+    case ROLL:
+        if (listener)
+            listener->OnContactContinue(node, other, info);
+        mRolling[size_t(event.ball)] = event.velocity != Ogre::Vector3::ZERO;
+        break;
+    case LEAVE:
+        if (listener)
+            listener->OnContactEnd(node, other);
+        mRolling[size_t(event.ball)] = false;
+        break;
+    case HIT: {
+        // Both listeners hear the contact, the one whose report comes first
+        // plays it. On the thrower's machine that is the striker's: the
+        // physics meets the ball thrown last before the others.
+        const bool striker = event.velocity.squaredLength() >= event.otherVelocity.squaredLength();
+        CKEMSceneNode* first = striker ? node : other;
+        CKEMSceneNode* second = striker ? other : node;
+        for (CKEMSceneNode* n : {first, second}) {
+            CKEMSceneNodeInterface* l = n->GetContactListener();
+            if (l && !info.handled)
+                l->OnContact(n, n == first ? second : first, info);
+        }
+        break;
+    }
+    }
+    body->setLinearVelocity(kept);
+    if (otherBody)
+        otherBody->setLinearVelocity(otherKept);
+}

@@ -1,0 +1,59 @@
+// The contacts of a throw that is shown from recorded places instead of being
+// simulated here (a LAN peer's throw): its balls are out of the physics, so
+// no contact reaches their listeners and the throw would be silent. The
+// contacts are read off the places -- a ball reaching the ground, leaving it,
+// moving on it, two balls meeting -- and handed to the balls' own contact
+// listeners when the replay shows them, so that the throw sounds (and kicks
+// up its dust) as it did on the thrower's machine.
+#pragma once
+
+#include <OgreVector.h>
+
+#include <cstdint>
+#include <vector>
+
+class CKEMSceneNode;
+
+class ReplayedContacts {
+public:
+    enum Kind { LAND, ROLL, LEAVE, HIT };
+    struct Event {
+        uint32_t frame;
+        Kind kind;
+        int ball;
+        int other;                    // HIT: the ball met
+        Ogre::Vector3 velocity;       // m/s; LAND: at the impact, HIT: before it
+        Ogre::Vector3 otherVelocity;  // HIT: the other ball's before it
+    };
+    using Track = std::vector<Ogre::Vector3>;   // one ball's centre, frame by frame
+
+    // The contacts of tracks whose frames are `spacing` seconds apart as the
+    // replay plays them. The sender's frames may have been taken further
+    // apart (a slow machine, thinned frames): the real spacing is read off a
+    // flight's fall under `gravity` (m/s²) so that the speeds are the throw's.
+    // Sorted by frame.
+    static std::vector<Event> Derive(const std::vector<Track>& tracks, float spacing, float gravity);
+    // The spacing the flights of the tracks show; `spacing` when none does.
+    static float RealSpacing(const std::vector<Track>& tracks, float spacing, float gravity);
+
+    // A replay starts: nodes[i] moves along tracks[i], frame f is shown at
+    // frameTimes[f] ms of the replay; ground contacts name `ground`.
+    void Start(const std::vector<CKEMSceneNode*>& nodes, const std::vector<Track>& tracks,
+               const std::vector<uint32_t>& frameTimes, CKEMSceneNode* ground, float gravity);
+    // Hands over every contact shown by `elapsed` ms of the replay. Call it
+    // before the replay's own step, which may end the replay and give the
+    // balls their physics back.
+    void Play(uint32_t elapsed);
+    // The replay is over: any roll still heard is ended, and all forgotten.
+    void Finish();
+
+private:
+    void Dispatch(const Event& event);
+
+    std::vector<CKEMSceneNode*> mNodes;
+    std::vector<bool> mRolling;
+    std::vector<uint32_t> mFrameTimes;
+    std::vector<Event> mEvents;
+    size_t mNext = 0;
+    CKEMSceneNode* mGround = nullptr;
+};

@@ -1,0 +1,326 @@
+// A throw shown from its recorded places (a LAN peer's throw) sounds as the
+// throw simulated on the thrower's machine: the same landings, ball-on-ball
+// knocks and roll, through the same listeners, at the same levels -- also
+// when the thrower's frames came further apart than the replay plays them.
+#include "VenueBallsScene.h"
+#include "ReplayedContacts.h"
+
+#include <CPhysicMgr.h>
+#include <DefaultContextSound.h>
+#include <TuningParameters.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Heard {
+    std::string name;
+    float gain;
+};
+
+class EarListener : public CPhysicBallListener {
+public:
+    using CPhysicBallListener::CPhysicBallListener;
+    void PlayImpactSound(const char* name, float gain, float, const Ogre::Vector3&) override
+    {
+        heard.push_back({name, gain});
+    }
+    void UpdateRollingSound(bool on, float, float, const Ogre::Vector3&) override { rolling = on; }
+
+    std::vector<Heard> heard;
+    bool rolling = false;
+};
+
+// What the balls' listeners heard of one throw, frame by frame.
+struct Hearing {
+    std::vector<std::vector<bool>> rolling;   // [frame][ball]
+    std::vector<std::vector<Heard>> heard;    // [ball]
+};
+
+uint32_t gNow = 1000;
+uint32_t Clock() { return gNow; }
+
+class ReplayedContactsTest : public VenueBallsScene {
+protected:
+    void SetUp() override
+    {
+        VenueBallsScene::SetUp();
+        HalSetTimeSource(&Clock);
+        for (auto& ball : mBalls) {
+            mEars.emplace_back(new EarListener(ball.get()));
+            ball->GetNode()->SetContactListener(mEars.back().get());
+        }
+    }
+    void TearDown() override
+    {
+        HalSetTimeSource(nullptr);
+        VenueBallsScene::TearDown();
+        mEars.clear();
+    }
+    void ClearEars()
+    {
+        for (auto& ear : mEars) {
+            ear->heard.clear();
+            ear->rolling = false;
+        }
+    }
+    std::vector<bool> Rolling() const
+    {
+        std::vector<bool> on;
+        for (auto& ear : mEars)
+            on.push_back(ear->rolling);
+        return on;
+    }
+    Hearing Heard() const
+    {
+        Hearing h;
+        for (auto& ear : mEars)
+            h.heard.push_back(ear->heard);
+        return h;
+    }
+    std::vector<CKEMSceneNode*> Nodes() const
+    {
+        std::vector<CKEMSceneNode*> nodes;
+        for (auto& ball : mBalls)
+            nodes.push_back(ball->GetNode());
+        return nodes;
+    }
+
+    // The thrower's machine: a boule thrown from 8 m toward a boule lying at
+    // 2.5 m, simulated to rest; every frame's places are kept as the replay
+    // recorder keeps them.
+    Hearing Throw(std::vector<ReplayedContacts::Track>& tracks, std::vector<float>& speeds)
+    {
+        const float h = HAUTEUR_BOULE_INITIALE_MOYENNE_POINTE;
+        Put(2, Ogre::Vector3(0.0f, 0.0375f, 2.5f));
+        CBall* thrown = Put(1, Ogre::Vector3(0.0f, h, 8.0f));
+        thrown->mEffect = CBall::EFFECT_NONE;
+        thrown->Launch(20.0f, 6.5f, 0.0f, Ogre::Vector3::NEGATIVE_UNIT_Z);
+        tracks.assign(mBalls.size(), {});
+        Hearing hearing;
+        for (int frame = 0; frame < 900; ++frame) {
+            for (size_t b = 0; b < mBalls.size(); ++b)
+                tracks[b].push_back(mBalls[b]->GetWorldPosition());
+            speeds.push_back(Body(thrown)->getLinearVelocity().length());
+            hearing.rolling.push_back(Rolling());
+            if (frame > 10 && !AnyMoving())
+                break;
+            Frame(kFrameS);
+            gNow += 17;
+        }
+        const Hearing heard = Heard();
+        hearing.heard = heard.heard;
+        return hearing;
+    }
+
+    // Another machine: the balls out of the physics, moved along the places
+    // frame by frame (every `every`-th kept, played 16 ms apart).
+    Hearing Replay(const std::vector<ReplayedContacts::Track>& all, size_t every)
+    {
+        ClearEars();
+        std::vector<ReplayedContacts::Track> tracks(all.size());
+        std::vector<uint32_t> times;
+        for (size_t f = 0; f < all[0].size(); f += every) {
+            times.push_back(uint32_t(times.size()) * 16);
+            for (size_t b = 0; b < all.size(); ++b)
+                tracks[b].push_back(all[b][f]);
+        }
+        for (size_t b = 0; b < mBalls.size(); ++b) {
+            SetNodeWorldPosition(mBalls[b]->GetNode(), tracks[b][0]);
+            gPhysicMgr.RemoveObject(Body(mBalls[b].get()));
+        }
+        ReplayedContacts contacts;
+        contacts.Start(Nodes(), tracks, times, mTerrain, 9.81f);
+        Hearing hearing;
+        for (size_t f = 0; f < times.size(); ++f) {
+            contacts.Play(times[f]);
+            gNow += 16;
+            for (size_t b = 0; b < mBalls.size(); ++b)
+                SetNodeWorldPosition(mBalls[b]->GetNode(), tracks[b][f]);
+            hearing.rolling.push_back(Rolling());
+        }
+        contacts.Finish();
+        const Hearing heard = Heard();
+        hearing.heard = heard.heard;
+        return hearing;
+    }
+
+    std::vector<std::unique_ptr<EarListener>> mEars;
+};
+
+float First(const std::vector<Heard>& heard, const char* name)
+{
+    for (const Heard& h : heard)
+        if (h.name == name)
+            return h.gain;
+    return -1.0f;
+}
+
+int Count(const std::vector<Heard>& heard, const char* name)
+{
+    int n = 0;
+    for (const Heard& h : heard)
+        n += h.name == name;
+    return n;
+}
+
+TEST_F(ReplayedContactsTest, AThrowShownFromItsPlacesSoundsAsTheSimulatedThrow)
+{
+    std::vector<ReplayedContacts::Track> tracks;
+    std::vector<float> speeds;
+    const Hearing thrower = Throw(tracks, speeds);
+    const size_t frames = tracks[0].size();
+    ASSERT_LT(frames, 900u) << "the balls did not come to rest";
+    // The throw did what the test is about: landed, rolled, knocked.
+    const float landing = First(thrower.heard[1], HitGround);
+    ASSERT_GT(landing, 0.0f) << "the thrown ball was not heard landing";
+    const float knock = First(thrower.heard[1], HitBall);
+    ASSERT_GT(knock, 0.0f) << "the thrown ball did not reach the lying one";
+    EXPECT_TRUE(thrower.heard[0].empty());
+
+    // Every frame as taken, and one in six (a thrower at 10 frames a second
+    // played at the replay's 16 ms).
+    for (size_t every : {size_t(1), size_t(6)}) {
+        SCOPED_TRACE(testing::Message() << "one frame in " << every);
+        const Hearing shown = Replay(tracks, every);
+        // Landed once, at the throw's level; one knock for the two balls.
+        EXPECT_EQ(Count(shown.heard[1], HitGround), 1);
+        EXPECT_NEAR(First(shown.heard[1], HitGround), landing, 0.1f);
+        EXPECT_EQ(Count(shown.heard[1], HitBall) + Count(shown.heard[2], HitBall), 1);
+        EXPECT_NEAR(First(shown.heard[1], HitBall), knock, 0.1f) << "the striker's report comes first";
+        EXPECT_EQ(Count(shown.heard[2], HitGround), 0) << "the knocked ball never left the ground";
+        EXPECT_TRUE(shown.heard[0].empty()) << "the target ball is silent";
+        // Rolling while the ball rolls on the ground at a good pace, and
+        // silent once all lie still.
+        int rolled = 0, heard = 0;
+        for (size_t f = 0; f < shown.rolling.size(); ++f) {
+            const size_t at = f * every;
+            if (!thrower.rolling[at][1] || speeds[at] < 0.3f)
+                continue;
+            ++rolled;
+            heard += shown.rolling[f][1];
+        }
+        ASSERT_GT(rolled, 0);
+        EXPECT_GE(heard, rolled * 9 / 10) << heard << " of " << rolled << " frames";
+        EXPECT_FALSE(shown.rolling.back()[1]);
+        EXPECT_FALSE(shown.rolling.back()[2]);
+        EXPECT_FALSE(mEars[1]->rolling || mEars[2]->rolling) << "a roll outlived the replay";
+    }
+}
+
+// Places alone, without listeners: what is not a contact gives none, and a
+// roll ends when its ball stops.
+TEST(ReplayedContactsDerive, StillBallsAndBallsPassingApartMakeNoContact)
+{
+    using Track = ReplayedContacts::Track;
+    const float r = 0.0375f;
+    const Track still(40, Ogre::Vector3(1.0f, r, 2.0f));
+    Track passing, crossing;
+    for (int f = 0; f < 40; ++f) {
+        passing.push_back(Ogre::Vector3(0.0f, r, 4.0f - 0.05f * std::min(f, 30)));   // 3 m/s, then still
+        crossing.push_back(Ogre::Vector3(0.3f, r, 0.05f * std::min(f, 30)));         // the other way, 30 cm aside
+    }
+    struct Case {
+        const char* what;
+        std::vector<Track> tracks;
+    } cases[] = {
+        {"balls at rest", {still, still}},
+        {"two balls rolling past each other", {passing, crossing, still}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ReplayedContacts::Event> last(c.tracks.size(), {0, ReplayedContacts::LEAVE, -1, -1, {}, {}});
+        for (const ReplayedContacts::Event& e : ReplayedContacts::Derive(c.tracks, 0.016f, 9.81f)) {
+            EXPECT_EQ(e.kind, ReplayedContacts::ROLL) << "frame " << e.frame << " ball " << e.ball;
+            EXPECT_NE(c.tracks[size_t(e.ball)].front(), still.front()) << "a ball at rest rolls";
+            last[size_t(e.ball)] = e;
+        }
+        for (size_t b = 0; b < c.tracks.size(); ++b) {
+            if (last[b].ball < 0)
+                continue;
+            EXPECT_EQ(last[b].velocity, Ogre::Vector3::ZERO) << "ball " << b << "'s roll does not end";
+            EXPECT_EQ(last[b].frame, 30u) << "ball " << b;
+        }
+    }
+}
+
+// A throw taken at 10 frames a second (played 16 ms apart) that lands on a
+// ground sloping 2 % and rolls on down it: one landing, at the speed of the
+// impact, though the ball never stops going down.
+TEST(ReplayedContactsDerive, ALandingOnASlopeIsHeardOnceAtItsSpeed)
+{
+    const float r = 0.0375f, g = 9.81f, slope = 0.02f, h = 0.001f;
+    auto ground = [&](float z) { return r + slope * (z - 8.0f); };
+    Ogre::Vector3 p(0.0f, 0.6f, 8.0f), v(0.0f, 2.0f, -5.0f);
+    ReplayedContacts::Track track;
+    float impact = 0.0f;
+    bool landed = false;
+    for (int step = 0; step <= 4000; ++step) {
+        if (step % 100 == 0)
+            track.push_back(p);
+        if (!landed) {
+            v.y -= g * h;
+            p += v * h;
+            if (p.y <= ground(p.z)) {
+                impact = v.length();
+                landed = true;
+                v = Ogre::Vector3(0.0f, 0.0f, v.z * 0.6f);
+            }
+        }
+        if (landed) {
+            v.z = std::min(0.0f, v.z + 1.0f * h);   // slows by 1 m/s²
+            p.z += v.z * h;
+            p.y = ground(p.z);
+        }
+    }
+    ASSERT_TRUE(landed);
+    const ReplayedContacts::Track still(track.size(), Ogre::Vector3(1.0f, r, 2.0f));
+    int landings = 0;
+    for (const ReplayedContacts::Event& e : ReplayedContacts::Derive({still, track}, 0.016f, g)) {
+        EXPECT_EQ(e.ball, 1);
+        if (e.kind != ReplayedContacts::LAND)
+            continue;
+        ++landings;
+        EXPECT_NEAR(e.velocity.length(), impact, impact * 0.1f);
+    }
+    EXPECT_EQ(landings, 1);
+    EXPECT_NEAR(ReplayedContacts::RealSpacing({still, track}, 0.016f, g), 0.1f, 0.005f);
+}
+
+// Two throws of a LAN match as the thrower sent them (10 frames a second,
+// played 16 ms apart): each ball reaches the ground a few milliseconds
+// before a frame, so the frame after its landing still falls a little.
+TEST(ReplayedContactsDerive, ABallArrivingLateInAFrameIsHeardLandingOnce)
+{
+    struct Case {
+        const char* what;
+        std::vector<float> y;
+        uint32_t landing;
+    } cases[] = {
+        {"a pointed ball",
+         {1.1415f, 1.4351f, 1.6307f, 1.7281f, 1.7274f, 1.6287f, 1.4318f, 1.1369f, 0.7438f, 0.2526f, 0.0532f,
+          0.0375f, 0.0375f, 0.0375f, 0.0375f, 0.0375f},
+         9},
+        {"a shot",
+         {1.4879f, 1.4156f, 1.2452f, 0.9767f, 0.6101f, 0.1454f, 0.0607f, 0.0374f, 0.0375f, 0.0375f, 0.0375f, 0.0375f},
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplayedContacts::Track track;
+        for (size_t f = 0; f < c.y.size(); ++f)   // 4.4 m/s on, then slowing to a stop
+            track.push_back(Ogre::Vector3(0.0f, c.y[f], 0.44f * float(std::min<size_t>(f, 12)) -
+                                                            0.01f * float(f > 12 ? f - 12 : 0)));
+        const ReplayedContacts::Track still(track.size(), Ogre::Vector3(1.0f, 0.0375f, 2.0f));
+        std::vector<uint32_t> landings;
+        for (const ReplayedContacts::Event& e : ReplayedContacts::Derive({still, track}, 0.016f, 9.81f))
+            if (e.kind == ReplayedContacts::LAND)
+                landings.push_back(e.frame);
+        EXPECT_EQ(landings, std::vector<uint32_t>{c.landing});
+        EXPECT_NEAR(ReplayedContacts::RealSpacing({still, track}, 0.016f, 9.81f), 0.1f, 0.01f);
+    }
+}
+
+}  // namespace
