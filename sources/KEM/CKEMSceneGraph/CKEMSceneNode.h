@@ -236,9 +236,20 @@ public:
     // owns and draws it.
     void ScriptAttachChild(CKEMSceneNode* node);
     void ScriptDetachChild(CKEMSceneNode* node);
-    // Unregisters a scripted node, running its Term: a derived destructor
-    // calls it first, while the whole node still exists.
+    // The first half of a node's teardown; every destructor calls it first,
+    // while the whole node still exists. It takes the node out of the tree
+    // and unlinks every node below it (UnlinkForTeardown), then runs the
+    // Terms: the node's own, then those below, a parent's before its
+    // children's. The base destructor then deletes what was unlinked, and only
+    // that, children before their parents. Runs once per node.
     void TermScriptFirst();
+    // Takes the node out of its parent and unlinks its whole subtree, keeping
+    // the unlinked nodes for the destructor. From then on no node of it hangs
+    // under another or takes a child (attachChild refuses them), so a Term,
+    // whatever it moves, detaches or deletes, cannot change what the teardown
+    // deletes. Called by TermScriptFirst, and by the scripted-node manager
+    // before the Term of a node it kills.
+    void UnlinkForTeardown();
     // Moves under `parent` keeping the world position and orientation.
     void SetParent(CKEMSceneNode* parent);
 
@@ -392,7 +403,7 @@ protected:
     bool mPick = true;
 
 private:
-    void DeleteSubtreeBelow();
+    void DeleteUnlinked();
     void ApplyOwnInitialConditions();
     bool SubtreeWithinScriptReach(const Ogre::Matrix4& world) const;
     bool ScriptPoseWithinReach(const std::function<void(CKEMSceneGraphicHandle&)>& change) const;
@@ -410,6 +421,16 @@ private:
     int SetEventHandler(uint32_t id, EventHandler handler);
     void NoteOverlapHandlers();
 
+    // Teardown: set once the node left the tree for good; set once its Term
+    // was run (or found not due); the nodes it unlinked below itself, parents
+    // before children (an entry is cleared when a Term deletes that node
+    // first); and, for a node unlinked by another's teardown, that node and
+    // the entry naming this one.
+    bool mTornDown = false;
+    bool mTermsRun = false;
+    std::vector<CKEMSceneNode*> mUnlinked;
+    CKEMSceneNode* mUnlinkedBy = nullptr;
+    size_t mUnlinkedAt = 0;
     char* mLifeFunction = nullptr;
     LifeCallback mLifeCallback = nullptr;
     unsigned char mFirstManageDone = 0;
