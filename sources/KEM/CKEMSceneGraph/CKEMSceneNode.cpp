@@ -601,28 +601,35 @@ void CKEMSceneNode::attachChild(CKEMSceneNode* node)
     node->mParentName = mName;
 }
 
-void CKEMSceneNode::ScriptAttachChild(CKEMSceneNode* node)
+bool CKEMSceneNode::ScriptAttachChild(CKEMSceneNode* node)
 {
     if (!node || node->mParent == this)
-        return;
+        return true;
+    // The node would follow its new parent, and the fixed node with it.
+    if (node->FixedNodeCarried())
+        return false;
     if (isInSubtree(this, node)) {
         attachChild(node);   // refuses and logs
-        return;
+        return true;
     }
     if (node->mParent)
         node->SetParent(this);
     else
         attachChild(node);
+    return true;
 }
 
-void CKEMSceneNode::ScriptDetachChild(CKEMSceneNode* node)
+bool CKEMSceneNode::ScriptDetachChild(CKEMSceneNode* node)
 {
     if (!node || node->mParent != this)
-        return;
+        return true;
     CKEMSceneNode* root = gSceneRoot;
     if (!root || root == this || isInSubtree(root, node))
-        return;   // already under the root, or no root to own it: it stays
+        return true;   // already under the root, or no root to own it: it stays
+    if (node->FixedNodeCarried())
+        return false;
     node->SetParent(root);
+    return true;
 }
 
 void CKEMSceneNode::detachChild(CKEMSceneNode* node)

@@ -233,9 +233,10 @@ public:
     void detachChild(CKEMSceneNode* node);
     // The script forms: attach moves the node and its graphics here keeping
     // its world pose; detach hands the node to the scene root, which then
-    // owns and draws it.
-    void ScriptAttachChild(CKEMSceneNode* node);
-    void ScriptDetachChild(CKEMSceneNode* node);
+    // owns and draws it. Neither moves a node that carries a fixed node (see
+    // SetScriptFixedTest): false then, and nothing changed.
+    bool ScriptAttachChild(CKEMSceneNode* node);
+    bool ScriptDetachChild(CKEMSceneNode* node);
     // The first half of a node's teardown; every destructor calls it first,
     // while the whole node still exists. It takes the node out of the tree
     // and unlinks every node below it (UnlinkForTeardown), then runs the
@@ -274,8 +275,9 @@ public:
     bool ScriptTranslate(const Ogre::Vector3& move, int space);
     bool ScriptRotate(const Ogre::Quaternion& rotation, int space);
     // Which nodes no script may move (the game: the ground its rules measure
-    // on). Moving a node moves everything under it, so a node that is fixed
-    // or has a fixed node below it is refused to scripts. Null: none.
+    // on). Moving a node moves everything under it, and a node hung under
+    // another follows it, so a node that is fixed or has a fixed node below
+    // it is neither posed nor given another parent by a script. Null: none.
     typedef bool (*ScriptFixedTest)(const CKEMSceneNode& node);
     static void SetScriptFixedTest(ScriptFixedTest test);
     // The first fixed node of this node's subtree (the node itself first);
