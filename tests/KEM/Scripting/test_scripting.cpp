@@ -380,7 +380,7 @@ TEST_F(ScriptingTest, ATermCannotSteerTheTeardownOfTheSubtreeItIsIn)
         const char* code;   // its script's Term, or null
         const char* deletes;   // the node its Term deletes, or null
         std::set<std::string> outside;   // the nodes left afterwards
-        const char* keptUnder;
+        const char* keptUnder;   // kept's parent afterwards, or null when it is gone
     } cases[] = {
         // The grandparent hands the parent to the root, in the middle of the teardown.
         {"leaf", "me():getParent():getParent():detachChild(me():getParent())", nullptr, {"root", "keep", "kept"}, "keep"},
