@@ -26,9 +26,11 @@
 // nodes' "x_venue" is their wall time over the venue's.
 //
 // Instructions per frame come from callgrind, which then instruments the
-// measured frames only (one dump per benchmark, thread 1 the main thread):
-//   BENCH_FRAMES=100 valgrind --tool=callgrind --instr-atstart=no --separate-threads=yes
-//     bench_match_frame --benchmark_filter='BM_MatchFrame|BM_VenueAloneFrame'
+// measured frames only. In the build folder's tests/bench, the one line
+//   BENCH_FRAMES=100 xvfb-run -a -s "-screen 0 1280x1024x24" valgrind --tool=callgrind --instr-atstart=no --separate-threads=yes ./bench_match_frame --benchmark_filter='BM_MatchFrame|BM_VenueAloneFrame'
+// leaves one dump per benchmark of the main thread there, callgrind.out.<pid>.1-01 (the match) and
+// .2-01 (the venue; each names its benchmark on its "desc: Trigger" line): its "summary:" is the
+// instructions of the 100 frames.
 #include <CGameMode.h>
 #include <CGUIMgr.h>
 #include <CInputMgr.h>
@@ -114,22 +116,15 @@ void free(void* block) { __libc_free(block); }
 
 // ---- start in the game's folder ----------------------------------------------------
 // The tuning files and tables are read by static initialisers, from the
-// working directory. Run before them (priority 101 goes ahead of every
-// initialiser without one in this program), so that the first process, which
-// only starts the program again in the game's folder, reads nothing and says
-// nothing.
-__attribute__((constructor(101))) static void StartInGameFolder(int, char** argv, char**)
+// working directory: enter the game's folder before them (priority 101 goes
+// ahead of every initialiser without one in this program). The process is
+// not started again, so a tool it runs under (callgrind) measures this one.
+__attribute__((constructor(101))) static void StartInGameFolder()
 {
-    std::error_code error;
-    if (fs::current_path(error) == fs::path(TAVIRELO_WORK_DIR))
-        return;
     if (chdir(TAVIRELO_WORK_DIR) != 0) {
         std::cerr << "cannot enter " << TAVIRELO_WORK_DIR << "\n";
         std::_Exit(1);
     }
-    execv("/proc/self/exe", argv);
-    std::cerr << "cannot start again in " << TAVIRELO_WORK_DIR << "\n";
-    std::_Exit(1);
 }
 
 namespace {

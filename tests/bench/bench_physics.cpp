@@ -9,9 +9,12 @@
 // rolling resistance below the same speed and the same fast-sphere catch
 // before each collision pass. BM_LayerCost therefore measures the layer
 // alone, and reports how far the two scenes' balls lie apart after its
-// frames (0 when both step the same physics).
+// frames, in metres (0 when both step the same physics). It reports no
+// ratio when our world's defaults (default material, rolling resistance)
+// are no longer the values typed in here.
 #include "COdeActor.h"
 #include "COdeBody.h"
+#include "COdeMaterial.h"
 #include "COdeWorld.h"
 #include "CPhysicsSystemODE.h"
 #include "OdeTestScene.h"
@@ -56,10 +59,11 @@ struct WrapperScene {
 
 // ---- the same through plain ODE -------------------------------------------------------
 
-// The world's "default" material on both sides of every contact.
-const dReal kMu = 10.0;
-const dReal kBounce = 0.1;
-const dReal kBounceVel = 10.0;
+// The world's "default" material on both sides of every contact, as our
+// world holds it (in float; BM_LayerCost checks that it still is).
+const float kMu = 10.0f;
+const float kBounce = 0.1f;
+const float kBounceVel = 10.0f;
 const int kMaxContacts = 10;
 // Our world's defaults (BM_LayerCost checks that they still are): rolling
 // resistance on a body touching static scenery below this speed, and the
@@ -320,6 +324,11 @@ void BM_LayerCost(benchmark::State& state)
         state.SkipWithError("our world's rolling resistance is no longer the plain scene's");
         return;
     }
+    const COdeMaterial* material = ours.world->GetMaterial("default");
+    if (!material || material->friction1 != kMu || material->bounce != kBounce || material->bounceVel != kBounceVel) {
+        state.SkipWithError("our world's default material is no longer the plain scene's");
+        return;
+    }
     PlainScene plain;
     for (int i = 0; i < 60; ++i) {
         ours.Frame();
@@ -349,16 +358,19 @@ void BM_LayerCost(benchmark::State& state)
     state.counters["ours_us"] = 1e6 * oursMedian;
     state.counters["plain_ode_us"] = 1e6 * plainMedian;
     state.counters["ratio"] = plainMedian > 0.0 ? oursMedian / plainMedian : 0.0;
-    // Equal physics: the same balls in the same places.
+    // Equal physics: the same balls in the same places, read from both
+    // scenes' ODE bodies (our actors hand them out in float, which alone
+    // rounds some nanometres off). In metres, so that the console's SI
+    // suffix is the metre's prefix: "1.5u" is 1.5 micrometres.
     double apart = 0.0;
     for (size_t i = 0; i < plain.bodies.size(); ++i) {
         COdeActor* actor = i == 0 ? ours.cluster.pig : ours.cluster.balls[i - 1];
-        const Ogre::Vector3 a = actor->getPosition();
+        const dReal* a = dBodyGetPosition(actor->getBody()->getBodyId());
         const dReal* b = dBodyGetPosition(plain.bodies[i]);
-        apart = std::max(apart, std::sqrt((a.x - b[0]) * (a.x - b[0]) + (a.y - b[1]) * (a.y - b[1]) +
-                                          (a.z - b[2]) * (a.z - b[2])));
+        apart = std::max(apart, std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                                          (a[2] - b[2]) * (a[2] - b[2])));
     }
-    state.counters["places_apart_mm"] = 1e3 * apart;
+    state.counters["places_apart_m"] = apart;
 }
 
 } // namespace

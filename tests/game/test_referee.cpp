@@ -4,6 +4,7 @@
 // check of the set-up, and the throw's guards against out-of-range values.
 #include "PhysicsTestEnv.h"
 
+#include <AIParameters.h>
 #include <CAITaskScheduler.h>
 #include <CAimGuide.h>
 #include <CBall.h>
@@ -1013,15 +1014,36 @@ TEST_F(RefereeTest, InALanMatchTheComputerDecidesOnlyOnTheMachineWhoseTurnItIs)
     EXPECT_EQ(mTeamA.mPlayers[1]->mThrowMode, CPlayer::THROW_SHOOTING);
     EXPECT_EQ(mReferee->mCurrentBall->mEffect, CBall::EFFECT_FORWARD);
 
-    // This machine's turn: it decides, and the peers hear of it at once.
+    // This machine's turn: it decides, and the peers hear of it at once,
+    // before the throw: the thrower, the throw, the angle and the spin it chose.
+    // This computer shuns the straight line, so that its choice carries a spin.
     g_ControlerCurrentIndex[0] = 1;
-    mReferee->GetStrategyManager()->Reset();
-    mReferee->SetCurrentPlayer(mTeamA.mPlayers[0]);
+    mReferee->GetAIParameters()->WA_straight = -100.0f;
+    StrategyManager& strategy = *mReferee->GetStrategyManager();
+    strategy.Reset();
+    mReferee->SetCurrentPlayer(mTeamA.mPlayers[1]);
+    mTeamA.SetCurrentPlayer(mTeamA.mPlayers[1]);
     ASSERT_FALSE(set.mPresetActive);
     decide();
     EXPECT_TRUE(set.mPresetActive);
     EXPECT_EQ(set.mStep, 1);
-    EXPECT_EQ(g_NetMgr.mOutgoing.GetTypeId(), OBJECT_CNETCLIENT_E_SHOOT_OPTIONS);
+    CObjnet& sent = g_NetMgr.mOutgoing;
+    ASSERT_EQ(sent.BeginRead(OBJECT_CNETCLIENT_E_SHOOT_OPTIONS), 0);
+    sent.ReadUInt();   // the sender's slot
+    sent.ReadInt();    // its controller
+    const float angle = sent.ReadFloat();
+    const uint32_t thrower = sent.ReadUInt();
+    const uint32_t throwMode = sent.ReadUInt();
+    const uint32_t spin = sent.ReadUInt();
+    ASSERT_FALSE(sent.IsFailed());
+    ASSERT_NE(strategy.GetChosenMode(), CBall::EFFECT_NONE);
+    ASSERT_LT(thrower, mTeamA.mPlayers.size());
+    EXPECT_EQ(mTeamA.mPlayers[thrower], strategy.GetChosenPlayer());
+    EXPECT_EQ(throwMode, static_cast<uint32_t>(strategy.GetChosenStrategy().kind == BaseStrategy::KIND_SHOOT
+                                                   ? CPlayer::THROW_SHOOTING
+                                                   : CPlayer::THROW_POINTING));
+    EXPECT_EQ(angle, strategy.GetChosenAngle());
+    EXPECT_EQ(spin, static_cast<uint32_t>(strategy.GetChosenMode()));
     g_NetMgr.mState = savedState;
     ResetControlers();
 }

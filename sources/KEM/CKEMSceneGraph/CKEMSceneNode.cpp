@@ -125,15 +125,6 @@ CKEMSceneNode::CKEMSceneNode(CKEMSceneNode* parent)
     RegisterVar(mVisibleVar, "CKEMSCENENODE_VISIBLE", &mVisible);
 }
 
-void CKEMSceneNode::TermScriptFirst()
-{
-    // By identity: another node may carry the same name.
-    if (gScenaricMgr.IndexOf(this) >= 0) {
-        NetTrace("CKEMSceneNode::~CKEMSceneNode()=> *WARNING* object %s is still in CScenaricMgr", mName.c_str());
-        gScenaricMgr.Unregister(this);
-    }
-}
-
 namespace {
 
 uint64_t gTreeChanges = 0;
@@ -142,10 +133,65 @@ uint64_t gTreeChanges = 0;
 
 uint64_t CKEMSceneNode::GetTreeChangeCount() { return gTreeChanges; }
 
+void CKEMSceneNode::TermScriptFirst()
+{
+    if (mTermsRun)
+        return;
+    mTermsRun = true;
+    UnlinkForTeardown();
+    // By identity: another node may carry the same name.
+    if (gScenaricMgr.IndexOf(this) >= 0) {
+        if (!mUnlinkedBy)
+            NetTrace("CKEMSceneNode::~CKEMSceneNode()=> *WARNING* object %s is still in CScenaricMgr",
+                     mName.c_str());
+        gScenaricMgr.Unregister(this);
+    }
+    // The nodes below, parents before children, each while it is still whole.
+    // A Term that deletes one of them first runs that node's Term from its
+    // destructor and clears its entry.
+    for (size_t i = 0; i < mUnlinked.size(); ++i) {
+        CKEMSceneNode* node = mUnlinked[i];
+        if (!node || node->mTermsRun)
+            continue;
+        node->mTermsRun = true;
+        gScenaricMgr.Unregister(node);
+    }
+}
+
+void CKEMSceneNode::UnlinkForTeardown()
+{
+    if (mTornDown)
+        return;
+    mTornDown = true;
+    ++gTreeChanges;
+    if (mParent)
+        mParent->detachChild(this);
+    if (gSceneRoot == this)
+        gSceneRoot = nullptr;
+    // Parents before children, with an explicit stack: a scene file decides
+    // the depth.
+    std::vector<CKEMSceneNode*> pending(mChildren.rbegin(), mChildren.rend());
+    mChildren.clear();
+    while (!pending.empty()) {
+        CKEMSceneNode* node = pending.back();
+        pending.pop_back();
+        node->mParent = nullptr;
+        node->mTornDown = true;
+        node->mUnlinkedBy = this;
+        node->mUnlinkedAt = mUnlinked.size();
+        mUnlinked.push_back(node);
+        pending.insert(pending.end(), node->mChildren.rbegin(), node->mChildren.rend());
+        node->mChildren.clear();
+    }
+}
+
 CKEMSceneNode::~CKEMSceneNode()
 {
     ++gTreeChanges;
     TermScriptFirst();
+    // Deleted by a Term before the teardown that unlinked it came to it.
+    if (mUnlinkedBy)
+        mUnlinkedBy->mUnlinked[mUnlinkedAt] = nullptr;
     if (CKEMSceneNameIndex* index = CKEMSceneNameIndex::Current())
         index->Forget(this);
     // Neither side of an overlap may keep a deleted node.
@@ -155,13 +201,8 @@ CKEMSceneNode::~CKEMSceneNode()
     for (const CKEMSceneNode* node : mOverlaps)
         const_cast<CKEMSceneNode*>(node)->mOverlappedBy.erase(this);
     mOverlaps.clear();
-    // A node deleted while still linked must not stay in its parent's children.
-    if (mParent)
-        mParent->detachChild(this);
-    if (gSceneRoot == this)
-        gSceneRoot = nullptr;
 
-    DeleteSubtreeBelow();
+    DeleteUnlinked();
 
     removePhysicObject();
     // The graphic object goes first: it may still reach its entity, which the
@@ -180,31 +221,15 @@ CKEMSceneNode::~CKEMSceneNode()
     mLifeFunction = nullptr;
 }
 
-// Leaves first, each below this node's children still linked to its living
-// parent when it goes: a child's graphics node, body and script go before its
-// parent's, as they did when every destructor deleted its own children, but
-// no destructor ever finds a child left to delete, so the stack does not grow
-// with the depth. The walk follows the live links: a destructor may delete
-// other nodes.
-void CKEMSceneNode::DeleteSubtreeBelow()
+// What UnlinkForTeardown took, and nothing else, in reverse: every node goes
+// before the one it hung under, so a graphics node never deletes a child's
+// graphics node behind its owner's back. Their Terms have run; none of them
+// has children, so no destructor deletes further and the stack stays flat.
+void CKEMSceneNode::DeleteUnlinked()
 {
-    CKEMSceneNode* at = this;
-    for (;;) {
-        if (!at->mChildren.empty()) {
-            at = at->mChildren.back();
-            continue;
-        }
-        if (at == this)
-            return;
-        CKEMSceneNode* parent = at->mParent;
-        // This node's own kind is gone already: its children go unlinked
-        // from it, as they always did. Deeper ones leave their parent from
-        // their own destructor.
-        if (parent == this)
-            detachChild(at);
-        delete at;
-        at = parent ? parent : this;
-    }
+    for (size_t i = mUnlinked.size(); i-- > 0;)
+        delete mUnlinked[i];   // its destructor clears the entry
+    std::vector<CKEMSceneNode*>().swap(mUnlinked);
 }
 
 void CKEMSceneNode::SetGraphicNode(CKEMSceneGraphicHandle* handle)
@@ -561,6 +586,13 @@ void CKEMSceneNode::attachChild(CKEMSceneNode* node)
                 node->mName.c_str(), mName.c_str());
         return;
     }
+    // What a teardown unlinked it deletes: linked again, it would take a
+    // living node with it or be deleted from two places.
+    if (node->mTornDown || mTornDown) {
+        PlatLog("CKEMSceneNode::attachChild: \"%s\" cannot hang under \"%s\": \"%s\" is being deleted",
+                node->mName.c_str(), mName.c_str(), (node->mTornDown ? node : this)->mName.c_str());
+        return;
+    }
     // A node has one parent: two would delete it twice.
     if (node->mParent)
         node->mParent->detachChild(node);
@@ -569,28 +601,35 @@ void CKEMSceneNode::attachChild(CKEMSceneNode* node)
     node->mParentName = mName;
 }
 
-void CKEMSceneNode::ScriptAttachChild(CKEMSceneNode* node)
+bool CKEMSceneNode::ScriptAttachChild(CKEMSceneNode* node)
 {
     if (!node || node->mParent == this)
-        return;
+        return true;
+    // The node would follow its new parent, and the fixed node with it.
+    if (node->FixedNodeCarried())
+        return false;
     if (isInSubtree(this, node)) {
         attachChild(node);   // refuses and logs
-        return;
+        return true;
     }
     if (node->mParent)
         node->SetParent(this);
     else
         attachChild(node);
+    return true;
 }
 
-void CKEMSceneNode::ScriptDetachChild(CKEMSceneNode* node)
+bool CKEMSceneNode::ScriptDetachChild(CKEMSceneNode* node)
 {
     if (!node || node->mParent != this)
-        return;
+        return true;
     CKEMSceneNode* root = gSceneRoot;
     if (!root || root == this || isInSubtree(root, node))
-        return;   // already under the root, or no root to own it: it stays
+        return true;   // already under the root, or no root to own it: it stays
+    if (node->FixedNodeCarried())
+        return false;
     node->SetParent(root);
+    return true;
 }
 
 void CKEMSceneNode::detachChild(CKEMSceneNode* node)
@@ -621,6 +660,11 @@ void CKEMSceneNode::SetParent(CKEMSceneNode* parent)
         return;
     if (isInSubtree(parent, this)) {
         PlatLog("CKEMSceneNode::SetParent: \"%s\" cannot hang under its own subtree (\"%s\")", mName.c_str(),
+                parent->getName().c_str());
+        return;
+    }
+    if (parent->mTornDown) {
+        PlatLog("CKEMSceneNode::SetParent: \"%s\" cannot hang under \"%s\", which is being deleted", mName.c_str(),
                 parent->getName().c_str());
         return;
     }

@@ -233,12 +233,24 @@ public:
     void detachChild(CKEMSceneNode* node);
     // The script forms: attach moves the node and its graphics here keeping
     // its world pose; detach hands the node to the scene root, which then
-    // owns and draws it.
-    void ScriptAttachChild(CKEMSceneNode* node);
-    void ScriptDetachChild(CKEMSceneNode* node);
-    // Unregisters a scripted node, running its Term: a derived destructor
-    // calls it first, while the whole node still exists.
+    // owns and draws it. Neither moves a node that carries a fixed node (see
+    // SetScriptFixedTest): false then, and nothing changed.
+    bool ScriptAttachChild(CKEMSceneNode* node);
+    bool ScriptDetachChild(CKEMSceneNode* node);
+    // The first half of a node's teardown; every destructor calls it first,
+    // while the whole node still exists. It takes the node out of the tree
+    // and unlinks every node below it (UnlinkForTeardown), then runs the
+    // Terms: the node's own, then those below, a parent's before its
+    // children's. The base destructor then deletes what was unlinked, and only
+    // that, children before their parents. Runs once per node.
     void TermScriptFirst();
+    // Takes the node out of its parent and unlinks its whole subtree, keeping
+    // the unlinked nodes for the destructor. From then on no node of it hangs
+    // under another or takes a child (attachChild refuses them), so a Term,
+    // whatever it moves, detaches or deletes, cannot change what the teardown
+    // deletes. Called by TermScriptFirst, and by the scripted-node manager
+    // before the Term of a node it kills.
+    void UnlinkForTeardown();
     // Moves under `parent` keeping the world position and orientation.
     void SetParent(CKEMSceneNode* parent);
 
@@ -263,8 +275,9 @@ public:
     bool ScriptTranslate(const Ogre::Vector3& move, int space);
     bool ScriptRotate(const Ogre::Quaternion& rotation, int space);
     // Which nodes no script may move (the game: the ground its rules measure
-    // on). Moving a node moves everything under it, so a node that is fixed
-    // or has a fixed node below it is refused to scripts. Null: none.
+    // on). Moving a node moves everything under it, and a node hung under
+    // another follows it, so a node that is fixed or has a fixed node below
+    // it is neither posed nor given another parent by a script. Null: none.
     typedef bool (*ScriptFixedTest)(const CKEMSceneNode& node);
     static void SetScriptFixedTest(ScriptFixedTest test);
     // The first fixed node of this node's subtree (the node itself first);
@@ -392,7 +405,7 @@ protected:
     bool mPick = true;
 
 private:
-    void DeleteSubtreeBelow();
+    void DeleteUnlinked();
     void ApplyOwnInitialConditions();
     bool SubtreeWithinScriptReach(const Ogre::Matrix4& world) const;
     bool ScriptPoseWithinReach(const std::function<void(CKEMSceneGraphicHandle&)>& change) const;
@@ -410,6 +423,16 @@ private:
     int SetEventHandler(uint32_t id, EventHandler handler);
     void NoteOverlapHandlers();
 
+    // Teardown: set once the node left the tree for good; set once its Term
+    // was run (or found not due); the nodes it unlinked below itself, parents
+    // before children (an entry is cleared when a Term deletes that node
+    // first); and, for a node unlinked by another's teardown, that node and
+    // the entry naming this one.
+    bool mTornDown = false;
+    bool mTermsRun = false;
+    std::vector<CKEMSceneNode*> mUnlinked;
+    CKEMSceneNode* mUnlinkedBy = nullptr;
+    size_t mUnlinkedAt = 0;
     char* mLifeFunction = nullptr;
     LifeCallback mLifeCallback = nullptr;
     unsigned char mFirstManageDone = 0;

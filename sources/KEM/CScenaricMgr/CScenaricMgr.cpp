@@ -451,8 +451,9 @@ void CScenaricMgr::RemoveKilledNodes()
             const int index = IndexOf(node);
             if (index < 0)
                 continue;   // went with an earlier one
-            if (CKEMSceneNode* parent = node->getParent())
-                parent->detachChild(node);
+            // Out of the tree with its subtree before its Term runs: the Term
+            // cannot change what goes with it.
+            node->UnlinkForTeardown();
             RemoveAt(index);
             node->Term();
             delete node;

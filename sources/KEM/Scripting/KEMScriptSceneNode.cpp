@@ -22,28 +22,45 @@ namespace {
 // getName hands back a reference into the node; Lua gets its own copy.
 std::string NodeName(const CKEMSceneNode& node) { return node.getName(); }
 
-// A refused pose names the node moved and the script that asked; a script
-// asking every frame is told once.
-void LogRefusedPose(const CKEMSceneNode& node, const char* setter, const Ogre::Vector4& value)
+// A refused call names the node it was made on and the script that asked; a
+// script asking every frame is told once. `moved` is the node the call would
+// have moved.
+void LogRefused(const CKEMSceneNode& node, const std::string& call, const CKEMSceneNode& moved)
 {
-    char line[512];
-    if (const CKEMSceneNode* fixed = node.FixedNodeCarried())
-        std::snprintf(line, sizeof(line),
-                      "KEMSceneNode:%s(%g, %g, %g, %g) on node \"%s\" => REFUSED: it would move \"%s\", which "
-                      "no script may move",
-                      setter, value.x, value.y, value.z, value.w, node.getName().c_str(), fixed->getName().c_str());
-    else
-        std::snprintf(line, sizeof(line),
-                      "KEMSceneNode:%s(%g, %g, %g, %g) on node \"%s\" => REFUSED: the pose would leave the world's "
-                      "reach of %g m or has no direction",
-                      setter, value.x, value.y, value.z, value.w, node.getName().c_str(),
+    std::string line = "KEMSceneNode:" + call + " on node \"" + node.getName() + "\" => REFUSED: ";
+    if (const CKEMSceneNode* fixed = moved.FixedNodeCarried()) {
+        line += "it would move \"" + fixed->getName() + "\", which no script may move";
+    } else {
+        char reach[160];
+        std::snprintf(reach, sizeof(reach), "the pose would leave the world's reach of %g m or has no direction",
                       static_cast<double>(CKEMSceneNode::kScriptReach));
+        line += reach;
+    }
     CScriptVM* vm = CScriptVM::GetCurrent();
     if (!vm) {
-        PlatLog("%s", line);
+        PlatLog("%s", line.c_str());
         return;
     }
-    vm->Report(std::string(setter) + " " + node.getName(), std::string(line) + " (" + vm->Describe() + ")");
+    vm->Report(call.substr(0, call.find('(')) + " " + moved.getName(), line + " (" + vm->Describe() + ")");
+}
+
+void LogRefusedPose(const CKEMSceneNode& node, const char* setter, const Ogre::Vector4& value)
+{
+    char call[256];
+    std::snprintf(call, sizeof(call), "%s(%g, %g, %g, %g)", setter, value.x, value.y, value.z, value.w);
+    LogRefused(node, call, node);
+}
+
+void AttachChild(CKEMSceneNode& node, CKEMSceneNode* child)
+{
+    if (!node.ScriptAttachChild(child))
+        LogRefused(node, "attachChild(\"" + child->getName() + "\")", *child);
+}
+
+void DetachChild(CKEMSceneNode& node, CKEMSceneNode* child)
+{
+    if (!node.ScriptDetachChild(child))
+        LogRefused(node, "detachChild(\"" + child->getName() + "\")", *child);
 }
 
 void SetPosition(CKEMSceneNode& node, const Ogre::Vector3& position, bool syncPhysics)
@@ -82,8 +99,8 @@ void RegisterScriptSceneNode(lua_State* L)
             .def("getName", &NodeName)
             .def("setName", &CKEMSceneNode::setName)
             .def("getKEM_NodeType", &CKEMSceneNode::getKEM_NodeType)
-            .def("attachChild", &CKEMSceneNode::ScriptAttachChild)
-            .def("detachChild", &CKEMSceneNode::ScriptDetachChild)
+            .def("attachChild", &AttachChild)
+            .def("detachChild", &DetachChild)
             .def("getParent", &CKEMSceneNode::getParent)
             .def("setDebugMode", &CKEMSceneNode::setDebugMode)
             .def("getDebugMode", &CKEMSceneNode::getDebugMode)

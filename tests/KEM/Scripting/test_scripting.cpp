@@ -20,6 +20,8 @@
 #include <lua.hpp>
 
 #include <fstream>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -337,6 +339,120 @@ TEST_F(ScriptingTest, TheGameScriptsLoadAndAnswerTheEngineCalls)
         node->VMCallTerm();
         EXPECT_EQ(LogCount("CScriptVM"), 0u) << file << "\n" << LogText();
         EXPECT_EQ(lua_gettop(State(node)), 0);
+    }
+}
+
+// Deleting a subtree whose scripts' Term move, detach or delete nodes inside
+// and outside it. The tree: root -> {keep -> kept, top -> {middle -> leaf,
+// side}}; top is deleted. Whatever a Term does, the teardown deletes top's
+// subtree alone, each node once, and runs each Term once, a parent's before
+// its children's; the nodes outside stay, but for those a Term deleted itself.
+std::vector<std::string> gTerms;
+std::set<const CKEMSceneNode*> gAlive;
+
+class TeardownNode : public CKEMSceneNode {
+public:
+    TeardownNode(const std::string& name, CKEMSceneNode* parent) : CKEMSceneNode(parent)
+    {
+        setName(name);
+        gAlive.insert(this);
+        attachScript(new CKEMScript("teardown.lua"));
+    }
+    ~TeardownNode() override
+    {
+        TermScriptFirst();
+        EXPECT_EQ(gAlive.erase(this), 1u) << getName() << " deleted twice";
+    }
+    void Term() override
+    {
+        gTerms.push_back(getName());
+        if (deletes)
+            delete deletes;
+        CKEMSceneNode::Term();
+    }
+    CKEMSceneNode* deletes = nullptr;   // deleted by this node's Term
+};
+
+TEST_F(ScriptingTest, ATermCannotSteerTheTeardownOfTheSubtreeItIsIn)
+{
+    const struct {
+        const char* node;   // whose Term acts
+        const char* code;   // its script's Term, or null
+        const char* deletes;   // the node its Term deletes, or null
+        std::set<std::string> outside;   // the nodes left afterwards
+        const char* keptUnder;   // kept's parent afterwards, or null when it is gone
+    } cases[] = {
+        // The grandparent hands the parent to the root, in the middle of the teardown.
+        {"leaf", "me():getParent():getParent():detachChild(me():getParent())", nullptr, {"root", "keep", "kept"}, "keep"},
+        {"leaf", "nodes.middle:detachChild(me())", nullptr, {"root", "keep", "kept"}, "keep"},
+        {"middle", "nodes.keep:attachChild(me())", nullptr, {"root", "keep", "kept"}, "keep"},
+        {"middle", "me():attachChild(nodes.keep)", nullptr, {"root", "keep", "kept"}, "keep"},
+        {"top", "nodes.keep:attachChild(nodes.leaf)", nullptr, {"root", "keep", "kept"}, "keep"},
+        {"top", "nodes.root:attachChild(nodes.top)", nullptr, {"root", "keep", "kept"}, "keep"},
+        {"side", "nodes.root:attachChild(nodes.kept)", nullptr, {"root", "keep", "kept"}, "root"},
+        {"leaf", "nodes.keep:detachChild(nodes.kept)", nullptr, {"root", "keep", "kept"}, "root"},
+        {"middle", nullptr, "leaf", {"root", "keep", "kept"}, "keep"},
+        {"top", nullptr, "side", {"root", "keep", "kept"}, "keep"},
+        {"leaf", nullptr, "keep", {"root"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.node) + ": " + (c.code ? c.code : std::string("delete ") + c.deletes);
+        SCOPED_TRACE(what);
+        std::map<std::string, TeardownNode*> nodes;
+        auto make = [&](const char* name, const char* parent) {
+            nodes[name] = new TeardownNode(name, parent ? nodes.at(parent) : nullptr);
+        };
+        make("root", nullptr);
+        CKEMSceneNode::SetSceneRoot(nodes["root"]);
+        make("keep", "root");
+        make("kept", "keep");
+        make("top", "root");
+        make("middle", "top");
+        make("leaf", "middle");
+        make("side", "top");
+        if (c.code)
+            nodes[c.node]->VMCall("Plan", KEMVM_STRING, c.code, KEMVM_STRING, "root keep kept top middle leaf side",
+                                  KEMVM_END);
+        if (c.deletes)
+            nodes[c.node]->deletes = nodes[c.deletes];
+
+        gTerms.clear();
+        delete nodes["top"];
+        std::set<std::string> left;
+        for (const auto& named : nodes)
+            if (gAlive.count(named.second))
+                left.insert(named.first);
+        EXPECT_EQ(left, c.outside);
+        // Each Term once, a parent's before its children's; outside, only
+        // those of the nodes a Term deleted.
+        std::map<std::string, size_t> at;
+        for (size_t i = 0; i < gTerms.size(); ++i)
+            EXPECT_TRUE(at.emplace(gTerms[i], i).second) << gTerms[i] << "'s Term ran twice";
+        for (const auto& child : std::map<std::string, std::string>{{"middle", "top"}, {"leaf", "middle"}, {"side", "top"}}) {
+            ASSERT_TRUE(at.count(child.first) && at.count(child.second)) << ::testing::PrintToString(gTerms);
+            EXPECT_LT(at[child.second], at[child.first]) << ::testing::PrintToString(gTerms);
+        }
+        EXPECT_EQ(gTerms.size(), nodes.size() - c.outside.size()) << ::testing::PrintToString(gTerms);
+        CKEMSceneNode* root = nodes["root"];
+        ASSERT_EQ(CKEMSceneNode::GetSceneRoot(), root);
+        if (c.keptUnder) {
+            EXPECT_EQ(nodes["kept"]->getParent(), nodes[c.keptUnder]);
+        }
+        // What the root holds is what is left, each node once.
+        size_t held = 0;
+        std::vector<CKEMSceneNode*> pending{root};
+        while (!pending.empty()) {
+            CKEMSceneNode* node = pending.back();
+            pending.pop_back();
+            ++held;
+            EXPECT_EQ(gAlive.count(node), 1u) << node->getName();
+            pending.insert(pending.end(), node->GetChildren().begin(), node->GetChildren().end());
+        }
+        EXPECT_EQ(held, c.outside.size());
+        // The next scene starts: everything left goes, once.
+        delete root;
+        EXPECT_TRUE(gAlive.empty());
+        CKEMSceneNode::SetSceneRoot(nullptr);
     }
 }
 

@@ -124,9 +124,10 @@ TEST_F(ScriptedObjectTest, APoseAScriptAsksForStaysWithinTheWorldsReach)
 }
 
 // The ground a match is played on (a node the game marks fixed) is not
-// moved by a script, nor through any node it hangs under: each move is
-// refused with a line naming the node, the ground and the script. A node
-// below the ground still moves.
+// moved by a script, nor through any node it hangs under, whether posed or
+// hung elsewhere: each such call is refused with a line naming the node it
+// was made on, the ground and the script. A node below the ground still
+// moves and changes parents.
 TEST_F(ScriptedObjectTest, NoScriptMovesTheFixedGroundOrANodeItHangsUnder)
 {
     ScriptMedia media;
@@ -134,31 +135,52 @@ TEST_F(ScriptedObjectTest, NoScriptMovesTheFixedGroundOrANodeItHangsUnder)
         FixedTest() { CKEMSceneNode::SetScriptFixedTest([](const CKEMSceneNode& node) { return node.getName() == "ground"; }); }
         ~FixedTest() { CKEMSceneNode::SetScriptFixedTest(nullptr); }
     } fixed;
-    std::unique_ptr<CKEMSceneObject> venue(new CKEMSceneObject("", "", nullptr));
+    struct Root {
+        Root() : node(new CKEMSceneNode(nullptr)) { CKEMSceneNode::SetSceneRoot(node.get()); }
+        ~Root()
+        {
+            node.reset();
+            CKEMSceneNode::SetSceneRoot(nullptr);
+        }
+        std::unique_ptr<CKEMSceneNode> node;
+    } root;
+    root.node->setName("root");
+    CKEMSceneObject* venue = new CKEMSceneObject("", "", root.node.get());
     venue->setName("venue");
-    CKEMSceneObject* field = new CKEMSceneObject("", "", venue.get());
+    CKEMSceneObject* field = new CKEMSceneObject("", "", venue);
     field->setName("field");
     CKEMSceneObject* ground = new CKEMSceneObject("", "", field);
     ground->setName("ground");
     CKEMSceneObject* spot = new CKEMSceneObject("", "", ground);
     spot->setName("spot");
+    CKEMSceneObject* post = new CKEMSceneObject("", "", root.node.get());
+    post->setName("post");
+    post->setPosition(Ogre::Vector3(10, 0, 0), false);
+    post->attachScript(new CKEMScript("poses.lua"));
 
     const char* const kTurn = "kem.Quaternion(0.5, 0.5, 0.5, 0.5)";   // 120 degrees about (1, 1, 1)
     const char* const kTilt = "kem.Quaternion(kem.Radian(0.02), kem.Vector3(1, 0, 0))";
     const struct {
         std::string code;
-        const char* moved;   // the node named in the refusal; null: not refused
+        const char* refusedOn;   // the node the refused call was made on; null: not refused
+        CKEMSceneNode* spotUnder;   // spot's parent afterwards
     } cases[] = {
-        {std::string("terrain():rotate(") + kTurn + ", 0)", "ground"},
-        {std::string("terrain():rotate(") + kTilt + ", 2)", "ground"},
-        {"terrain():translate(kem.Vector3(0, 1, 0), 1)", "ground"},
-        {"terrain():setPosition(kem.Vector3(0, 1, 0), true)", "ground"},
-        {std::string("terrain():getParent():rotate(") + kTurn + ", 0)", "field"},
-        {std::string("terrain():getParent():rotate(") + kTilt + ", 0)", "field"},
-        {"terrain():getParent():getParent():translate(kem.Vector3(0, 1, 0), 2)", "venue"},
-        {"terrain():getParent():getParent():setPosition(kem.Vector3(0, 1, 0), false)", "venue"},
-        {"script.getThis():getKEMSceneNode():translate(kem.Vector3(0, 1, 0), 1)", nullptr},
-        {std::string("script.getThis():getKEMSceneNode():rotate(") + kTurn + ", 0)", nullptr},
+        {std::string("terrain():rotate(") + kTurn + ", 0)", "ground", ground},
+        {std::string("terrain():rotate(") + kTilt + ", 2)", "ground", ground},
+        {"terrain():translate(kem.Vector3(0, 1, 0), 1)", "ground", ground},
+        {"terrain():setPosition(kem.Vector3(0, 1, 0), true)", "ground", ground},
+        {std::string("terrain():getParent():rotate(") + kTurn + ", 0)", "field", ground},
+        {std::string("terrain():getParent():rotate(") + kTilt + ", 0)", "field", ground},
+        {"terrain():getParent():getParent():translate(kem.Vector3(0, 1, 0), 2)", "venue", ground},
+        {"terrain():getParent():getParent():setPosition(kem.Vector3(0, 1, 0), false)", "venue", ground},
+        {"named('post'):attachChild(terrain())", "post", ground},
+        {"named('post'):attachChild(terrain():getParent())", "post", ground},
+        {"terrain():getParent():detachChild(terrain())", "field", ground},
+        {"terrain():getParent():getParent():detachChild(terrain():getParent())", "venue", ground},
+        {"script.getThis():getKEMSceneNode():translate(kem.Vector3(0, 1, 0), 1)", nullptr, ground},
+        {std::string("script.getThis():getKEMSceneNode():rotate(") + kTurn + ", 0)", nullptr, ground},
+        {"named('post'):attachChild(script.getThis():getKEMSceneNode())", nullptr, post},
+        {"named('post'):detachChild(script.getThis():getKEMSceneNode())", nullptr, root.node.get()},
     };
     for (const auto& c : cases) {
         spot->removeScript();
@@ -168,18 +190,24 @@ TEST_F(ScriptedObjectTest, NoScriptMovesTheFixedGroundOrANodeItHangsUnder)
         Ogre::Matrix4 world;
         ground->GetWorldMatrix(world);
         EXPECT_TRUE(world == Ogre::Matrix4::IDENTITY) << c.code << "\n" << world;
-        if (c.moved) {
+        EXPECT_EQ(ground->getParent(), field) << c.code;
+        EXPECT_EQ(field->getParent(), venue) << c.code;
+        EXPECT_EQ(spot->getParent(), c.spotUnder) << c.code;
+        if (c.refusedOn) {
+            EXPECT_EQ(LogLines().size(), 1u) << c.code << "\n" << LogText();
             EXPECT_EQ(LogCount("REFUSED"), 1u) << c.code << "\n" << LogText();
-            EXPECT_EQ(LogCount(std::string("on node \"") + c.moved + "\""), 1u) << c.code << "\n" << LogText();
+            EXPECT_EQ(LogCount(std::string("on node \"") + c.refusedOn + "\""), 1u) << c.code << "\n" << LogText();
             EXPECT_EQ(LogCount("\"ground\", which no script may move"), 1u) << c.code << "\n" << LogText();
             EXPECT_EQ(LogCount("poses.lua"), 1u) << c.code << "\n" << LogText();
         } else {
             EXPECT_EQ(LogCount("REFUSED"), 0u) << c.code << "\n" << LogText();
         }
     }
+    // Moved once, in its parent's space, and kept its world place through
+    // both changes of parent.
     Ogre::Vector3 moved;
-    spot->GetPosition(moved, CKEMSceneGraphicHandle::SPACE_LOCAL);
-    EXPECT_EQ(moved, Ogre::Vector3(0, 1, 0));
+    spot->GetPosition(moved, CKEMSceneGraphicHandle::SPACE_WORLD);
+    EXPECT_TRUE(moved.positionEquals(Ogre::Vector3(0, 1, 0), 1e-5f)) << moved;
 }
 
 }  // namespace

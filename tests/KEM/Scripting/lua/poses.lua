@@ -3,6 +3,11 @@ function terrain()
     return script.getThis():getKEMSceneNode():getParent()
 end
 
+-- Another scripted node.
+function named(name)
+    return kem.getScenaricMgr():getObjectByName(name)
+end
+
 function Run(code)
     load(code)()
 end
