@@ -32,6 +32,14 @@ public:
     void Toss(int side) { mEnv["TAVIRELO_TEST_TOSS"] = std::to_string(side); }
     void Match(const std::vector<std::string>& settings);
     void Env(const std::string& name, const std::string& value) { mEnv[name] = value; }
+    // Starts on the LAN screen as the named machine, looking for games on
+    // loopback from the given base port.
+    void LanMachine(unsigned short port, const std::string& name) {
+        StartMode(11);
+        Env("TAVIRELO_TEST_NET_PORT", std::to_string(port));
+        Env("TAVIRELO_TEST_NET_BROADCAST", "127.0.0.1");
+        Env("TAVIRELO_TEST_LAN_NAME", name);
+    }
     void Arg(const std::string& arg) { mArgs.push_back(arg); }
 
     // Starts the game; false when it cannot be started.

@@ -30,10 +30,7 @@ struct LanPair {
 void Prepare(e2e::GameRun& game, unsigned short port, const std::string& name, bool computerPlays) {
     game.Seed(kSeed);
     game.FixedStepMs(100);
-    game.StartMode(11);   // the LAN lobby
-    game.Env("TAVIRELO_TEST_NET_PORT", std::to_string(port));
-    game.Env("TAVIRELO_TEST_NET_BROADCAST", "127.0.0.1");
-    game.Env("TAVIRELO_TEST_LAN_NAME", name);
+    game.LanMachine(port, name);
     if (computerPlays)
         game.Env("TAVIRELO_TEST_LAN_COMPUTER", "1");
 }

@@ -19,10 +19,7 @@ namespace {
 void Prepare(e2e::GameRun& game, unsigned short port, const std::string& name) {
     game.Seed(11);
     game.FixedStepMs(50);
-    game.StartMode(11);
-    game.Env("TAVIRELO_TEST_NET_PORT", std::to_string(port));
-    game.Env("TAVIRELO_TEST_NET_BROADCAST", "127.0.0.1");
-    game.Env("TAVIRELO_TEST_LAN_NAME", name);
+    game.LanMachine(port, name);
     // A UTF-8 locale, as a French desktop has: its input method composes
     // the dead keys.
     game.Env("LC_ALL", "C.UTF-8");
