@@ -61,6 +61,21 @@ int LongestTargetFailureRun(const std::vector<std::string>& lines) {
 
 unsigned short FreeLanPort() { return testports::ReservePortPair(); }
 
+// The toss result waits for the human's answer; any button it shows will do.
+bool WaitHumanTurn(GameRun& game, int seconds) {
+    for (int waited = 0; waited < seconds; waited += 2) {
+        if (game.Saw("^turn 0 human$"))
+            return true;
+        if (!game.Running())
+            return false;
+        for (const char* button : {"ButtonValid", "ButtonHead", "ButtonOK"})
+            if (!game.Saw("^turn 0 human$"))
+                game.Click(button, 2);
+        game.WaitFor("^turn 0 human$", 2);
+    }
+    return game.Saw("^turn 0 human$");
+}
+
 GameRun::GameRun(const std::string& name) {
     const fs::path bin = fs::path(TAVIRELO_EXE).parent_path();
     const fs::path stage = bin.parent_path().parent_path();

@@ -149,6 +149,10 @@ int LongestTargetFailureRun(const std::vector<std::string>& lines);
 // 0 when none was found.
 unsigned short FreeLanPort();
 
+// Waits until the human side has the turn ("turn 0 human"), answering the
+// toss's buttons on the way; false when the game ended or the time ran out.
+bool WaitHumanTurn(GameRun& game, int seconds);
+
 // Two games on the LAN screen meet in the lobby: the host opens a game, the
 // client finds it (asking again, as a player would, when the answer came
 // too late for the first look), joins, and the host sees two players. On

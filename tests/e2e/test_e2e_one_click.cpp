@@ -75,21 +75,6 @@ TEST(OneClick, ADoubleClickOnACupsFirstTournamentScreenMovesOneScreen) {
     EXPECT_TRUE(game.WaitExit(60));
 }
 
-// The toss result waits for the human's answer; any button it shows will do.
-bool WaitHumanTurn(e2e::GameRun& game, int seconds) {
-    for (int waited = 0; waited < seconds; waited += 2) {
-        if (game.Saw("^turn 0 human$"))
-            return true;
-        if (!game.Running())
-            return false;
-        for (const char* button : {"ButtonValid", "ButtonHead", "ButtonOK"})
-            if (!game.Saw("^turn 0 human$"))
-                game.Click(button, 2);
-        game.WaitFor("^turn 0 human$", 2);
-    }
-    return game.Saw("^turn 0 human$");
-}
-
 TEST(OneClick, AHoldLetGoUnderThePauseStartsTheThrowOverWithoutAPenalty) {
     e2e::GameRun game("one_click_pause_hold");
     game.Seed(20261210);
@@ -98,7 +83,7 @@ TEST(OneClick, AHoldLetGoUnderThePauseStartsTheThrowOverWithoutAPenalty) {
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.WaitFor("^mode " + std::to_string(kDemoMenu) + "$", 120)) << game.Log();
     ASSERT_TRUE(game.Tap("btn_competition")) << game.Log();
-    ASSERT_TRUE(WaitHumanTurn(game, 180)) << game.Log();
+    ASSERT_TRUE(e2e::WaitHumanTurn(game, 180)) << game.Log();
     // The gauge climbs 360 ms, the pause opens over it (Escape), the button
     // comes up under the pause, and "Retour" leaves it; game time stands
     // still under the pause, then 3 s go by.

@@ -32,22 +32,6 @@ const int kDemoMenu = 7, kMatchMode = 0;
 // The demo's one-player match is a doublette: six balls a side.
 const int kBallsPerSide = 6;
 
-// The toss result waits for the human's answer; any button it shows will do.
-bool WaitHumanTurn(e2e::GameRun& game, int seconds)
-{
-    for (int waited = 0; waited < seconds; waited += 2) {
-        if (game.Saw("^turn 0 human$"))
-            return true;
-        if (!game.Running())
-            return false;
-        for (const char* button : {"ButtonValid", "ButtonHead", "ButtonOK"})
-            if (!game.Saw("^turn 0 human$"))
-                game.Click(button, 2);
-        game.WaitFor("^turn 0 human$", 2);
-    }
-    return game.Saw("^turn 0 human$");
-}
-
 // Pointing, the middle angle and, for a ball, a spin; then the throw key,
 // which is the left button over the start button and a hold: the press
 // starts the power gauge, the release stops it (the power grows with the
@@ -350,7 +334,7 @@ TEST(HumanTurn, APersonPlaysTwoMenesThroughThePanelAgainstTheComputer)
     EXPECT_TRUE(e2e::FrameProblems(intro).empty()) << e2e::Describe(e2e::FrameProblems(intro));
     ExpectTeamsUnderTheirFlags(game, intro);
     // The toss is pre-drawn: the human side begins.
-    ASSERT_TRUE(WaitHumanTurn(game, 120)) << game.Log();
+    ASSERT_TRUE(e2e::WaitHumanTurn(game, 120)) << game.Log();
 
     const std::filesystem::path before = game.Screenshot("panel_before.png");
     EXPECT_FALSE(before.empty());
