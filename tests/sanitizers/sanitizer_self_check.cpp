@@ -7,7 +7,11 @@ extern "C" {
 #include <lua.h>
 #include <lualib.h>
 }
+#include <CEGUI/String.h>
+#include <CEGUI/XMLHandler.h>
+#include <CEGUI/XMLParser.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <expat.h>
 #include <luabind/luabind.hpp>
 
@@ -23,7 +27,7 @@ int *volatile gSink;
 
 void StartElement(void *, const XML_Char *name, const XML_Char **) {
     if (!std::strcmp(name, "unknown"))
-        throw std::runtime_error("no such element");  // as CEGUI's handlers do
+        throw std::runtime_error("no such element");  // as CEGUI's handlers do, losing our parser
     if (!std::strcmp(name, "child"))
         gSink = new int[4];  // a handler of ours that loses what it made
 }
@@ -41,6 +45,42 @@ int ParseXml(const char *text) {
     XML_ParserFree(parser);
     gSink = nullptr;
     return 0;
+}
+
+// CEGUI's own parser module, as the GUI loads a layout whose handler throws:
+// the module loses its parser.
+class ThrowingHandler : public CEGUI::XMLHandler {
+public:
+    const CEGUI::String &getDefaultResourceGroup() const override { return mGroup; }
+    void elementStart(const CEGUI::String &element, const CEGUI::XMLAttributes &) override {
+        if (element == "unknown")
+            throw std::runtime_error("no such element");
+    }
+
+private:
+    CEGUI::String mGroup;
+};
+
+int ParseXmlInCegui(const char *text) {
+    void *module = dlopen(CEGUI_EXPAT_MODULE, RTLD_NOW);
+    if (!module)
+        return 5;
+    using Create = CEGUI::XMLParser *(*)();
+    using Destroy = void (*)(CEGUI::XMLParser *);
+    auto create = reinterpret_cast<Create>(dlsym(module, "createParser"));
+    auto destroy = reinterpret_cast<Destroy>(dlsym(module, "destroyParser"));
+    if (!create || !destroy)
+        return 6;
+    CEGUI::XMLParser *parser = create();
+    ThrowingHandler handler;
+    int result = 7;
+    try {
+        parser->parseXMLString(handler, text, "");
+    } catch (const std::exception &) {
+        result = 0;
+    }
+    destroy(parser);
+    return result;  // the module stays mapped for the leak check's stacks
 }
 
 int QueryTreeWithoutFree() {
@@ -97,6 +137,8 @@ int ArrayFreedByDelete() {
 int main(int argc, char **argv) {
     const std::string which = argc > 1 ? argv[1] : "";
     if (which == "expat-library")
+        return ParseXmlInCegui("<layout><unknown/></layout>");
+    if (which == "expat-ours")
         return ParseXml("<layout><unknown/></layout>");
     if (which == "expat-handler")
         return ParseXml("<layout><child/></layout>");
