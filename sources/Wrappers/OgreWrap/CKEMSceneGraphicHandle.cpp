@@ -35,6 +35,7 @@ std::string CKEMSceneGraphicHandle::create(CWrapOgreNode* parent)
     if (!world)
         KEM_THROW("no graphics world for the scene node");
     m_node = world->CreateNode("");
+    m_node->setOwnedElsewhere(true);
     if (parent)
         parent->reparent(m_node);
     m_node->setInheritScale(false);
@@ -53,6 +54,9 @@ void CKEMSceneGraphicHandle::destroy()
         return;
     if (CGraphicElementRegistry* registry = CGraphicElementRegistry::GetCurrent())
         registry->UnregisterNode(m_node);
+    // The graphics nodes of other scene nodes below it are theirs to delete,
+    // whenever their teardown comes.
+    m_node->letGoOfOwnedChildren();
     delete m_node;
     m_node = nullptr;
 }

@@ -28,7 +28,8 @@ public:
     // Renames the wrapper node (the OGRE node keeps its name).
     void rename(const std::string& name);
     // Unregisters the wrapper node from the graphic-element registry and
-    // deletes it with everything under it.
+    // deletes it with everything under it but other handles' wrapper nodes,
+    // which stay, out of it, for their own handles to delete.
     void destroy();
 
     // The same operations of the wrapper node, on the child's wrapper node.

@@ -152,6 +152,30 @@ void CWrapOgreNode::removeChild(CWrapOgreNode* child)
     forgetChild(child);
 }
 
+void CWrapOgreNode::letGoOfOwnedChildren()
+{
+    std::deque<CWrapOgreNode*> owned;
+    for (CWrapOgreNode* child : m_children)
+        if (child->m_ownedElsewhere)
+            owned.push_back(child);
+    Ogre::SceneNode* root = m_sceneManager->getRootSceneNode();
+    for (CWrapOgreNode* child : owned) {
+        Ogre::SceneNode* ogreChild = child->m_ogreNode;
+        // Whoever still reads it before its owner deletes it (a Term in the
+        // same teardown) finds it where it was shown.
+        const Ogre::Vector3 position = ogreChild->_getDerivedPosition();
+        const Ogre::Quaternion orientation = ogreChild->_getDerivedOrientation();
+        const Ogre::Vector3 scale = ogreChild->_getDerivedScale();
+        forgetChild(child);
+        if (Ogre::Node* ogreParent = ogreChild->getParent())
+            ogreParent->removeChild(ogreChild);
+        root->addChild(ogreChild);
+        ogreChild->setPosition(position);
+        ogreChild->setOrientation(orientation);
+        ogreChild->setScale(scale);
+    }
+}
+
 void CWrapOgreNode::forgetChild(CWrapOgreNode* child)
 {
     eraseFirst(m_children, child);

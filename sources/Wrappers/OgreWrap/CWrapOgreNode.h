@@ -38,6 +38,14 @@ public:
     // Raises "Pbme: this node is not a good child!" when `child`'s OGRE node
     // is not a child of this node's OGRE node; nothing changes then.
     void removeChild(CWrapOgreNode* child);
+    // A node whose owner deletes it itself (a scene node's graphic handle)
+    // must never go with its parent. Before such a parent is deleted,
+    // letGoOfOwnedChildren moves those children under the scene manager's
+    // root, keeping their world pose, where they stay until their owners
+    // delete them.
+    void setOwnedElsewhere(bool owned) { m_ownedElsewhere = owned; }
+    bool isOwnedElsewhere() const { return m_ownedElsewhere; }
+    void letGoOfOwnedChildren();
 
     // Attaching moves the object here from any other node, wrapper lists
     // included, so that exactly one node owns (and deletes) it.
@@ -92,4 +100,5 @@ private:
     Ogre::SceneManager* m_sceneManager = nullptr;
     CWrapOgreNode* m_parent = nullptr;
     CWrapOgreWorld* m_world = nullptr;
+    bool m_ownedElsewhere = false;
 };

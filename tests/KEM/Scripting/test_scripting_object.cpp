@@ -9,8 +9,15 @@
 #include <CKEMSceneGraphicHandle.h>
 #include <KEMCrc32.h>
 
+#include <CWrapOgreNode.h>
+
 #include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -208,6 +215,114 @@ TEST_F(ScriptedObjectTest, NoScriptMovesTheFixedGroundOrANodeItHangsUnder)
     Ogre::Vector3 moved;
     spot->GetPosition(moved, CKEMSceneGraphicHandle::SPACE_WORLD);
     EXPECT_TRUE(moved.positionEquals(Ogre::Vector3(0, 1, 0), 1e-5f)) << moved;
+}
+
+// Deleting a subtree of graphics nodes whose Terms, native or scripted,
+// delete, detach or re-parent nodes inside it, above it or beside it. The
+// tree: root -> {keep -> kept, top -> {middle -> leaf, side}}, each an object
+// node with its graphics node under its parent's. Each node is deleted once,
+// and each graphics node by its own node: the survivors' graphics nodes hang
+// under their parents', the others' are gone from the scene manager.
+std::set<const CKEMSceneNode*> gAliveObjects;
+
+class TeardownObject : public CKEMSceneObject {
+public:
+    TeardownObject(const std::string& name, CKEMSceneNode* parent) : CKEMSceneObject("", "", parent)
+    {
+        setName(name);
+        gAliveObjects.insert(this);
+        attachScript(new CKEMScript("teardown.lua"));
+    }
+    ~TeardownObject() override
+    {
+        TermScriptFirst();
+        EXPECT_EQ(gAliveObjects.erase(this), 1u) << getName() << " deleted twice";
+    }
+    void Term() override
+    {
+        if (act)
+            std::exchange(act, nullptr)();
+        CKEMSceneObject::Term();
+    }
+    std::function<void()> act;   // this node's native Term
+};
+
+TEST_F(ScriptedObjectTest, AnyTermInATeardownLeavesEachNodeAndGraphicsNodeToItsOwnDeletion)
+{
+    ScriptMedia media;
+    using Nodes = std::map<std::string, TeardownObject*>;
+    const struct {
+        const char* deleted;
+        const char* node;   // whose Term acts
+        const char* code;   // its script's Term, or null
+        std::function<void(Nodes&)> native;   // its native Term, or null
+        std::set<std::string> left;
+        std::map<std::string, std::string> parents;   // of the survivors below the root
+    } cases[] = {
+        // A node with children below it, inside the subtree.
+        {"top", "top", nullptr, [](Nodes& n) { delete n["middle"]; }, {"root", "keep", "kept"}, {{"kept", "keep"}}},
+        {"top", "side", nullptr, [](Nodes& n) { delete n["middle"]; }, {"root", "keep", "kept"}, {{"kept", "keep"}}},
+        // A former ancestor, with the rest of its subtree.
+        {"middle", "leaf", nullptr, [](Nodes& n) { delete n["top"]; }, {"root", "keep", "kept"}, {{"kept", "keep"}}},
+        {"middle", "middle", nullptr, [](Nodes& n) { delete n["root"]; }, {}, {}},
+        // A node with children outside the subtree.
+        {"top", "leaf", nullptr, [](Nodes& n) { delete n["keep"]; }, {"root"}, {}},
+        // Re-parenting a node with children out of the subtree is refused.
+        {"top", "leaf", "nodes.keep:attachChild(nodes.middle)", nullptr, {"root", "keep", "kept"}, {{"kept", "keep"}}},
+        {"top", "leaf", nullptr, [](Nodes& n) { n["keep"]->ScriptAttachChild(n["middle"]); }, {"root", "keep", "kept"},
+         {{"kept", "keep"}}},
+        // ... outside it, moving a living node's graphics node with it.
+        {"middle", "leaf", "nodes.keep:attachChild(nodes.top)", nullptr, {"root", "keep", "kept", "top", "side"},
+         {{"kept", "keep"}, {"top", "keep"}, {"side", "top"}}},
+        {"top", "middle", "nodes.keep:detachChild(nodes.kept)", nullptr, {"root", "keep", "kept"}, {{"kept", "root"}}},
+        {"middle", "leaf", nullptr, [](Nodes& n) { n["keep"]->ScriptAttachChild(n["top"]); },
+         {"root", "keep", "kept", "top", "side"}, {{"kept", "keep"}, {"top", "keep"}, {"side", "top"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("delete ") + c.deleted + ", " + c.node + "'s Term: " + (c.code ? c.code : "native"));
+        Nodes nodes;
+        auto make = [&](const char* name, const char* parent) {
+            nodes[name] = new TeardownObject(name, parent ? nodes.at(parent) : nullptr);
+        };
+        make("root", nullptr);
+        CKEMSceneNode::SetSceneRoot(nodes["root"]);
+        make("keep", "root");
+        make("kept", "keep");
+        make("top", "root");
+        make("middle", "top");
+        make("leaf", "middle");
+        make("side", "top");
+        std::map<std::string, std::string> ogreNames;
+        for (const auto& named : nodes)
+            ogreNames[named.first] = named.second->GetGraphicNode()->getNode()->getOgreNode()->getName();
+        if (c.code)
+            nodes[c.node]->VMCall("Plan", KEMVM_STRING, c.code, KEMVM_STRING, "root keep kept top middle leaf side",
+                                  KEMVM_END);
+        if (c.native)
+            nodes[c.node]->act = [&nodes, &c] { c.native(nodes); };
+
+        delete nodes[c.deleted];
+        std::set<std::string> left;
+        for (const auto& named : nodes) {
+            const bool alive = gAliveObjects.count(named.second) > 0;
+            if (alive)
+                left.insert(named.first);
+            EXPECT_EQ(mSceneManager->hasSceneNode(ogreNames[named.first]), alive) << named.first;
+        }
+        EXPECT_EQ(left, c.left);
+        for (const auto& child : c.parents) {
+            TeardownObject* node = nodes[child.first];
+            ASSERT_EQ(node->getParent(), nodes[child.second]) << child.first;
+            EXPECT_EQ(node->GetGraphicNode()->getNode()->getParentNode(),
+                      nodes[child.second]->GetGraphicNode()->getNode()) << child.first;
+        }
+        if (left.count("root"))
+            delete nodes["root"];
+        EXPECT_TRUE(gAliveObjects.empty());
+        EXPECT_TRUE(mWorld->GetRootNode()->getChildren().empty());
+        CKEMSceneNode::SetSceneRoot(nullptr);
+        gAliveObjects.clear();
+    }
 }
 
 }  // namespace

@@ -317,6 +317,35 @@ TEST_F(OgreWrapTest, HandleNamesUnregistersAndDestroysItsNode)
     handle.destroy();   // nothing left to do
 }
 
+// Each scene node deletes its own graphics node: a parent's handle that goes
+// first takes its plain wrapper children with it, but leaves a child handle's
+// node, out of the tree and where it was shown, to that handle.
+TEST_F(OgreWrapTest, AHandleLeavesAnotherHandlesNodeBelowItToThatHandle)
+{
+    CKEMSceneGraphicHandle parent(nullptr);
+    CKEMSceneGraphicHandle child(nullptr);
+    parent.create(nullptr);
+    child.create(parent.getNode());
+    const std::string plainName = parent.getNode()->createChild()->getOgreNode()->getName();
+    parent.setPosition(Ogre::Vector3(1, 2, 3));
+    parent.rotate(Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y), CKEMSceneGraphicHandle::SPACE_LOCAL);
+    child.setPosition(Ogre::Vector3(4, 0, 0));
+    const Ogre::Vector3 position = child.getPosition(CKEMSceneGraphicHandle::SPACE_WORLD);
+    const Ogre::Quaternion orientation = child.getOrientation(CKEMSceneGraphicHandle::SPACE_WORLD);
+    const std::string childName = child.getNode()->getOgreNode()->getName();
+
+    parent.destroy();
+    EXPECT_FALSE(mSceneManager->hasSceneNode(plainName));
+    ASSERT_TRUE(mSceneManager->hasSceneNode(childName));
+    EXPECT_EQ(child.getNode()->getParentNode(), nullptr);
+    EXPECT_EQ(child.getNode()->getOgreNode()->getParent(), mSceneManager->getRootSceneNode());
+    EXPECT_TRUE(child.getPosition(CKEMSceneGraphicHandle::SPACE_WORLD).positionEquals(position, 1e-5f))
+        << child.getPosition(CKEMSceneGraphicHandle::SPACE_WORLD) << " vs " << position;
+    EXPECT_TRUE(child.getOrientation(CKEMSceneGraphicHandle::SPACE_WORLD).equals(orientation, Ogre::Radian(1e-4f)));
+    child.destroy();
+    EXPECT_FALSE(mSceneManager->hasSceneNode(childName));
+}
+
 TEST_F(OgreWrapTest, AttachToRootTakesTheNodeOutOfTheWorldTree)
 {
     CKEMSceneGraphicHandle handle(nullptr);
