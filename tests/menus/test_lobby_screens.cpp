@@ -4,6 +4,7 @@
 // what a peer must not be able to do to the lobby.
 #include "MenuTestUtil.h"
 #include "NetTestHelpers.h"
+#include "WindowKeys.h"
 
 #include <CMenuLobbyingGameMode.h>
 #include <LobbyPackets.h>
@@ -379,6 +380,23 @@ TEST_F(LobbyScreens, AChatLineSentWithAQuickEnterTapGoesOnceWithItsLastLetter) {
     EXPECT_EQ(Count("ChatList"), 1u);
     EXPECT_EQ(LastLine("ChatList"), me + ": " + typed);
     EXPECT_TRUE(peer->listener.Has("chat:1:" + typed));
+}
+
+// A Backspace held in the chat entry over five frames (its press, three of
+// the system's repeats, its release) deletes four letters, while its
+// channel shows one press. Before, it deleted one.
+TEST_F(LobbyScreens, AHeldBackspaceRepeatsInTheChatEntry) {
+    HostOnPeer("Partie");
+    JoinPeer();
+    WindowKeyboard keyboard;
+    CEGUI::Window* entry = Window("ChatTextEntry");
+    ASSERT_NE(entry, nullptr);
+    entry->activate();
+    WindowKeyboard::Type("bonjour");
+    WindowKeyboard::Deliver();
+    ASSERT_EQ(GuiWindowText(entry), "bonjour");
+    EXPECT_EQ(WindowKeyboard::Hold(SDL_SCANCODE_BACKSPACE, 3, *mKeys), 1);
+    EXPECT_EQ(GuiWindowText(entry), "bon");
 }
 
 TEST_F(LobbyScreens, AHostsStartNamingAnotherSectionIsRefusedAndTheSettingsStayTheUsers) {
