@@ -362,6 +362,11 @@ TEST_F(LobbyScreens, AChatLineSentWithAQuickEnterTapGoesOnceWithItsLastLetter) {
 
     const uint32_t kEnterKey = 28;
     for (bool down : {true, false}) {
+        // The key goes to the GUI as it comes, and to the channels' queue.
+        if (down)
+            gGUIMgr.InjectKeyDown(kEnterKey);
+        else
+            gGUIMgr.InjectKeyUp(kEnterKey);
         PlatEvent key;
         key.type = down ? PLAT_EV_KEYDOWN : PLAT_EV_KEYUP;
         key.wParam = 0x0D;
@@ -380,6 +385,49 @@ TEST_F(LobbyScreens, AChatLineSentWithAQuickEnterTapGoesOnceWithItsLastLetter) {
     EXPECT_EQ(Count("ChatList"), 1u);
     EXPECT_EQ(LastLine("ChatList"), me + ": " + typed);
     EXPECT_TRUE(peer->listener.Has("chat:1:" + typed));
+}
+
+// "salut", Enter, "ca va" typed within one frame (a slow frame, a fast
+// typist): the line sent is what the entry held at the Enter, and the words
+// typed after it stay in the box for the next line, sent once on its own
+// Enter. Before, the Enter was read from its channel after the whole batch
+// had reached the box: "salutca va" went and the box was left empty.
+TEST_F(LobbyScreens, AChatLineIsWhatTheEntryHeldAtEnterAndTheWordsTypedAfterStay) {
+    HostOnPeer("Partie");
+    JoinPeer();
+    WindowKeyboard keyboard;
+    const std::string me = g_NetMgr.GetSlot(1).mName;
+    CEGUI::Window* entry = Window("ChatTextEntry");
+    ASSERT_NE(entry, nullptr);
+    entry->activate();
+    WindowKeyboard::Type("salut");
+    WindowKeyboard::Key(SDL_SCANCODE_RETURN, true);
+    WindowKeyboard::Key(SDL_SCANCODE_RETURN, false);
+    WindowKeyboard::Type("ca va");
+    for (int frame = 0; frame < 3; ++frame) {
+        WindowKeyboard::Frame();
+        mode->Update();
+    }
+    EXPECT_EQ(GuiWindowText(entry), "ca va");
+    ASSERT_TRUE(Pump([] { return Count("ChatList") >= 1; }));
+    Settle();
+    EXPECT_EQ(Count("ChatList"), 1u);
+    EXPECT_EQ(LastLine("ChatList"), me + ": salut");
+    EXPECT_EQ(GuiWindowText(entry), "ca va");
+
+    WindowKeyboard::Key(SDL_SCANCODE_RETURN, true);
+    WindowKeyboard::Key(SDL_SCANCODE_RETURN, false);
+    for (int frame = 0; frame < 3; ++frame) {
+        WindowKeyboard::Frame();
+        mode->Update();
+    }
+    ASSERT_TRUE(Pump([] { return Count("ChatList") >= 2; }));
+    Settle();
+    EXPECT_EQ(Count("ChatList"), 2u);
+    EXPECT_EQ(LastLine("ChatList"), me + ": ca va");
+    EXPECT_EQ(GuiWindowText(entry), "");
+    EXPECT_TRUE(peer->listener.Has("chat:1:salut"));
+    EXPECT_TRUE(peer->listener.Has("chat:1:ca va"));
 }
 
 // A Backspace held in the chat entry over five frames (its press, three of
