@@ -177,7 +177,10 @@ void PushKey(const SDL_KeyboardEvent& key) {
     uint32_t vk = PlatVirtualKeyFromSdl(key.keysym.sym, key.keysym.scancode);
     bool alt = (key.keysym.mod & KMOD_ALT) != 0;
 
-    if (gKeyListener && dik != 0 && !key.repeat)
+    // A held key's repeats go on as further downs: a text box repeats its
+    // editing keys (Backspace, Delete, the arrows) with them. The messages
+    // below mark them, and the key channels take none.
+    if (gKeyListener && dik != 0)
         gKeyListener(gKeyUser, dik, down, ModifierBits(key.keysym.mod));
     if (vk == 0)
         return;

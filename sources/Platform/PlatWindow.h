@@ -53,7 +53,8 @@ void PlatSetResizeListener(PlatResizeListener listener, void* user);
 void PlatRemoveResizeListener(void* user);
 
 // Raw key strokes for the 3D engine's frame listener: the keyboard scan code
-// (DirectInput numbering), up or down, modifiers (PLAT_MOD_*).
+// (DirectInput numbering), up or down, modifiers (PLAT_MOD_*). A held key
+// comes down again at the system's repeat rate, before its one up.
 enum PlatKeyModifier : uint32_t { PLAT_MOD_SHIFT = 1, PLAT_MOD_CTRL = 2, PLAT_MOD_ALT = 8 };
 typedef void (*PlatKeyListener)(void* user, uint32_t scanCode, bool down, uint32_t modifiers);
 void PlatSetKeyListener(PlatKeyListener listener, void* user);

@@ -1,6 +1,7 @@
 #include "PowerGauge.h"
 
 #include <CHUDMatch.h>
+#include <CInputMgr.h>
 #include <LaunchSet.h>
 #include <TestReport.h>
 
@@ -37,4 +38,8 @@ bool GaugeHold::Follow(LaunchSet& launch, bool paused, bool keyDown) {
         }
     }
     return true;
+}
+
+bool GaugeHold::EndsOffTheButton(const LaunchSet& launch, uint16_t throwKey) {
+    return launch.mStep == 2 && !launch.mPresetActive && CInputMgr::IsReleased(throwKey);
 }

@@ -27,6 +27,12 @@ public:
     // Once a frame, before the throw key is read. False while paused: the
     // throw takes no key under the pause.
     bool Follow(LaunchSet& launch, bool paused, bool keyDown);
+    // The key's release in this frame ends a player's hold wherever the
+    // pointer stands: the press that began it was taken on the start button,
+    // and, as with a desktop button, sliding off before letting go does not
+    // take the release away (the gauge would run on to the top and tire the
+    // thrower).
+    static bool EndsOffTheButton(const LaunchSet& launch, uint16_t throwKey);
 
 private:
     bool mPausedHold = false;   // the gauge ran under the pause

@@ -7,6 +7,7 @@
 #include "OgreHeadless.h"
 
 #include <CEnvironment.h>
+#include <CAimGuide.h>
 #include <CGameMaster.h>
 #include <CHUDMatch.h>
 #include <CInputMgr.h>
@@ -532,6 +533,66 @@ TEST_F(QuickMatchModeTest, AHoldTheKeyLetGoUnderThePauseStartsOverWithoutAPenalt
         EXPECT_EQ(panel->mRestartShown, cause);
         EXPECT_EQ(thrower->mFatigue, 0);
         EXPECT_FALSE(launch->mValidated);
+    }
+    mFake->SetMouseButton(0, false);
+    gInputMgr.Update();
+}
+
+// A hold of the start button let go with the pointer off the button (this
+// fixture has no GUI: the pointer is never over it). The release ends the
+// power gauge as it would on the button: on to the balance gauge, no
+// restart, no fatigue. A press begun off the button still starts nothing,
+// and the computer's own gauge takes no release of the player's.
+TEST_F(QuickMatchModeTest, AHoldLetGoOffTheStartButtonEndsThePowerGaugeAsOnIt) {
+    DescribeMatch(8, 9, 0);
+    CQuickMatchGameMode mode(7);
+    mode.Init();
+    mode.ResetMatch(true);
+    CHUDMatch* panel = mode.GetThrowPanel();
+    ASSERT_NE(panel, nullptr);
+    LaunchSet* launch = mode.GetGameMaster()->GetLaunchSet();
+    ASSERT_NE(launch, nullptr);
+    CPlayer* thrower = mode.GetMatchState()->mTeamA->mPlayers.at(0);
+    ASSERT_NE(launch->mAimGuide, nullptr);
+    // A 12 m gauge climbed in 2 s, from 1 m on, for a 45 degree throw.
+    CAimGuide& guide = *launch->mAimGuide;
+    launch->mPowerGaugeTime = 2000.0f;
+    guide.mAxisMin = 1.0f;
+    guide.mAxisMax = 12.0f;
+    guide.mGravity = 9.81f;
+    guide.mDefaultAngle = guide.mLaunchAngle = 45.0f;
+    ASSERT_GT(guide.GetMaxDistance(), 11.0f);
+    struct Case {
+        const char* what;
+        int step;
+        bool preset;
+        bool release;   // the button goes up in the tested frame, else down
+        int stepAfter;
+    } cases[] = {
+        {"a press off the button", 1, false, false, 1},
+        {"the player's hold let go off the button", 2, false, true, 3},
+        {"the computer's gauge", 2, true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mFake->SetMouseButton(0, c.release);
+        gInputMgr.Update();
+        panel->mAngleChoice = 2;
+        launch->mPlayer = thrower;
+        launch->mPresetActive = c.preset;
+        launch->mPresetPower = 1e9f;   // a preset that never stops the gauge by itself
+        launch->mStep = c.step;
+        launch->mValidated = false;
+        launch->mRestartCause = LaunchSet::RESTART_NONE;
+        // Halfway up the gauge, well short of the top.
+        launch->mPowerPhaseStart = gTimer.GetTimeMs() - uint32_t(launch->mPowerGaugeTime / 2);
+        thrower->mFatigue = 0;
+        mFake->SetMouseButton(0, !c.release);
+        gInputMgr.Update();
+        mode.mLaunchState.Update();
+        EXPECT_EQ(launch->mStep, c.stepAfter);
+        EXPECT_EQ(launch->mRestartCause, LaunchSet::RESTART_NONE);
+        EXPECT_EQ(thrower->mFatigue, 0);
     }
     mFake->SetMouseButton(0, false);
     gInputMgr.Update();

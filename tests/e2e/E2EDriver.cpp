@@ -383,7 +383,7 @@ bool GameRun::Queue(const std::vector<std::string>& commands, int seconds) {
         const std::string argument = space == std::string::npos ? std::string() : command.substr(space + 1);
         static const std::map<std::string, std::string> kDone = {
             {"click", "clicked"}, {"tap", "tapped"},    {"press", "pressed"}, {"release", "released"},
-            {"wait", "waited"},   {"key", "keyed"},     {"screenshot", "screenshot"}};
+            {"wait", "waited"},   {"key", "keyed"},     {"screenshot", "screenshot"}, {"move", "moved"}};
         const auto done = kDone.find(verb);
         if (done == kDone.end())
             return false;

@@ -100,6 +100,8 @@ public:
     // in turn. "wait <ms>" lets that much game time pass ("waited <ms>"): a
     // held gauge then stops at the same value on every machine, e.g.
     // {"press BtnStart", "wait 1000", "release", "wait 400", "tap BtnStart"}.
+    // "move <window>" takes the pointer there with the button as it is
+    // ("moved <name>"): a hold slid off its button before the release.
     bool Queue(const std::vector<std::string>& commands, int seconds = 60);
     // The screenshot's path on success, "" otherwise.
     std::filesystem::path Screenshot(const std::string& file, int seconds = 30);

@@ -2,7 +2,8 @@
 // cup's first tournament screen, sent from outside the game as a person's
 // (xdotool, 100 ms between the clicks), moves one screen; and the start
 // button held while the pause opens, let go under it and the pause left,
-// starts the throw over without "Trop loin" or its penalty.
+// starts the throw over without "Trop loin" or its penalty; held and slid off
+// the button before letting go, it ends the power gauge as on the button.
 #include <E2EDriver.h>
 #include <FrameChecks.h>
 
@@ -101,6 +102,35 @@ TEST(OneClick, AHoldLetGoUnderThePauseStartsTheThrowOverWithoutAPenalty) {
     EXPECT_TRUE(notice->text == "Pause : appuyez encore" || notice->text == "Paused: press again") << notice->text;
     // The throw is the player's again: a hold and a release make it.
     ASSERT_TRUE(game.Queue({"press BtnStart", "wait 600", "release", "wait 400", "tap BtnStart"}, 120)) << game.Log();
+    EXPECT_TRUE(game.Reaches("^state CQMGMLaunchResultState$", 120)) << game.Log();
+    game.Command("quit");
+    EXPECT_TRUE(game.WaitExit(60));
+}
+
+// The start button held 0.4 s, the pointer slid onto the next angle button
+// and the button let go there 0.2 s later: the power gauge stops as on the
+// start button and the balance gauge runs, with no "Trop loin" 2 s after the
+// press; a click on the start button then throws. Before, the release was
+// never read and the gauge ran to the top, tiring the thrower.
+TEST(OneClick, AHoldLetGoOffTheStartButtonEndsThePowerGaugeAsOnIt) {
+    e2e::GameRun game("one_click_off_button");
+    game.Seed(20261210);
+    game.FixedStepMs(40);
+    game.Toss(0);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.WaitFor("^mode " + std::to_string(kDemoMenu) + "$", 120)) << game.Log();
+    ASSERT_TRUE(game.Tap("btn_competition")) << game.Log();
+    ASSERT_TRUE(e2e::WaitHumanTurn(game, 180)) << game.Log();
+    ASSERT_TRUE(game.Queue({"tap BtnShooter", "tap BtnAngle2", "press BtnStart", "wait 400", "move BtnAngle3",
+                            "wait 200", "release", "wait 2500", "screenshot off_button_after.png"},
+                           180))
+        << game.Log();
+    EXPECT_TRUE(game.Saw("^gauge start angle 2$")) << game.Log();
+    EXPECT_FALSE(game.Saw("^gauge restart ")) << game.Log();
+    e2e::FrameLayout after;
+    ASSERT_TRUE(after.Load(e2e::LayoutOf(game.ControlDir() / "off_button_after.png")));
+    EXPECT_EQ(after.Window("TextThrowOutcome"), nullptr) << "a restart is said";
+    ASSERT_TRUE(game.Queue({"tap BtnStart"}, 60)) << game.Log();
     EXPECT_TRUE(game.Reaches("^state CQMGMLaunchResultState$", 120)) << game.Log();
     game.Command("quit");
     EXPECT_TRUE(game.WaitExit(60));

@@ -716,10 +716,10 @@ PanelThrow AngleAt(int ms, int angle = 3) {
 // angle chosen at once, at about a second, after it; a click on the start
 // button too short for the gauge, then another angle chosen while the gauge
 // had been running; a press on a start button the pointer already rests on;
-// a hold past the top; then three series with the angle at about a second.
-// Every press on the armed start button starts the power gauge with the
-// angle last chosen, each restart is said on screen, and none of the 40
-// throws is left waiting.
+// a hold past the top; a hold let go off the start button; then three
+// series with the angle at about a second. Every press on the armed start
+// button starts the power gauge with the angle last chosen, each restart is
+// said on screen, and none of the 41 throws is left waiting.
 TEST(TrainingDrill, EveryPressOnTheArmedStartButtonStartsThePowerGauge) {
     e2e::GameRun game("training_start_button");
     game.Seed(kSeed);
@@ -741,6 +741,12 @@ TEST(TrainingDrill, EveryPressOnTheArmedStartButtonStartsThePowerGauge) {
                       {"wait 1000", "tap BtnAngle3", "press BtnStart", "wait 2500", "screenshot restart_top.png",
                        "release", "press BtnStart", "wait 600", "release", "wait 400", "tap BtnStart"},
                       {GaugeStart(3), "gauge restart past top", GaugeStart(3)}});
+    // Slid onto the next angle button before letting go: the release still
+    // ends the gauge, as on the start button.
+    throws.push_back({"let go off the start button",
+                      {"wait 1000", "tap BtnAngle3", "press BtnStart", "wait 600", "move BtnAngle2", "release",
+                       "wait 400", "tap BtnStart"},
+                      {GaugeStart(3)}});
     throws.insert(throws.end(), {AngleAt(1000, 2), AngleAt(1100)});
     for (int n = 0; n < (kPanelSeries - 1) * kSeries; ++n)
         throws.push_back(AngleAt(950 + 25 * (n % 13)));

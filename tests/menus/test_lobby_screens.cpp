@@ -4,6 +4,7 @@
 // what a peer must not be able to do to the lobby.
 #include "MenuTestUtil.h"
 #include "NetTestHelpers.h"
+#include "WindowKeys.h"
 
 #include <CMenuLobbyingGameMode.h>
 #include <LobbyPackets.h>
@@ -361,6 +362,11 @@ TEST_F(LobbyScreens, AChatLineSentWithAQuickEnterTapGoesOnceWithItsLastLetter) {
 
     const uint32_t kEnterKey = 28;
     for (bool down : {true, false}) {
+        // The key goes to the GUI as it comes, and to the channels' queue.
+        if (down)
+            gGUIMgr.InjectKeyDown(kEnterKey);
+        else
+            gGUIMgr.InjectKeyUp(kEnterKey);
         PlatEvent key;
         key.type = down ? PLAT_EV_KEYDOWN : PLAT_EV_KEYUP;
         key.wParam = 0x0D;
@@ -379,6 +385,66 @@ TEST_F(LobbyScreens, AChatLineSentWithAQuickEnterTapGoesOnceWithItsLastLetter) {
     EXPECT_EQ(Count("ChatList"), 1u);
     EXPECT_EQ(LastLine("ChatList"), me + ": " + typed);
     EXPECT_TRUE(peer->listener.Has("chat:1:" + typed));
+}
+
+// "salut", Enter, "ca va" typed within one frame (a slow frame, a fast
+// typist): the line sent is what the entry held at the Enter, and the words
+// typed after it stay in the box for the next line, sent once on its own
+// Enter. Before, the Enter was read from its channel after the whole batch
+// had reached the box: "salutca va" went and the box was left empty.
+TEST_F(LobbyScreens, AChatLineIsWhatTheEntryHeldAtEnterAndTheWordsTypedAfterStay) {
+    HostOnPeer("Partie");
+    JoinPeer();
+    WindowKeyboard keyboard;
+    const std::string me = g_NetMgr.GetSlot(1).mName;
+    CEGUI::Window* entry = Window("ChatTextEntry");
+    ASSERT_NE(entry, nullptr);
+    entry->activate();
+    WindowKeyboard::Type("salut");
+    WindowKeyboard::Key(SDL_SCANCODE_RETURN, true);
+    WindowKeyboard::Key(SDL_SCANCODE_RETURN, false);
+    WindowKeyboard::Type("ca va");
+    for (int frame = 0; frame < 3; ++frame) {
+        WindowKeyboard::Frame();
+        mode->Update();
+    }
+    EXPECT_EQ(GuiWindowText(entry), "ca va");
+    ASSERT_TRUE(Pump([] { return Count("ChatList") >= 1; }));
+    Settle();
+    EXPECT_EQ(Count("ChatList"), 1u);
+    EXPECT_EQ(LastLine("ChatList"), me + ": salut");
+    EXPECT_EQ(GuiWindowText(entry), "ca va");
+
+    WindowKeyboard::Key(SDL_SCANCODE_RETURN, true);
+    WindowKeyboard::Key(SDL_SCANCODE_RETURN, false);
+    for (int frame = 0; frame < 3; ++frame) {
+        WindowKeyboard::Frame();
+        mode->Update();
+    }
+    ASSERT_TRUE(Pump([] { return Count("ChatList") >= 2; }));
+    Settle();
+    EXPECT_EQ(Count("ChatList"), 2u);
+    EXPECT_EQ(LastLine("ChatList"), me + ": ca va");
+    EXPECT_EQ(GuiWindowText(entry), "");
+    EXPECT_TRUE(peer->listener.Has("chat:1:salut"));
+    EXPECT_TRUE(peer->listener.Has("chat:1:ca va"));
+}
+
+// A Backspace held in the chat entry over five frames (its press, three of
+// the system's repeats, its release) deletes four letters, while its
+// channel shows one press. Before, it deleted one.
+TEST_F(LobbyScreens, AHeldBackspaceRepeatsInTheChatEntry) {
+    HostOnPeer("Partie");
+    JoinPeer();
+    WindowKeyboard keyboard;
+    CEGUI::Window* entry = Window("ChatTextEntry");
+    ASSERT_NE(entry, nullptr);
+    entry->activate();
+    WindowKeyboard::Type("bonjour");
+    WindowKeyboard::Deliver();
+    ASSERT_EQ(GuiWindowText(entry), "bonjour");
+    EXPECT_EQ(WindowKeyboard::Hold(SDL_SCANCODE_BACKSPACE, 3, *mKeys), 1);
+    EXPECT_EQ(GuiWindowText(entry), "bon");
 }
 
 TEST_F(LobbyScreens, AHostsStartNamingAnotherSectionIsRefusedAndTheSettingsStayTheUsers) {

@@ -3,6 +3,7 @@
 // player screen and on to its fill-teams screen: every screen shows the
 // characters that were typed, read as code points.
 #include "MenuTestUtil.h"
+#include "WindowKeys.h"
 
 #include <CMenuFillTeams.h>
 #include <CMenuGameModeCarreer.h>
@@ -29,34 +30,15 @@ class TypedNames : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-        SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
-        // What the engine's frame listener does for the game: keys and
-        // composed text from the window system to the GUI.
-        mListener = std::make_unique<SystemFrameListener>(nullptr);
+        mKeyboard = std::make_unique<WindowKeyboard>();
     }
     void TearDown() override {
-        mListener.reset();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        SDL_QuitSubSystem(SDL_INIT_EVENTS);
-        DropQueuedMessages();
+        mKeyboard.reset();
         MenuTest::TearDown();
     }
 
-    static void PushKey(SDL_Scancode key, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = key;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(key);
-        SDL_PushEvent(&e);
-    }
-    static void PushText(const std::string& utf8) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        SDL_strlcpy(e.text.text, utf8.c_str(), sizeof(e.text.text));
-        SDL_PushEvent(&e);
-    }
+    static void PushKey(SDL_Scancode key, bool down) { WindowKeyboard::Key(key, down); }
+    static void PushText(const std::string& utf8) { WindowKeyboard::Text(utf8); }
     // One key giving one character, as the window system reports it.
     static void PushTypedCharacter(char32_t c) {
         PushKey(SDL_SCANCODE_A, true);
@@ -68,19 +50,11 @@ protected:
         PushKey(key, false);
     }
     // The events pushed so far reach the game in one batch, as in one frame.
-    static void Deliver() {
-        PlatFeedWindowEvents();
-        DropQueuedMessages();
-    }
+    static void Deliver() { WindowKeyboard::Deliver(); }
     static void Type(const std::string& utf8) {
         for (char32_t c : GuiCodePoints(utf8))
             PushTypedCharacter(c);
         Deliver();
-    }
-    static void DropQueuedMessages() {
-        PlatEvent ev;
-        while (PlatPeekEvent(ev)) {
-        }
     }
     static std::u32string Shown(const char* window) {
         CEGUI::Window* w = Window(window);
@@ -96,7 +70,7 @@ protected:
     }
     static int Screen(CMenuGameMode& flow) { return flow.GetStateMachine()->GetCurrentState(); }
 
-    std::unique_ptr<SystemFrameListener> mListener;
+    std::unique_ptr<WindowKeyboard> mKeyboard;
 };
 
 struct TypedName {
@@ -280,5 +254,49 @@ TEST_F(TypedNames, ANamesLastLetterIsKeptWhateverTheOrderOfItsKeyAndItsText) {
                 flow->Exit();
             }
         }
+    }
+}
+
+// An editing key held down over five frames: its press, three of the
+// system's repeats, its release. The name box edits once for the press and
+// once for each repeat, as a desktop text box does, while the key's channel
+// shows one press. Before, the repeats never reached the GUI: a held
+// Backspace deleted one letter and stopped.
+TEST_F(TypedNames, AHeldEditingKeyRepeatsInTheNameBoxWhileItsChannelShowsOnePress) {
+    const struct {
+        const char* what;
+        SDL_Scancode before;   // tapped once first, if any
+        SDL_Scancode held;
+        SDL_Scancode after;    // tapped once last, if any
+        const char32_t* shown;
+    } cases[] = {
+        {"Backspace", SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_UNKNOWN, U"Mire"},
+        {"Delete from the start", SDL_SCANCODE_HOME, SDL_SCANCODE_DELETE, SDL_SCANCODE_UNKNOWN, U"ille"},
+        {"the left arrow, then Backspace", SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_BACKSPACE,
+         U"Mirille"},
+    };
+    QM flow(2);
+    ASSERT_TRUE(flow.Init());
+    flow.Next();
+    ASSERT_EQ(Screen(flow), QM::SCREEN_NB_PLAYERS);
+    Click("BtnP1Mod");
+    CEGUI::Editbox* edit = dynamic_cast<CEGUI::Editbox*>(Window("EditName"));
+    ASSERT_NE(edit, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit->activate();
+        edit->setSelection(0, edit->getText().length());
+        Type("Mireille");
+        ASSERT_EQ(Shown("EditName"), U"Mireille");
+        if (c.before != SDL_SCANCODE_UNKNOWN)
+            PushPress(c.before);
+        Deliver();
+
+        EXPECT_EQ(WindowKeyboard::Hold(c.held, 3, *mKeys), 1);
+        if (c.after != SDL_SCANCODE_UNKNOWN)
+            PushPress(c.after);
+        Deliver();
+        EXPECT_EQ(Shown("EditName"), std::u32string(c.shown));
+        EXPECT_EQ(flow.GetPlayerName(0), GuiUtf8(std::u32string(c.shown)));
     }
 }

@@ -131,7 +131,7 @@ void CQMGMLaunchState::Update() {
     if (panel) {
         panel->RefreshAngleButtons();
         panel->FollowStartButton();
-        if (takesKey && panel->mStartHover && launch->mStep < 4)
+        if (takesKey && (panel->mStartHover || GaugeHold::EndsOffTheButton(*launch, throwKey)) && launch->mStep < 4)
             CheckThrowKey();
     }
     if (launch->mStep > 1)

@@ -130,7 +130,7 @@ void CTrainingGMMainState::Update() {
         panel->RefreshAngleButtons();
         panel->BlinkAngleButtons();
         panel->FollowStartButton();
-        if (takesKey && panel->mStartHover && launch->mStep < 4)
+        if (takesKey && (panel->mStartHover || GaugeHold::EndsOffTheButton(*launch, throwKey)) && launch->mStep < 4)
             CheckThrowKey();
     }
     if (launch->mStep >= 2)

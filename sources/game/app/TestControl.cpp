@@ -87,11 +87,13 @@ std::string gControlDir;
 std::streamoff gCommandOffset = 0;
 std::deque<Command> gCommands;
 
-// The click, tap, key, press, release or wait in progress: each phase waits
-// until SDL saw the previous one. A press leaves the button down until a
-// release, so a gauge can be held; a tap sends the press and the release at
-// once; a wait lets game time pass between them, so that commands queued
-// together run the same frames on every machine.
+// The click, tap, key, press, move, release or wait in progress: each phase
+// waits until SDL saw the previous one. A press leaves the button down until
+// a release, so a gauge can be held; a move takes the pointer onto another
+// window with the button as it is, so a hold can be let go elsewhere; a tap
+// sends the press and the release at once; a wait lets game time pass
+// between them, so that commands queued together run the same frames on
+// every machine.
 enum Phase { PHASE_IDLE, PHASE_MOVED, PHASE_PRESSED, PHASE_RELEASED, PHASE_WAITING };
 Phase gPhase = PHASE_IDLE;
 Command gCurrent;
@@ -418,6 +420,9 @@ void StartCommands() {
         } else if (verb == "click" || verb == "press" || verb == "tap") {
             if (StartClick(gCurrent.argument, verb == "tap" ? "tap" : "click"))
                 gPhase = PHASE_MOVED;
+        } else if (verb == "move") {
+            if (StartClick(gCurrent.argument, "move"))
+                gPhase = PHASE_MOVED;
         } else if (verb == "locate") {
             Locate(gCurrent.argument);
         } else if (verb == "cursor") {
@@ -458,6 +463,16 @@ void AdvanceInput() {
         return;
     switch (gPhase) {
     case PHASE_MOVED:
+        if (gCurrent.verb == "move") {
+            if (PointerAtTarget() || timedOut) {
+                if (timedOut)
+                    PlatLog("TestControl: the pointer did not reach (%d, %d)", gTargetX, gTargetY);
+                TestReport("moved %s", gCurrent.argument.c_str());
+                gPhase = PHASE_IDLE;
+                gPhaseFrames = 0;
+            }
+            break;
+        }
         // A person sees the screen before clicking it: a press the screen
         // would take for the rest of a double click waits.
         if ((PointerAtTarget() && gGUIMgr.TakesPressNow(float(gTargetX), float(gTargetY))) || timedOut) {

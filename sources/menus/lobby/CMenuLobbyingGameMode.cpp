@@ -120,8 +120,11 @@ void CMenuLobbyingGameMode::Update() {
         BuildLan2Screen();
         CMenuLobbyingIF::Instance().Install(this);
     }
+    // The channel shows the Enter a frame's worth after the letters typed
+    // behind it reached the box: it sends only when the box did not hear
+    // the key itself.
     const uint16_t enter = gInputMgr.GetAction(kEnterAction);
-    if (CInputMgr::IsPressed(enter))
+    if (CInputMgr::IsPressed(enter) && !ChatEntryTakesKeys())
         SendChatEntry();
     if (mChatPending)
         FlushChat();

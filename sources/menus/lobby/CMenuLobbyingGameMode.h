@@ -69,6 +69,11 @@ public:
     bool OnShooterChanged(const CEGUI::EventArgs& args);
     bool OnMiddleChanged(const CEGUI::EventArgs& args);
     bool OnBtnChatSend(const CEGUI::EventArgs& args);
+    // Enter in the chat entry sends what the box holds at that key.
+    bool OnChatKeyDown(const CEGUI::EventArgs& args);
+    // The chat entry has the keyboard: its own Enter sends, in order with
+    // the letters typed around it.
+    static bool ChatEntryTakesKeys();
     // "CNetClient::e_update_player": our slot's record to everyone.
     void SendUpdatePlayer();
     void SendChatEntry();

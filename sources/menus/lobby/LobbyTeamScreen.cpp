@@ -109,8 +109,10 @@ void CMenuLobbyingGameMode::BuildLan2Screen() {
     }
     lobby::SetPlainText("PlayerName", OwnSlot().mName);
     lobby::Enable("PlayerName", false);
-    if (CEGUI::Editbox* entry = dynamic_cast<CEGUI::Editbox*>(lobby::Window(kChatEntry)))
+    if (CEGUI::Editbox* entry = dynamic_cast<CEGUI::Editbox*>(lobby::Window(kChatEntry))) {
         entry->setMaxTextLength(kChatTextMax);
+        entry->subscribeEvent(CEGUI::Window::EventKeyDown, CEGUI::Event::Subscriber(&M::OnChatKeyDown, this));
+    }
 
     lobby::ResetCombo(kNbPlayers, GetText("LAN_NBPLAYERS"));
     CEGUI::Combobox* combo = lobby::Combo(kNbPlayers);
@@ -373,6 +375,23 @@ bool CMenuLobbyingGameMode::OnMiddleChanged(const CEGUI::EventArgs&) {
 bool CMenuLobbyingGameMode::OnBtnChatSend(const CEGUI::EventArgs&) {
     SendChatEntry();
     return true;
+}
+
+bool CMenuLobbyingGameMode::OnChatKeyDown(const CEGUI::EventArgs& args) {
+    // The box hears its keys in the order they were typed, with the letters
+    // around them: the line is what it holds at this Enter, and what is
+    // typed next stays for the next line. Taken here, the box does no more
+    // with the key.
+    const CEGUI::Key::Scan key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
+    if (key != CEGUI::Key::Return && key != CEGUI::Key::NumpadEnter)
+        return false;
+    SendChatEntry();
+    return true;
+}
+
+bool CMenuLobbyingGameMode::ChatEntryTakesKeys() {
+    CEGUI::Window* entry = lobby::Window(kChatEntry);
+    return entry && entry->isEffectiveVisible() && entry->isActive();
 }
 
 int CMenuLobbyingGameMode::TeamLeader(int team) {
