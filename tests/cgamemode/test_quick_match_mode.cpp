@@ -5,6 +5,7 @@
 // save, and the mode table's way back to the demo menu.
 #include "MenuSoundRecorder.h"
 #include "OgreHeadless.h"
+#include "WaveTestUtil.h"
 
 #include <CEnvironment.h>
 #include <CAimGuide.h>
@@ -41,10 +42,12 @@
 #include <TeamDB.h>
 
 #include <CEGUI/EventArgs.h>
+#include <OgreResourceGroupManager.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include <unistd.h>
 
@@ -596,6 +599,85 @@ TEST_F(QuickMatchModeTest, AHoldLetGoOffTheStartButtonEndsThePowerGaugeAsOnIt) {
     }
     mFake->SetMouseButton(0, false);
     gInputMgr.Update();
+}
+
+// A looping sound (a ball's roll) playing on OpenAL Soft's null device;
+// null when there is no device at all.
+HAL_Sound_CSource* PlayingLoop() {
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    gSoundMgr.SetDeviceName(nullptr);
+    if (!gSoundMgr.Init())
+        return nullptr;
+    static bool provided = false;
+    if (!provided) {
+        const std::string dir = std::string(KEM_TEST_BINARY_DIR) + "/pause_sounds/" + std::to_string(long(getpid()));
+        std::filesystem::create_directories(dir);
+        if (!WriteFile(dir + "/pause_roll.wav", SilenceWave(300)))
+            return nullptr;
+        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(dir, "FileSystem", "PauseSounds");
+        Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup("PauseSounds");
+        provided = true;
+    }
+    HAL_Sound_CSource* loop = gSoundMgr.LoadSound("pause_roll.wav", true);
+    if (loop) {
+        loop->SetLoop(true);
+        loop->Play();
+        gSoundMgr.Update();
+    }
+    return loop;
+}
+
+bool Held(const HAL_Sound_CSource* source) {
+    return (source->mFlags & HAL_Sound_CSource::FLAG_PAUSED) && (source->mFlags & HAL_Sound_CSource::FLAG_HELD);
+}
+
+// Escape while a ball rolls: the match's sounds hold still under the pause
+// while the pause menu's clicks play; "Retour", or quitting, lets them go on.
+// The end of the match takes no pause, and a frame that only waits for a
+// click leaves the sounds playing.
+TEST_F(QuickMatchModeTest, ThePauseHoldsTheMatchsSoundsUntilItEnds) {
+    DescribeMatch(8, 9, 1);
+    CQuickMatchGameMode mode(7);
+    mode.Init();
+    HAL_Sound_CSource* roll = PlayingLoop();
+    if (!roll) {
+        gSoundMgr.Term();
+        GTEST_SKIP() << "no OpenAL device, not even the null one";
+    }
+    ASSERT_GE(roll->GetVoiceSlot(), 0);
+    mode.GetMachine().ChangeState(QM_STATE_LAUNCH);
+
+    mode.RequestPause(true);
+    EXPECT_TRUE(Held(roll));
+    HAL_Sound_CSource* click = gSoundMgr.LoadSound("pause_roll.wav", true);
+    ASSERT_NE(click, nullptr);
+    click->Play();
+    gSoundMgr.Update();
+    EXPECT_FALSE(Held(click)) << "the pause menu's click";
+    EXPECT_TRUE(click->IsPlaying());
+    mode.OnBtnPauseBack(mArgs);
+    EXPECT_FALSE(Held(roll)) << "after Retour";
+    EXPECT_TRUE(roll->IsPlaying());
+
+    mode.RequestPause(true);
+    EXPECT_TRUE(Held(roll));
+    mode.RequestPause(false);   // Escape again
+    EXPECT_FALSE(Held(roll));
+
+    mode.GetMatchState()->mScoreA = 3;
+    mode.GetMatchState()->mScoreB = 5;
+    mode.RequestPause(true);
+    LetDebounceExpire();
+    EXPECT_TRUE(mode.QuitToMenu(mArgs));
+    EXPECT_FALSE(Held(roll)) << "after the quit";
+
+    ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_OUTRO);
+    mode.RequestPause(true);
+    EXPECT_FALSE(Held(roll)) << "the end of the match paused";
+    gSceneMgr.Pause();
+    EXPECT_FALSE(Held(roll)) << "a frame waiting for a click";
+    gSceneMgr.Resume();
+    gSoundMgr.Term();
 }
 
 TEST_F(QuickMatchModeTest, TheVolumeButtonsStopAtZeroAndTen) {

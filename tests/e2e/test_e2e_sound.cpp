@@ -46,10 +46,12 @@ double Db(double amplitude) {
     return amplitude > 0.0 ? 20.0 * std::log10(amplitude) : -std::numeric_limits<double>::infinity();
 }
 
-// A wave file as one channel (the channels' mean) of floats in [-1, 1].
+// A wave file as one channel (the channels' mean) of floats in [-1, 1],
+// and a stereo file's two sides apart.
 struct Recording {
     int rate = 0;
     std::vector<float> samples;
+    std::vector<float> left, right;
 
     double Seconds() const { return rate ? double(samples.size()) / rate : 0.0; }
     size_t At(double seconds) const {
@@ -62,6 +64,26 @@ struct Recording {
         for (size_t i = At(from); i < At(to); ++i)
             peak = std::max(peak, std::fabs(samples[i]));
         return peak;
+    }
+    static double Rms(const std::vector<float>& channel, size_t from, size_t to) {
+        double sum = 0.0;
+        for (size_t i = from; i < to && i < channel.size(); ++i)
+            sum += double(channel[i]) * channel[i];
+        return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+    }
+    // The level (dBFS, RMS) of the loudest 100 ms in [from, to].
+    double Loudest100Ms(double from, double to) const {
+        const size_t span = size_t(rate / 10);
+        double loudest = 0.0;
+        for (size_t i = At(from); i + span <= At(to); i += span / 10)
+            loudest = std::max(loudest, Rms(samples, i, i + span));
+        return Db(loudest);
+    }
+    // Left less right (dB, RMS) over [from, to]; 0 for a mono file.
+    double Balance(double from, double to) const {
+        if (left.empty())
+            return 0.0;
+        return Db(Rms(left, At(from), At(to))) - Db(Rms(right, At(from), At(to)));
     }
 };
 
@@ -103,22 +125,30 @@ bool ReadWave(const fs::path& file, Recording& out, std::string& why) {
             }
             const size_t frames = size / (size_t(width) * channels);
             out.samples.assign(frames, 0.0f);
+            if (channels == 2) {
+                out.left.assign(frames, 0.0f);
+                out.right.assign(frames, 0.0f);
+            }
             for (size_t f = 0; f < frames; ++f) {
                 double sum = 0.0;
                 for (int c = 0; c < channels; ++c) {
                     const size_t p = body + (f * channels + c) * width;
                     const uint32_t raw = Le(bytes, p, width);
+                    double v;
                     if (tag == 3) {
-                        float v;
-                        std::memcpy(&v, &raw, sizeof v);
-                        sum += v;
+                        float f32;
+                        std::memcpy(&f32, &raw, sizeof f32);
+                        v = f32;
                     } else if (bits == 8) {
-                        sum += (int(raw) - 128) / 128.0;
+                        v = (int(raw) - 128) / 128.0;
                     } else if (bits == 16) {
-                        sum += int16_t(raw) / 32768.0;
+                        v = int16_t(raw) / 32768.0;
                     } else {
-                        sum += int32_t(raw) / 2147483648.0;
+                        v = int32_t(raw) / 2147483648.0;
                     }
+                    sum += v;
+                    if (channels == 2)
+                        (c == 0 ? out.left : out.right)[f] = float(v);
                 }
                 out.samples[f] = float(sum / channels);
             }
@@ -153,6 +183,33 @@ double BestMatch(const Recording& recording, const Recording& sound, double from
             best = std::max(best, dot / std::sqrt(energy * soundEnergy));
     }
     return best;
+}
+
+// Where in [from, to] seconds `sound` starts in the recording (its best
+// normalised correlation, written to `match`); -1 when nowhere.
+double FindSound(const Recording& recording, const Recording& sound, double from, double to, double& match) {
+    const std::vector<float>& r = recording.samples;
+    const std::vector<float>& s = sound.samples;
+    match = 0.0;
+    if (s.empty() || recording.rate != sound.rate)
+        return -1.0;
+    double soundEnergy = 0.0;
+    for (float v : s)
+        soundEnergy += double(v) * v;
+    double at = -1.0;
+    const size_t last = std::min(recording.At(to), r.size() >= s.size() ? r.size() - s.size() : 0);
+    for (size_t start = recording.At(from); start < last; ++start) {
+        double dot = 0.0, energy = 0.0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            dot += double(r[start + i]) * s[i];
+            energy += double(r[start + i]) * r[start + i];
+        }
+        if (energy > 0.0 && dot / std::sqrt(energy * soundEnergy) > match) {
+            match = dot / std::sqrt(energy * soundEnergy);
+            at = double(start) / recording.rate;
+        }
+    }
+    return at;
 }
 
 // The report's lines with their place in the recording, which begins when
@@ -192,10 +249,11 @@ bool IsMenuSound(const std::string& line) {
 }
 
 // Where the run's recording goes and the configuration that sends it there.
-fs::path RecordTo(e2e::GameRun& game) {
+fs::path RecordTo(e2e::GameRun& game, const char* channels = "mono") {
     const fs::path wave = game.Root() / "recording.wav";
     const fs::path conf = game.Root() / "alsoft.conf";
-    std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nsample-type = float32\nfrequency = " << kRate
+    std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = " << channels
+                        << "\nsample-type = float32\nfrequency = " << kRate
                         << "\n[wave]\nfile = " << wave.string() << "\n";
     game.Env("ALSOFT_CONF", conf.string());
     game.Env("ALSOFT_DRIVERS", "wave");   // over a driver list the environment may carry
@@ -508,6 +566,116 @@ TEST(Sound, NothingPlaysOnAtRestAndEveryFailureSoundsItsError) {
     ExpectHeardRight(match);
     ExpectHeardRight(training);
     EXPECT_GT(training.failures, 0) << "the series failed no throw: " << training.Figures();
+}
+
+struct Place {
+    float x, y, z;
+};
+
+// "node <name> x y z shown|hidden".
+bool ParseNode(const std::string& answer, Place& at) {
+    const std::vector<std::string> w = e2e::Words(answer);
+    if (w.size() < 6 || w[0] != "node")
+        return false;
+    const size_t n = w.size();
+    try {
+        at = {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2])};
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// The first report line matching `prefix` at or after `from` s; -1 if none.
+double TimeOf(const std::vector<Timed>& times, const std::string& prefix, double from = 0.0) {
+    for (const Timed& t : times)
+        if (t.at >= from && t.line.rfind(prefix, 0) == 0)
+            return t.at;
+    return -1.0;
+}
+
+// Escape while the drill's ball rolls, recorded in stereo: nothing of the
+// drill sounds under the pause (the pause menu's own click ends it), after
+// "Retour" the roll goes on, and every click of the screen plays centred.
+TEST(Sound, APauseWhileABallRollsHoldsItsSoundAndScreenSoundsPlayCentred) {
+    e2e::GameRun game("sound_pause");
+    const fs::path wave = RecordTo(game, "stereo");
+    game.Seed(kSeed + 2);
+    game.FixedStepMs(33);
+    game.StartMode(kTrainingMode);
+    game.Match({"TRAININGPARAMS.TrainingType=0"});
+    game.Env("TAVIRELO_TEST_TRAINING_THROW", "-1,1");   // a rolling point, the low angle
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.WaitFor("^state CTrainingGMMainState$", 120)) << game.Log();
+    // Escape once the ball runs along the ground (the training ground is
+    // flat at 0: a ball on it stands at its radius).
+    bool rolling = false;
+    Place last{};
+    for (int look = 0; look < 1500 && !rolling; ++look) {
+        Place at{};
+        if (!ParseNode(game.Node("boule 1", 10), at))
+            continue;
+        rolling = look > 0 && at.y < 0.05f && last.y < 0.05f && std::hypot(at.x - last.x, at.z - last.z) > 0.02f;
+        last = at;
+    }
+    ASSERT_TRUE(rolling) << "the ball was never seen rolling\n" << game.Log();
+    ASSERT_TRUE(game.Key("escape")) << game.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(3));   // a person reads the pause menu
+    ASSERT_TRUE(game.Click("BtnPauseBack")) << game.Log();
+    ASSERT_TRUE(game.WaitFor("^state CTrainingGMResultState$", 120)) << game.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(game.Click("BtnQuitReplay")) << game.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));   // its click heard whole
+    game.Command("quit");
+    EXPECT_TRUE(game.WaitExit(60)) << game.Log();
+
+    Recording heard;
+    std::string why;
+    ASSERT_TRUE(ReadWave(wave, heard, why)) << why;
+    ASSERT_FALSE(heard.left.empty()) << "not recorded in stereo";
+    const std::vector<Timed> times = ReadTimes(game.Root() / "control" / "report_times.txt");
+    double keyed = TimeOf(times, "keyed escape");
+    const double reportedBack = TimeOf(times, "sound ", keyed);   // the pause menu's "Retour" click
+    ASSERT_GT(keyed, 0.0) << game.Log();
+    ASSERT_GT(reportedBack, keyed + 1.0) << game.Log();
+    Recording click;
+    ASSERT_TRUE(ReadWave(game.Root() / "mediaDemo" / "Sounds" / "menu_cancel.wav", click, why)) << why;
+    // A loaded machine's writer may lag the report's clock: the "Retour"
+    // click found in the recording sets the two together.
+    double match = 0.0;
+    const double back = FindSound(heard, click, reportedBack - 3.0, reportedBack + 3.0, match);
+    ASSERT_GE(match, 0.5) << "the Retour click is not in the recording";   // the roll may sound with it
+    const double lag = back - reportedBack;
+    keyed += lag;
+
+    const double before = heard.Loudest100Ms(keyed - 0.6, keyed - 0.1);
+    const double paused = heard.Loudest100Ms(keyed + 0.2, back - 0.05);
+    const double after = heard.Loudest100Ms(back + click.Seconds() + 0.05, back + click.Seconds() + 0.6);
+    std::ostringstream figures;
+    figures << "pause " << keyed << "-" << back << " s (the recording " << lag << " s behind the report); loudest 100 ms before " << before << " dBFS, under the pause "
+            << paused << " dBFS, after Retour " << after << " dBFS\n";
+    int clicks = 0;
+    for (const Timed& t : times) {
+        if (!IsMenuSound(t.line))
+            continue;
+        Recording sound;
+        const double length = ReadWave(game.Root() / "mediaDemo" / "Sounds" / t.line.substr(6), sound, why)
+                                  ? sound.Seconds()
+                                  : 0.2;
+        const double at = t.at + lag;
+        if (at + length > heard.Seconds())
+            continue;   // the exit came first
+        const double balance = heard.Balance(at, at + length);
+        figures << "  " << t.line << " at " << at << " s: left less right " << balance << " dB\n";
+        EXPECT_LT(std::fabs(balance), 0.5) << t.line << " at " << at << " s plays off centre";
+        ++clicks;
+    }
+    std::ofstream(game.Root() / "figures.txt") << figures.str();
+    std::cout << figures.str();
+    EXPECT_GT(before, -70.0) << "no ball was heard before the pause\n" << figures.str();
+    EXPECT_LT(paused, kSilentDb) << "the drill sounds under the pause\n" << figures.str();
+    EXPECT_GT(after, -70.0) << "the roll did not go on after Retour\n" << figures.str();
+    EXPECT_GE(clicks, 2) << figures.str();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -410,6 +411,93 @@ TEST_F(BallListenerTest, AGlancingClickStaysAClick)
     EXPECT_NEAR(a.listener->played[0].pitch, 1.2f, 1e-5f);
 }
 
+// A moving ball knocks a lying one: whichever ball's listener hears the
+// contact first, the click has the same level, louder the harder the knock
+// and never silent for a direct hit (a carreau coming down onto a ball).
+TEST_F(BallListenerTest, AKnockSoundsTheSameFromEitherBallAndLouderTheHarder)
+{
+    // Clicks up to 12 m/s, so that 10 m/s is still below the loudest.
+    HitBallVelocityMin = 0.2f;
+    HitBallVelocityMax = 12.0f;
+    HitBallVelocityMin2 = 0.04f;
+    HitBallVelocityMax2 = 144.0f;
+    HitBallInvVelocityRange2 = 1.0f / (144.0f - 0.04f);
+    Ball& lying = AddListenedBall("boule 1", Ogre::Vector3(0, 0.0375f, 0));
+    Ball& striker = AddListenedBall("boule 2", Ogre::Vector3(0, 0.0375f, 0));
+    CKEMSceneNode* nl = lying.ball->mNode;
+    CKEMSceneNode* ns = striker.ball->mNode;
+    const float d = 0.075f;   // touching
+    struct Case {
+        const char* what;
+        Ogre::Vector3 from;   // the striker's place, unit vector from the lying ball
+        Ogre::Vector3 way;    // the striker's direction of travel
+    } cases[] = {
+        {"rolled straight on", {1, 0, 0}, {-1, 0, 0}},
+        {"a carreau coming down", Ogre::Vector3(1, 3, 0).normalisedCopy(), Ogre::Vector3(-1, -3, 0).normalisedCopy()},
+        {"off the side", Ogre::Vector3(1, 0, 1).normalisedCopy(), {-1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float previous = 0.0f;
+        for (const float speed : {2.0f, 6.0f, 10.0f}) {
+            SCOPED_TRACE(testing::Message() << speed << " m/s");
+            float gains[2];
+            for (const bool strikerFirst : {true, false}) {
+                nl->setPosition(Ogre::Vector3(0, 0.0375f, 0), true);
+                ns->setPosition(Ogre::Vector3(0, 0.0375f, 0) + c.from * d, true);
+                lying.body->setLinearVelocity(Ogre::Vector3::ZERO);
+                striker.body->setLinearVelocity(c.way * speed);
+                lying.listener->played.clear();
+                striker.listener->played.clear();
+                gNow += 100;
+                ContactInfo info;
+                if (strikerFirst) {
+                    striker.listener->OnContact(ns, nl, info);
+                    lying.listener->OnContact(nl, ns, info);
+                } else {
+                    lying.listener->OnContact(nl, ns, info);
+                    striker.listener->OnContact(ns, nl, info);
+                }
+                RecordingListener* first = strikerFirst ? striker.listener.get() : lying.listener.get();
+                ASSERT_EQ(lying.listener->played.size() + striker.listener->played.size(), 1u);
+                ASSERT_EQ(first->played.size(), 1u);
+                gains[strikerFirst ? 0 : 1] = first->played[0].gain;
+            }
+            EXPECT_NEAR(gains[0], gains[1], 1e-5f) << "striker first against lying ball first";
+            EXPECT_GT(gains[0], previous) << "no louder than a softer knock";
+            previous = gains[0];
+        }
+    }
+    // Head on at 10 m/s: k is 1, the family's level for that speed.
+    EXPECT_NEAR(CPhysicBallListener::ContactFactor(Ogre::Vector3(-10, 0, 0), Ogre::Vector3(0.075f, 0, 0)), 1.0f, 1e-6f);
+}
+
+TEST(BallListenerLevel, TheContactFactorIsOfTheLineBetweenTheCentres)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        Ogre::Vector3 relative, between;
+        float k;
+    } cases[] = {
+        {"head on", {3, 0, 0}, {-0.075f, 0, 0}, 1.0f},
+        {"at 60 degrees", {1, 0, 0}, {0.5f, 0.8660254f, 0}, 0.5f},
+        {"grazing", {0, 0, 4}, {0.075f, 0, 0}, 0.0f},
+        {"no relative speed", {0, 0, 0}, {0.075f, 0, 0}, 0.0f},
+        {"one place", {2, 0, 0}, {0, 0, 0}, 0.0f},
+        {"huge speed", {1e30f, 0, 1e30f}, {0.075f, 0, 0}, 0.7071068f},
+        {"not a number", {nan, 0, 0}, {0.075f, 0, 0}, 0.0f},
+        {"infinite", {inf, 0, 0}, {0.075f, 0, 0}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float k = CPhysicBallListener::ContactFactor(c.relative, c.between);
+        EXPECT_NEAR(k, c.k, 1e-5f);
+        EXPECT_NEAR(CPhysicBallListener::ContactFactor(-c.relative, -c.between), k, 1e-6f) << "from the other ball";
+    }
+}
+
 namespace {
 
 // The rolling loop in a resource location of its own, indexed once.
@@ -544,4 +632,45 @@ TEST_F(RollingSoundTest, ABallKnockedOffTheGroundIsHeardAgainWhenItIsBack)
         {"rolls on", true, 1.5f, 500, ROLLS},
         {"stops", true, 0.0f, 600, ENDS},
     });
+}
+
+// The roll is one of the game's sounds: the "Son" volume governs it, the
+// music's does not.
+TEST_F(RollingSoundTest, TheRollFollowsTheSoundVolumeNotTheMusic)
+{
+    CPhysicObject* body = AddBall("boule 1", Ogre::Vector3(0, 0.0375f, 0), gPhysicMgr.FindMaterial("boule"));
+    CKEMSceneNode* node = CKEMSceneGraph::FindNode("boule 1");
+    CBall ball(CBall::KIND_BALL, node);
+    CPhysicBallListener listener(&ball);
+    body->setLinearVelocity(Ogre::Vector3(1, 0, 0));
+    ContactInfo info;
+    listener.OnContact(node, mGround, info);
+    for (int t = 0; t < 600; t += 10) {   // past the fade in
+        listener.OnContactContinue(node, mGround, info);
+        gTimer.mCurrentClock += 10;
+        gNow += 10;
+        gScenaricMgr.Update();
+    }
+    HAL_Sound_CSource* roll = listener.mRollingSound->GetSource();
+    ASSERT_NE(roll, nullptr);
+    const float level = CPhysicBallListener::Level(CPhysicBallListener::RollGroundFamily(), 1.0f).gain;
+    ASSERT_GT(level, 0.0f);
+    struct Case {
+        int music, sound;
+        float heard;
+    } cases[] = {
+        {0, 10, level},
+        {10, 0, 0.0f},
+        {0, 5, level * CSoundMgr::VolumeToGain(5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "music " << c.music << ", sound " << c.sound);
+        gSoundMgr.SetMusicVolume(c.music);
+        gSoundMgr.SetSoundVolume(c.sound);
+        listener.OnContactContinue(node, mGround, info);
+        EXPECT_TRUE(roll->IsPlaying());
+        EXPECT_NEAR(roll->GetEffectiveGain(), c.heard, 1e-6f);
+    }
+    gSoundMgr.SetMusicVolume(10);
+    gSoundMgr.SetSoundVolume(10);
 }

@@ -34,6 +34,12 @@ void ClearALError() {
 
 void SoundUpdateService() { gSoundMgr.Update(); }
 void SoundListenerService(int index, const Ogre::Matrix4& world) { gSoundMgr.SetListener(&world, index); }
+void SoundHoldService(bool hold) {
+    if (hold)
+        gSoundMgr.HoldSounds();
+    else
+        gSoundMgr.ResumeSounds();
+}
 
 // The whole file: through the 3D engine's resources (any group) when it runs,
 // else from the disk.
@@ -204,7 +210,7 @@ bool HAL_Sound_CSource::Play() {
         ClearALError();
         return false;
     }
-    mFlags &= ~FLAG_PAUSED;
+    mFlags &= ~(FLAG_PAUSED | FLAG_HELD);
     mFlags |= FLAG_PLAY;
     mStartTime = mPool ? mPool->GetTime() : 0;
     if (mVoiceSlot >= 0) {
@@ -217,7 +223,7 @@ bool HAL_Sound_CSource::Play() {
 }
 
 bool HAL_Sound_CSource::Stop() {
-    mFlags &= ~(FLAG_PLAY | FLAG_PAUSED);
+    mFlags &= ~(FLAG_PLAY | FLAG_PAUSED | FLAG_HELD);
     if (mVoiceSlot >= 0)
         FreeVoice();
     return true;
@@ -237,7 +243,7 @@ bool HAL_Sound_CSource::Pause() {
 bool HAL_Sound_CSource::IsPlaying() const {
     if (!(mFlags & FLAG_PLAY))
         return false;
-    if (mFlags & FLAG_LOOP)
+    if (mFlags & (FLAG_LOOP | FLAG_HELD))
         return true;
     if (mVoiceSlot >= 0) {
         ALint state = 0;
@@ -542,6 +548,15 @@ void CSoundPool::Update() {
             if (s->mFlags & HAL_Sound_CSource::FLAG_AT_LISTENER) {
                 s->mWorldPosition = Ogre::Vector3::ZERO;
                 s->mFlags |= HAL_Sound_CSource::FLAG_MOVED;
+                // Centred whatever place it had before it was put there.
+                if (s->mRelativePosition != Ogre::Vector3::ZERO) {
+                    s->mRelativePosition = Ogre::Vector3::ZERO;
+                    s->mDistance = 0.0f;
+                    if (s->mVoiceSlot >= 0) {
+                        alSource3f(s->mVoiceId, AL_POSITION, 0.0f, 0.0f, 0.0f);
+                        ClearALError();
+                    }
+                }
             } else {
                 const int listener = ChooseListener(s->mWorldPosition);
                 if (listener >= 0) {
@@ -562,9 +577,10 @@ void CSoundPool::Update() {
             if (!(s->mFlags & HAL_Sound_CSource::FLAG_PLAY)) {
                 s->Stop();
             } else if (s->mDistance > s->mMaxDistance) {
-                // Out of reach: the voice goes, the request stays.
+                // Out of reach: the voice goes, the request (and a hold) stays.
+                const uint32_t kept = s->mFlags & (HAL_Sound_CSource::FLAG_PAUSED | HAL_Sound_CSource::FLAG_HELD);
                 s->Stop();
-                s->mFlags |= HAL_Sound_CSource::FLAG_PLAY;
+                s->mFlags |= HAL_Sound_CSource::FLAG_PLAY | kept;
             } else {
                 ++mPlayingCount;
             }
@@ -591,6 +607,34 @@ void CSoundPool::Update() {
     }
 
     mFlags &= ~LISTENERS_CHANGED;
+}
+
+void CSoundPool::HoldAll() {
+    for (HAL_Sound_CSource* s = mHead; s; s = s->mNext) {
+        if ((s->mFlags & (HAL_Sound_CSource::FLAG_PAUSED | HAL_Sound_CSource::FLAG_HELD)) || !s->IsPlaying())
+            continue;
+        // A sound still waiting for a voice waits for the resume instead.
+        if (s->mVoiceSlot >= 0) {
+            alSourcePause(s->mVoiceId);
+            ClearALError();
+        }
+        s->mFlags |= HAL_Sound_CSource::FLAG_PAUSED | HAL_Sound_CSource::FLAG_HELD;
+    }
+}
+
+void CSoundPool::ResumeHeld(uint32_t heldMs) {
+    for (HAL_Sound_CSource* s = mHead; s; s = s->mNext) {
+        if (!(s->mFlags & HAL_Sound_CSource::FLAG_HELD))
+            continue;
+        s->mFlags &= ~(HAL_Sound_CSource::FLAG_PAUSED | HAL_Sound_CSource::FLAG_HELD);
+        // A voiceless sound's end is reckoned from its start: the hold is no
+        // part of its length.
+        s->mStartTime += heldMs;
+        if (s->mVoiceSlot >= 0) {
+            alSourcePlay(s->mVoiceId);   // a paused OpenAL source goes on where it stopped
+            ClearALError();
+        }
+    }
 }
 
 void CSoundPool::ApplyCategoryGain(unsigned char category) {
@@ -673,6 +717,7 @@ bool CSoundMgr::Init() {
     CSceneMgrServices& services = CSceneMgr::Services();
     services.soundUpdate = &SoundUpdateService;
     services.setSoundListener = &SoundListenerService;
+    services.holdSounds = &SoundHoldService;
     PlatLog("CSoundMgr::Init() => OK %d voices", mPool.GetVoiceCount());
     return true;
 }
@@ -728,6 +773,9 @@ void CSoundMgr::Term() {
         services.soundUpdate = nullptr;
     if (services.setSoundListener == &SoundListenerService)
         services.setSoundListener = nullptr;
+    if (services.holdSounds == &SoundHoldService)
+        services.holdSounds = nullptr;
+    ResumeSounds();   // nothing is left to hold; the clock's count stays
 
     if (mMusic) {
         HAL_Sound_CSource* music = mMusic;
@@ -784,6 +832,27 @@ void CSoundMgr::StopFading(HAL_Sound_CSource* source, uint32_t ms) {
 }
 
 void CSoundMgr::SetListener(const Ogre::Matrix4* matrix, int index) { mPool.SetListener(matrix, index); }
+
+void CSoundMgr::HoldSounds() {
+    if (mHolding)
+        return;
+    mHolding = true;
+    mHoldClock = gTimer.GetCurrentClock();
+    mHoldPoolTime = HalGetTimeMs();
+    mPool.HoldAll();
+}
+
+void CSoundMgr::ResumeSounds() {
+    if (!mHolding)
+        return;
+    mHolding = false;
+    mHeldClockMs += gTimer.GetCurrentClock() - mHoldClock;
+    mPool.ResumeHeld(HalGetTimeMs() - mHoldPoolTime);
+}
+
+uint32_t CSoundMgr::GetHeldClockMs() const {
+    return mHeldClockMs + (mHolding ? gTimer.GetCurrentClock() - mHoldClock : 0u);
+}
 
 CSoundBuffer* CSoundMgr::GetBuffer(const char* file, bool mono) {
     if (!file || !*file)

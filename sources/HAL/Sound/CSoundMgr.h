@@ -86,6 +86,7 @@ public:
         FLAG_MOVED = 8,         // position changed since the last update
         FLAG_AT_LISTENER = 32,  // not positioned: heard at the listener
         FLAG_PAUSED = 64,
+        FLAG_HELD = 128,        // paused by CSoundMgr::HoldSounds, goes on at ResumeSounds
     };
     enum : unsigned char { CATEGORY_MUSIC = 0, CATEGORY_SOUND = 1 };
 
@@ -109,7 +110,8 @@ public:
     // Only a playing sound pauses (true); it keeps its voice.
     bool Pause();
     // Looping sounds play until stopped. A voiceless sound plays while its
-    // buffer's duration has not elapsed since Play.
+    // buffer's duration has not elapsed since Play, not counting a hold; a
+    // held sound is still playing.
     bool IsPlaying() const;
 
     void SetLoop(bool loop);
@@ -215,6 +217,13 @@ public:
     void Update();
     int GetPlayingCount() const { return mPlayingCount; }
 
+    // Pauses every sound that plays now and marks it held; sounds started
+    // later are not held.
+    void HoldAll();
+    // The held sounds go on from where they were; `heldMs` of the pool's
+    // clock passed meanwhile.
+    void ResumeHeld(uint32_t heldMs);
+
     // Negative gains are ignored; voiced sources of that category follow.
     void SetMusicGain(float gain);
     void SetSoundGain(float gain);
@@ -309,6 +318,17 @@ public:
     // long), stops it and gives it its gain back: a cut would click.
     void StopFading(HAL_Sound_CSource* source, uint32_t ms);
 
+    // The player's pause: what plays now stops where it is (sounds started
+    // afterwards, the pause menu's clicks, play as usual) and goes on from
+    // there at ResumeSounds. Each is a no-op when repeated.
+    void HoldSounds();
+    void ResumeSounds();
+    bool IsHolding() const { return mHolding; }
+    // Milliseconds of the timer's current clock spent holding so far, the
+    // running hold included: fades measured on that clock less this stand
+    // still with the sounds they fade.
+    uint32_t GetHeldClockMs() const;
+
     // 0..10 (not range-tested); gain exp(0.5 v - 5), silence for 0.
     void SetMusicVolume(int volume);
     void SetSoundVolume(int volume);
@@ -339,6 +359,10 @@ private:
     int mSoundVolume = 10;
     HAL_Sound_CSource* mMusic = nullptr;
     std::vector<HAL_Sound_CSource*> mFinishing;   // see ReleaseWhenDone
+    bool mHolding = false;
+    uint32_t mHoldClock = 0;      // the timer's current clock at HoldSounds
+    uint32_t mHoldPoolTime = 0;   // the pool's clock at HoldSounds
+    uint32_t mHeldClockMs = 0;    // of the holds that ended
     void* mDevice = nullptr;    // ALCdevice
     void* mContext = nullptr;   // ALCcontext
     std::string mDeviceName;

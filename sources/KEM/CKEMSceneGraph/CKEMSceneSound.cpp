@@ -17,8 +17,12 @@ namespace {
 
 const uint32_t kDefaultFadeMs = 2000;
 
-// Milliseconds since `start` on the timer's clock, negative before it.
-int32_t Elapsed(uint32_t start) { return static_cast<int32_t>(gTimer.GetCurrentClock() - start); }
+// The fades' clock: the timer's, standing still while the player's pause
+// holds the sounds, so that a fade goes on from where the pause found it.
+uint32_t FadeClock() { return gTimer.GetCurrentClock() - gSoundMgr.GetHeldClockMs(); }
+
+// Milliseconds since `start` on the fades' clock, negative before it.
+int32_t Elapsed(uint32_t start) { return static_cast<int32_t>(FadeClock() - start); }
 
 // The nodes fading out. A paused scene runs no scripted-node manager, and a
 // sound fading under a frame that waits for a click (a target ball out)
@@ -156,6 +160,7 @@ void CKEMSceneSound::SetPitch(float pitch) {
 
 void CKEMSceneSound::SetMusic() {
     mFx = false;
+    mFadingFx = false;
     if (mSource)
         mSource->mCategory = HAL_Sound_CSource::CATEGORY_MUSIC;
 }
@@ -166,8 +171,14 @@ void CKEMSceneSound::SetFx(bool fx) {
         return;
     }
     mFx = true;
+    mFadingFx = false;
     if (mSource)
         mSource->mCategory = HAL_Sound_CSource::CATEGORY_SOUND;
+}
+
+void CKEMSceneSound::SetFadingFx() {
+    SetFx(true);
+    mFadingFx = true;
 }
 
 void CKEMSceneSound::SetFade(uint32_t fadeMs) { mFade = fadeMs; }
@@ -196,7 +207,7 @@ bool CKEMSceneSound::PlayOn() {
     CKEMSceneNode::WakeUp(EVENT_WAKEUP, this, 0);
     // Faded in already: the gain is the node's at once.
     const uint32_t fade = mFade ? mFade : kDefaultFadeMs;
-    mFadeStart = gTimer.GetCurrentClock() - fade;
+    mFadeStart = FadeClock() - fade;
     SetLifeCallback(static_cast<LifeCallback>(&CKEMSceneSound::FadeIn));
     mSource->SetGain(mGain);
     return true;
@@ -223,7 +234,7 @@ void CKEMSceneSound::ReleaseSource() {
 void CKEMSceneSound::LetSourceFinish() {
     // An effect that plays as its node goes (a menu's click as the scene
     // changes) is heard to its end: cut, it clicks. Loops and music stop.
-    if (mSource && mFx)
+    if (mSource && !Fades())
         gSoundMgr.ReleaseWhenDone(mSource);
     else
         gSoundMgr.ReleaseSource(mSource);
@@ -335,10 +346,10 @@ int CKEMSceneSound::WakeUp(uint32_t id, CKEMSceneNode* sender, int argument) {
         SetUpdateFlags(GetUpdateFlags() | UPDATE_WAKE_BITS);
         return 0;
     }
-    if (mFx)
+    if (!Fades())
         return 0;
     mSource->SetGain(0.0f);
-    mFadeStart = gTimer.GetCurrentClock();
+    mFadeStart = FadeClock();
     SetLifeCallback(static_cast<LifeCallback>(&CKEMSceneSound::FadeIn));
     return 0;
 }
@@ -346,12 +357,12 @@ int CKEMSceneSound::WakeUp(uint32_t id, CKEMSceneNode* sender, int argument) {
 int CKEMSceneSound::Sleep(uint32_t id, CKEMSceneNode* sender, int argument) {
     CKEMSceneNode::Sleep(id, sender, argument);
     if (mSource) {
-        if (!mFx) {
+        if (Fades()) {
             // Told again while it fades (a resting ball's listener says so at
             // every step), the fade goes on: started anew each time, it would
             // never end and the sound would play on at its gain. Only a sooner
             // start moves it.
-            const uint32_t start = gTimer.GetCurrentClock() + mFadeHold;
+            const uint32_t start = FadeClock() + mFadeHold;
             if (!IsFadingOut()) {
                 mFadeStart = start;
                 SetLifeCallback(static_cast<LifeCallback>(&CKEMSceneSound::FadeOut));

@@ -44,6 +44,9 @@ public:
     void SetPitch(float pitch);
     void SetMusic();                  // category 0 (music volume), with fades
     void SetFx(bool fx = true);       // category 1 (sound volume); false = SetMusic
+    // Category 1 with the fades of music: a loop that follows something in
+    // play (a ball's roll) is a sound, yet must not start or end with a cut.
+    void SetFadingFx();
     // Fade time in milliseconds (0 fades over the default 2000 ms).
     void SetFade(uint32_t fadeMs);
     // Takes effect at the next start.
@@ -53,16 +56,16 @@ public:
     void play();
     // Sends the sleep event unless the sound has already stopped.
     void stop();
-    // As stop, but a music-category sound keeps its gain for `holdMs` before
+    // As stop, but a sound that fades keeps its gain for `holdMs` before
     // its fade begins; told again, the sooner end wins.
     void StopAfter(uint32_t holdMs);
-    // A music-category sound on its way out plays on at its gain, its fade
+    // A fading sound on its way out plays on at its gain, its fade
     // called off; false when it was not fading out.
     bool PlayOn();
     void pause();
     // No source, or a source that does not play.
     bool IsStopped() const;
-    // Put to sleep, a music-category sound still fading before it goes.
+    // Put to sleep, a fading sound still fading before it goes.
     bool IsFadingOut() const;
     // The fades of the nodes fading out, for frames in which the scene is
     // paused (the run state's paused frame).
@@ -72,6 +75,8 @@ public:
     bool GetLoop() const { return mLoop; }
     bool IsAmbient() const { return mAmbient; }
     bool IsFx() const { return mFx; }
+    // Music, or an effect set with SetFadingFx.
+    bool Fades() const { return !mFx || mFadingFx; }
     uint32_t GetFade() const { return mFade; }
     float GetGain() const { return mGain; }
     float GetMinDistance() const { return mMinDistance; }
@@ -111,6 +116,7 @@ private:
     bool mLoop = false;
     bool mAmbient = false;
     bool mFx = true;
+    bool mFadingFx = false;
     uint32_t mFade = 2000;
     float mGain = 1.0f;
     float mMinDistance = 3.0f;
@@ -119,7 +125,7 @@ private:
     float mPitch = 1.0f;
     bool mOneShot = false;
     HAL_Sound_CSource* mSource = nullptr;
-    uint32_t mFadeStart = 0;   // gTimer's current clock, not the game time
+    uint32_t mFadeStart = 0;   // the fades' clock: gTimer's current clock less the held time
     uint32_t mFadeHold = 0;    // ms before a fade-out begins (StopAfter)
 
     CKEMVarStringRef mResourceVar;

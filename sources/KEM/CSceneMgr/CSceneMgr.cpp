@@ -40,16 +40,20 @@ void CSceneMgr::Manage() {
     if (s.renderFrame) s.renderFrame(gTimer.GetDeltaMs());
 }
 
-void CSceneMgr::Pause() {
+void CSceneMgr::Pause(bool holdSounds) {
     KEMMutexLock lock(*this);
     mPaused = 1;
     gTimer.SetPause(true);
+    if (holdSounds && Services().holdSounds)
+        Services().holdSounds(true);
 }
 
 void CSceneMgr::Resume() {
     KEMMutexLock lock(*this);
     mPaused = 0;
     gTimer.SetPause(false);
+    if (Services().holdSounds)
+        Services().holdSounds(false);
 }
 
 void CSceneMgr::Stop() {

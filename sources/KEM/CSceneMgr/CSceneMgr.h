@@ -21,6 +21,8 @@ struct CSceneMgrServices {
     // run on the clock, not on game time.
     void (*pausedFrame)() = nullptr;
     void (*soundUpdate)() = nullptr;
+    // Holds (true) or lets go on (false) the sounds playing now.
+    void (*holdSounds)(bool hold) = nullptr;
     void (*guiUpdate)() = nullptr;
     void (*renderFrame)(float frameMs) = nullptr;   // framework's rendered frame
 };
@@ -32,7 +34,11 @@ public:
 
     bool Start();
     void Manage();
-    void Pause();
+    // With `holdSounds` (the player's pause) the sounds playing now stop
+    // where they are, as the picture does; without it they play on (a frame
+    // waiting for a click lets the throw's sounds end).
+    void Pause(bool holdSounds = false);
+    // Also lets held sounds go on: every way out of a pause resumes here.
     void Resume();
     void Stop();
 

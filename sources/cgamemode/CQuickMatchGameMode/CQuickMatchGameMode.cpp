@@ -259,7 +259,7 @@ void CQuickMatchGameMode::ApplyPause() {
             ShowWindow(button, false);
         if (CHUDMgr::sPauseGroup)
             CHUDMgr::sPauseGroup->ShowAll();
-        gSceneMgr.Pause();
+        gSceneMgr.Pause(true);   // the match's sounds hold still with the picture
         SetPanelPaused(true);
         ShowWindow("FramePause", true);
         ShowWindow("FrameConfirmQuit", false);

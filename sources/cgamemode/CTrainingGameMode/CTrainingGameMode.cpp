@@ -231,7 +231,7 @@ void CTrainingGameMode::TogglePause() {
             gGUIMgr.Show(button, false);
         if (CHUDMgr::sPauseGroup)
             CHUDMgr::sPauseGroup->ShowAll();
-        gSceneMgr.Pause();
+        gSceneMgr.Pause(true);   // the drill's sounds hold still with the picture
         if (mThrowPanel)
             mThrowPanel->mLocked = false;
         gGUIMgr.Show("FramePause", true);

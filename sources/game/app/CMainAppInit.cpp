@@ -60,7 +60,8 @@ void WriteInt(const char* name, int value) {
 }
 
 // The menu sounds are sound nodes under the scene root, played as effects at
-// the listener's side.
+// the listener: sounds of the screen, centred wherever the camera stands (at
+// the root's place they came from the ground's origin, off to one side).
 CKEMSceneNode* CreateMenuSoundNode(const std::string& file, float gain) {
     CKEMSceneNode* root = CKEMSceneGraph::GetRootNode();
     if (!root || file.empty())
@@ -68,7 +69,7 @@ CKEMSceneNode* CreateMenuSoundNode(const std::string& file, float gain) {
     CKEMSceneSound* node = new CKEMSceneSound(root);
     node->SetFade(0);
     node->SetFx(true);
-    node->SetAmbient(false);
+    node->SetAmbient(true);
     node->setResource(file);
     node->setName(file);
     node->SetGain(gain);

@@ -99,6 +99,20 @@ CPhysicBallListener::SoundLevel CPhysicBallListener::ClickLevel(float s2, float 
     return level;
 }
 
+float CPhysicBallListener::ContactFactor(const Ogre::Vector3& relative, const Ogre::Vector3& between)
+{
+    // Swapping the two balls turns both vectors round: the factor stays, so
+    // it does not matter which ball's report comes first. Doubles keep the
+    // squares of any finite float finite.
+    const double rx = relative.x, ry = relative.y, rz = relative.z;
+    const double bx = between.x, by = between.y, bz = between.z;
+    const double norms = std::sqrt(rx * rx + ry * ry + rz * rz) * std::sqrt(bx * bx + by * by + bz * bz);
+    if (!(norms > 0.0) || !std::isfinite(norms))
+        return 0.0f;
+    const double k = std::fabs(rx * bx + ry * by + rz * bz) / norms;
+    return std::isfinite(k) ? float(std::min(k, 1.0)) : 0.0f;
+}
+
 const std::string& CPhysicBallListener::SurfaceName(const CKEMSceneNode* other)
 {
     static const std::string kNone;
@@ -116,7 +130,7 @@ CPhysicBallListener::CPhysicBallListener(CBall* ball) : mTarget(ball && ball->Is
     mRollingSound->SetAmbient(true);
     mRollingSound->SetGain(1.0f);
     mRollingSound->SetFade(ROLLING_FADE_MS);
-    mRollingSound->SetFx(false);
+    mRollingSound->SetFadingFx();   // heard at the "Son" volume, not the music's
     mRollingSound->SetLoop(true);
     mRollingSound->setResource(Roll ? Roll : "");
     mRollingSoundName = mRollingSound->getName();
@@ -243,12 +257,9 @@ void CPhysicBallListener::OnContact(CKEMSceneNode* node, CKEMSceneNode* other, C
         const uint32_t now = HalGetTimeMs();
         if (other->IsVisible() && body && otherBody && now - mLastBallImpact > BALL_IMPACT_INTERVAL_MS) {
             mLastBallImpact = now;
-            const Ogre::Vector3 v = body->getLinearVelocity();
-            const Ogre::Vector3 w = otherBody->getLinearVelocity();
-            const float s2 = (v - w).squaredLength();
-            const Ogre::Vector3 toThis = WorldPosition(node) - WorldPosition(other);
-            const float k = std::fabs(w.normalisedCopy().dotProduct(toThis.normalisedCopy()));
-            const SoundLevel level = ClickLevel(s2, k);
+            const Ogre::Vector3 relative = body->getLinearVelocity() - otherBody->getLinearVelocity();
+            const float k = ContactFactor(relative, WorldPosition(node) - WorldPosition(other));
+            const SoundLevel level = ClickLevel(relative.squaredLength(), k);
             PlayImpactSound(HitBall, level.gain, level.pitch, WorldPosition(node));
         }
         info.handled = true;

@@ -37,6 +37,10 @@ public:
     // The ball-on-ball click's level for the relative squared speed s2 and
     // the contact factor k, its pitch kept off 0 so that a click stays short.
     static SoundLevel ClickLevel(float s2, float k);
+    // The ball-on-ball factor k: how much of the two balls' relative velocity
+    // runs along the line between their centres (1 head on, 0 grazing), the
+    // same whichever ball is taken first; 0 for a degenerate contact.
+    static float ContactFactor(const Ogre::Vector3& relative, const Ogre::Vector3& between);
 
     // Creates the rolling-sound node (ambient, looping "Roll").
     explicit CPhysicBallListener(CBall* ball);

@@ -402,6 +402,94 @@ TEST_F(SoundMgrTest, PausedSoundKeepsItsVoiceAndWaitsWithoutOne)
     EXPECT_FALSE(idle->Pause());
 }
 
+// The player's pause: what plays stops where it is, a click started under
+// the pause plays, and after it everything goes on from where it stopped,
+// a sound without a voice for what was left of its length.
+TEST_F(SoundMgrTest, ThePlayersPauseHoldsWhatPlaysAndLetsItGoOnFromThere)
+{
+    const Ogre::Matrix4 origin = At(0, 0, 0);
+    gSoundMgr.SetListener(&origin, 0);
+    HAL_Sound_CSource* roll = Looping(Ogre::Vector3(1, 0, 0));
+    HAL_Sound_CSource* knock = Load("half.wav");   // 500 ms, on a voice
+    HAL_Sound_CSource* far = Load("half.wav");     // 500 ms, out of reach
+    ASSERT_TRUE(roll && knock && far);
+    knock->SetPosition(Ogre::Vector3(1, 0, 0));
+    knock->Play();
+    far->SetMaxDistance(10.0f);
+    far->SetPosition(Ogre::Vector3(100, 0, 0));
+    far->Play();
+    gSoundMgr.Update();
+    ASSERT_GE(roll->GetVoiceSlot(), 0);
+    ASSERT_GE(knock->GetVoiceSlot(), 0);
+    PlatSleep(40);   // OpenAL mixes on: the loop is under way
+    gNow += 100;
+
+    gSceneMgr.Pause(true);
+    gSceneMgr.Pause(true);   // told twice, one hold
+    EXPECT_EQ(VoiceState(roll), AL_PAUSED);
+    EXPECT_EQ(VoiceState(knock), AL_PAUSED);
+    ALint heldAt = -1;
+    alGetSourcei(roll->GetVoiceId(), AL_SAMPLE_OFFSET, &heldAt);
+
+    HAL_Sound_CSource* click = Load("other.wav");
+    ASSERT_NE(click, nullptr);
+    click->SetPosition(Ogre::Vector3(0, 0, 0));
+    click->Play();
+    for (int frame = 0; frame < 5; ++frame) {   // a long pause
+        gNow += 1000;
+        gSoundMgr.Update();
+    }
+    PlatSleep(40);
+    EXPECT_EQ(VoiceState(click), AL_PLAYING) << "the pause menu's click";
+    EXPECT_EQ(VoiceState(roll), AL_PAUSED);
+    ALint stillAt = -1;
+    alGetSourcei(roll->GetVoiceId(), AL_SAMPLE_OFFSET, &stillAt);
+    EXPECT_EQ(stillAt, heldAt);
+    EXPECT_TRUE(knock->IsPlaying()) << "held, not ended";
+    EXPECT_TRUE(far->IsPlaying()) << "held, not ended";
+    EXPECT_EQ(far->GetVoiceSlot(), -1);
+
+    gSceneMgr.Resume();
+    EXPECT_EQ(VoiceState(roll), AL_PLAYING);
+    EXPECT_EQ(VoiceState(knock), AL_PLAYING);
+    ALint goesOnAt = -1;
+    alGetSourcei(roll->GetVoiceId(), AL_SAMPLE_OFFSET, &goesOnAt);
+    EXPECT_GE(goesOnAt, heldAt) << "started over";
+    EXPECT_GT(heldAt, 0);
+    // 100 ms had played before the pause: 400 are left.
+    gNow += 399;
+    gSoundMgr.Update();
+    EXPECT_TRUE(far->IsPlaying());
+    gNow += 2;
+    gSoundMgr.Update();
+    EXPECT_FALSE(far->IsPlaying());
+
+    // A frame that waits for a click pauses the scene and lets sounds play.
+    gSceneMgr.Pause();
+    EXPECT_EQ(VoiceState(roll), AL_PLAYING);
+    gSceneMgr.Resume();
+}
+
+// A sound at the listener is centred, whatever place it had before.
+TEST_F(SoundMgrTest, ASoundAtTheListenerIsCentredWhereverTheListenerStands)
+{
+    Ogre::Matrix4 camera = At(40, 3, -25);
+    gSoundMgr.SetListener(&camera, 0);
+    HAL_Sound_CSource* placed = Looping(Ogre::Vector3(0, 0, 0));
+    ASSERT_NE(placed, nullptr);
+    gSoundMgr.Update();
+    ASSERT_GE(placed->GetVoiceSlot(), 0);
+    ASSERT_GT(placed->GetDistance(), 0.0f);
+    placed->mFlags |= HAL_Sound_CSource::FLAG_AT_LISTENER;
+    placed->SetPosition(Ogre::Vector3(0, 0, 0));
+    gSoundMgr.Update();
+    EXPECT_EQ(placed->GetRelativePosition(), Ogre::Vector3::ZERO);
+    EXPECT_EQ(placed->GetDistance(), 0.0f);
+    ALfloat x = -1, y = -1, z = -1;
+    alGetSource3f(placed->GetVoiceId(), AL_POSITION, &x, &y, &z);
+    EXPECT_EQ(Ogre::Vector3(x, y, z), Ogre::Vector3::ZERO);
+}
+
 TEST_F(SoundMgrTest, SoundIsHeardFromTheNearestListener)
 {
     CSoundPool& pool = gSoundMgr.GetPool();

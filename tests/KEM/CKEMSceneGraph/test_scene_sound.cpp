@@ -174,6 +174,45 @@ TEST_F(SceneSoundTest, MusicFadesInAndOut)
     EXPECT_GE(gScenaricMgr.IndexOf(music), 0);   // not a one-shot: it stays
 }
 
+// A ball's roll is a sound that fades as music does: the "Son" volume's,
+// and its fade stands still under the player's pause, however long, then
+// goes on from where it was.
+TEST_F(SceneSoundTest, AFadingEffectHoldsItsFadeThroughThePlayersPause)
+{
+    CKEMSceneSound* roll = Music(1000);
+    roll->SetFadingFx();
+    roll->play();
+    HAL_Sound_CSource* source = roll->GetSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->mCategory, HAL_Sound_CSource::CATEGORY_SOUND);
+    EXPECT_NEAR(source->GetGain(), 0.0f, 1e-6f) << "fades in";
+    gTimer.mCurrentClock += 1000;
+    Frame();
+    EXPECT_NEAR(source->GetGain(), 0.8f, 1e-5f);
+
+    roll->stop();
+    gTimer.mCurrentClock += 250;
+    Frame();
+    EXPECT_NEAR(source->GetGain(), 0.6f, 1e-5f);
+    gSceneMgr.Pause(true);
+    for (int frame = 0; frame < 50; ++frame) {   // 5 s of pause
+        gTimer.mCurrentClock += 100;
+        gSceneMgr.Manage();
+    }
+    ASSERT_EQ(roll->GetSource(), source) << "faded out under the pause";
+    EXPECT_NEAR(source->GetGain(), 0.6f, 1e-5f);
+    EXPECT_TRUE(source->mFlags & HAL_Sound_CSource::FLAG_PAUSED);
+    gSceneMgr.Resume();
+    EXPECT_FALSE(source->mFlags & HAL_Sound_CSource::FLAG_PAUSED);
+    gTimer.mCurrentClock += 500;
+    Frame();
+    EXPECT_NEAR(source->GetGain(), 0.2f, 1e-5f);
+    gTimer.mCurrentClock += 250;
+    Frame();
+    EXPECT_EQ(roll->GetSource(), nullptr);
+    delete roll;
+}
+
 // Whatever puts a playing node to sleep, and however often: a music node
 // fades out over its fade time, an effect stops at once, and either gives its
 // source back to the sound manager. A resting ball's listener stops its
