@@ -88,7 +88,7 @@ public:
     // ground falls until the thrower's settle limit (30 s, about 4.4 km).
     static constexpr float BALL_REACH_M = 5000.0f;
     // A throw's impact sounds beyond these are not kept: a throw makes a few
-    // landings and knocks, and contacts repeat no faster than a click lasts.
+    // landings and knocks, a body carrying more is a flood.
     static constexpr uint32_t MAX_SOUNDS = 128;
     static constexpr float MAX_SOUND_GAIN = 4.0f;
     static constexpr float MAX_SOUND_PITCH = 4.0f;
