@@ -22,6 +22,10 @@ namespace {
 const int kWorldSpace = 2;
 // Bytes of one sent frame: visible byte + three floats.
 const uint32_t kFrameBytes = 13;
+// Bytes of one sent sound: time, kind, ball, gain, pitch; and of the
+// section's mark and count.
+const uint32_t kSoundBytes = 14;
+const uint32_t kSoundsHeadBytes = 5;
 
 Ogre::Vector3 WorldPosition(const CKEMSceneNode* node)
 {
@@ -92,6 +96,9 @@ CReplayEntity::CReplayEntity(CKEMSceneNode* node, uint32_t capacity, uint8_t bal
     mRefOrientation = WorldOrientation(node);
     mVisible = visible;
     mPhysics = PhysicsActive(node);
+    mFramePosition = start;
+    mFrameOrientation = mRefOrientation;
+    mFrameVisible = visible;
 }
 
 CReplayEntity::~CReplayEntity()
@@ -101,10 +108,24 @@ CReplayEntity::~CReplayEntity()
 
 void CReplayEntity::Capture(uint32_t slot)
 {
+    CaptureBetween(slot, 1.0f);
+}
+
+void CReplayEntity::CaptureBetween(uint32_t slot, float t)
+{
     if (!mNode || !mRecords || slot >= mCapacity)
         return;
-    const Ogre::Quaternion q = WorldOrientation(mNode);
-    const Ogre::Vector3 p = WorldPosition(mNode);
+    Ogre::Quaternion q = WorldOrientation(mNode);
+    Ogre::Vector3 p = WorldPosition(mNode);
+    // The node shows its last frame's visibility until the frame that
+    // changed it.
+    bool visible = mNode->IsVisible();
+    if (t < 1.0f) {
+        p = mFramePosition + (p - mFramePosition) * t;
+        q = Ogre::Quaternion::Slerp(t, mFrameOrientation, q, true);
+        q.normalise();
+        visible = mFrameVisible;
+    }
     ReplayFrameRecord& r = mRecords[slot];
     r.orientation[0] = q.w;
     r.orientation[1] = q.x;
@@ -113,7 +134,16 @@ void CReplayEntity::Capture(uint32_t slot)
     r.position[0] = p.x;
     r.position[1] = p.y;
     r.position[2] = p.z;
-    r.visible = mNode->IsVisible() ? 1 : 0;
+    r.visible = visible ? 1 : 0;
+}
+
+void CReplayEntity::KeepFramePose()
+{
+    if (!mNode)
+        return;
+    mFramePosition = WorldPosition(mNode);
+    mFrameOrientation = WorldOrientation(mNode);
+    mFrameVisible = mNode->IsVisible();
 }
 
 void CReplayEntity::Play(uint32_t later, uint32_t earlier, uint32_t earlierTime, uint32_t laterTime,
@@ -225,27 +255,72 @@ void CReplayMgr::StartCapture(uint32_t now)
 {
     mCaptureStart = now;
     mLastCapture = now;
+    mFrameTime = now;
     mWriteIndex = 0;
+    mWrapped = false;
     mReplaying = false;
     mCapturing = true;
+    mSounds.clear();
     for (uint32_t i = 0; i < mCapacity; ++i)
         mFrameTimes[i] = 0;
+    for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext)
+        e->KeepFramePose();
+    // The first sample is the start itself: a peer places the frames it
+    // receives from time 0 on, so that its replay keeps the thrower's clock.
+    if (mCapacity > 0)
+        CaptureSample(now, 1.0f);
+}
+
+void CReplayMgr::CaptureSample(uint32_t time, float t)
+{
+    mFrameTimes[mWriteIndex] = time - mCaptureStart;
+    mLastCapture = time;
+    for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext)
+        e->CaptureBetween(mWriteIndex, t);
+    if (++mWriteIndex >= mCapacity) {
+        mWriteIndex = 0;
+        mWrapped = true;
+    }
 }
 
 void CReplayMgr::CaptureFrame(uint32_t now)
 {
-    if (mCapacity == 0 || now < mLastCapture + mPeriod)
+    // Samples every period of the throw's time, whatever the frame rate:
+    // those that fall between two game frames are placed between the poses
+    // of the two, so that the frames carry real time to a replay or a peer.
+    const uint32_t span = now - mFrameTime;
+    if (mCapacity == 0 || mPeriod == 0 || span == 0 || span > 0x7FFFFFFFu)
         return;
-    mFrameTimes[mWriteIndex] = now - mCaptureStart;
-    mLastCapture = now;
+    uint32_t next = mLastCapture + mPeriod;
+    // A stall longer than the ring: only the samples the ring can keep.
+    const uint32_t behind = (now - mLastCapture) / mPeriod;
+    if (behind > mCapacity)
+        next = mLastCapture + (behind - mCapacity + 1) * mPeriod;
+    while (int32_t(now - next) >= 0) {
+        CaptureSample(next, float(next - mFrameTime) / float(span));
+        next += mPeriod;
+    }
     for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext)
-        e->Capture(mWriteIndex);
-    if (++mWriteIndex >= mCapacity)
-        mWriteIndex = 0;
+        e->KeepFramePose();
+    mFrameTime = now;
+}
+
+void CReplayMgr::RecordSound(const CKEMSceneNode* node, ReplaySound::Kind kind, float gain, float pitch,
+                             uint32_t now)
+{
+    if (!mCapturing || !node || mSounds.size() >= MAX_SOUNDS)
+        return;
+    const auto ball = std::find(mMatchBalls.begin(), mMatchBalls.end(), node);
+    if (ball == mMatchBalls.end())
+        return;
+    mSounds.push_back({now - mCaptureStart, uint8_t(kind), uint8_t(ball - mMatchBalls.begin()), gain, pitch});
 }
 
 void CReplayMgr::EndCapture(uint32_t now)
 {
+    // The samples up to the rest, which the last game frame may not have taken.
+    if (mCapturing)
+        CaptureFrame(now);
     mCapturing = false;
     mDuration = now - mCaptureStart;
     NetTrace("CReplayMgr::EndCapture(time=%u)", mDuration);
@@ -380,7 +455,7 @@ uint32_t CReplayMgr::FramesToSend(std::vector<uint32_t>& slots) const
         return 0;
     // A capture that wrapped holds the newest frames from the write index on:
     // sent oldest first so that the peer sees the throw in order.
-    const bool wrapped = mWriteIndex < mCapacity && mFrameTimes[mWriteIndex] != 0;
+    const bool wrapped = mWrapped && mWriteIndex < mCapacity;
     const uint32_t total = wrapped ? mCapacity : mWriteIndex;
     for (uint32_t i = 0; i < total; ++i)
         slots.push_back(wrapped ? (mWriteIndex + i) % mCapacity : i);
@@ -404,7 +479,9 @@ uint32_t CReplayMgr::SerializePositions(CObjnet& out, std::vector<CBall*> balls)
         ++blocks;
     }
     const int used = out.GetSize() > 0 ? out.GetSize() : 4;
-    const int64_t room = int64_t(MAX_MESSAGE_BYTES) - used - 4 - blockBytes;
+    const uint32_t soundBytes =
+        mSounds.empty() ? 0 : kSoundsHeadBytes + kSoundBytes * uint32_t(std::min<size_t>(mSounds.size(), MAX_SOUNDS));
+    const int64_t room = int64_t(MAX_MESSAGE_BYTES) - used - 4 - blockBytes - soundBytes;
     uint32_t stride = 1;
     auto framesAt = [&](uint32_t k) { return std::min((total + k - 1) / k, mCapacity ? mCapacity - 1 : 0); };
     while (stride < MAX_STRIDE && blocks > 0 && int64_t(framesAt(stride)) * kFrameBytes * blocks > room)
@@ -459,9 +536,79 @@ uint32_t CReplayMgr::SerializePositions(CObjnet& out, std::vector<CBall*> balls)
             NetTrace("  rec[%d]= (%.3f,%.3f,%.3f)  vis=%d", int(r), x, y, z, int(visible));
         }
     }
+    WriteSounds(out, count > 0 ? FrameTime(slots[first]) : 0, count * stride * mPeriod);
     NetTrace("======================out SerializePositions()=================");
     CloseTraceSocket();
     return count;
+}
+
+void CReplayMgr::WriteSounds(CObjnet& out, uint32_t from, uint32_t length) const
+{
+    // On the peer's clock, which starts at the first frame sent; a sound
+    // before it has no frames to go with.
+    std::vector<ReplaySound> sent;
+    for (const ReplaySound& sound : mSounds) {
+        if (sent.size() >= MAX_SOUNDS || length == 0)
+            break;
+        if (sound.time < from)
+            continue;
+        ReplaySound s = sound;
+        s.time = std::min(sound.time - from, length);
+        sent.push_back(s);
+    }
+    if (sent.empty())
+        return;
+    out.WriteByte(SOUNDS_MARK);
+    out.WriteUInt(uint32_t(sent.size()));
+    for (const ReplaySound& s : sent) {
+        out.WriteUInt(s.time);
+        out.WriteByte(s.kind);
+        out.WriteByte(s.ball);
+        out.WriteFloat(s.gain);
+        out.WriteFloat(s.pitch);
+        NetTrace("  sound %d of ball %d at %u ms: gain %.3f pitch %.3f", int(s.kind), int(s.ball), s.time, s.gain,
+                 s.pitch);
+    }
+}
+
+bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, std::vector<ReplaySound>* sounds,
+                            std::string* why) const
+{
+    auto fail = [why](const char* text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    const uint32_t count = in.ReadUInt();
+    if (in.IsFailed())
+        return fail("truncated sounds");
+    if (count > MAX_SOUNDS)
+        return fail("more sounds than a throw keeps");
+    if (uint64_t(count) * kSoundBytes > uint64_t(in.GetSize() - in.GetPosition()))
+        return fail("sound count larger than the sounds received");
+    for (uint32_t k = 0; k < count; ++k) {
+        ReplaySound s;
+        s.time = in.ReadUInt();
+        s.kind = uint8_t(in.ReadByte());
+        s.ball = uint8_t(in.ReadByte());
+        s.gain = in.ReadFloat();
+        s.pitch = in.ReadFloat();
+        if (in.IsFailed())
+            return fail("truncated sounds");
+        if (s.time > length)
+            return fail("a sound after the end of the throw");
+        if (s.kind > ReplaySound::WALL)
+            return fail("unknown sound kind");
+        if (!MatchBall(s.ball))
+            return fail("a sound of a ball the match does not have");
+        if (!(s.gain >= 0.0f && s.gain <= MAX_SOUND_GAIN) || !(s.pitch > 0.0f && s.pitch <= MAX_SOUND_PITCH))
+            return fail("a sound's level is not finite or out of range");
+        if (sounds)
+            sounds->push_back(s);
+    }
+    if (in.HasMoreData())
+        return fail("data after the sounds");
+    return true;
 }
 
 void CReplayMgr::ResetAfterRejectedBody(const char* why)
@@ -469,6 +616,8 @@ void CReplayMgr::ResetAfterRejectedBody(const char* why)
     PlatLog("CReplayMgr: ball-position body rejected: %s", why);
     DropEntities();
     mWriteIndex = 0;
+    mWrapped = false;
+    mSounds.clear();
     mDuration = 0;
     mReadIndex = 0;
     for (uint32_t i = 0; i < mCapacity; ++i)
@@ -501,10 +650,16 @@ bool CReplayMgr::CheckPositionsBody(const CObjnet& in, std::string* why) const
     uint32_t blocks = 0;
     std::vector<bool> seen(mMatchBalls.size(), false);
     while (r.HasMoreData()) {
+        const uint32_t index = uint8_t(r.ReadByte());
+        if (index == SOUNDS_MARK) {
+            std::string reason;
+            if (!ReadSounds(r, count * stride * PERIOD_MS, nullptr, &reason))
+                return fail(reason.c_str());
+            break;
+        }
         if (++blocks > MAX_BALL_BLOCKS)
             return fail("more ball blocks than a match has balls");
         char name[NAME_SIZE];
-        const uint32_t index = uint32_t(r.ReadByte());
         r.ReadStringInto(name, sizeof(name));
         const int32_t state = r.ReadInt();
         r.ReadInt();   // visible and physics are read as flags: any value is one
@@ -572,10 +727,16 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in)
     const uint32_t count = word & 0xFFFFu;
     const uint32_t spacing = ((word >> 16) + 1) * PERIOD_MS;
     mWriteIndex = count;
+    mWrapped = false;
     mReadIndex = 0;
+    mSounds.clear();
     while (in.HasMoreData()) {
         char name[NAME_SIZE];
         const uint8_t ballIndex = uint8_t(in.ReadByte());
+        if (ballIndex == SOUNDS_MARK) {
+            ReadSounds(in, count * spacing, &mSounds, nullptr);   // checked above
+            break;
+        }
         in.ReadStringInto(name, sizeof(name));
         const int32_t state = in.ReadInt();
         const int32_t visible = in.ReadInt();

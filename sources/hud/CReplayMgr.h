@@ -33,7 +33,13 @@ public:
     CReplayEntity(const CReplayEntity&) = delete;
     CReplayEntity& operator=(const CReplayEntity&) = delete;
 
+    // Records the node's pose as it stands.
     void Capture(uint32_t slot);
+    // Records the pose at `t` (0..1) of the way from the last game frame's
+    // pose to the node's current one.
+    void CaptureBetween(uint32_t slot, float t);
+    // The node's current pose becomes the last game frame's.
+    void KeepFramePose();
     void Play(uint32_t later, uint32_t earlier, uint32_t earlierTime, uint32_t laterTime, uint32_t elapsed);
     void RestoreReference();
 
@@ -51,6 +57,21 @@ public:
     int32_t mRecvVisible = 0;
     int32_t mRecvPhysics = 0;
     Ogre::Vector3 mRecvPosition = Ogre::Vector3::ZERO;
+    // The pose at the last game frame the capture saw.
+    Ogre::Vector3 mFramePosition = Ogre::Vector3::ZERO;
+    Ogre::Quaternion mFrameOrientation = Ogre::Quaternion::IDENTITY;
+    bool mFrameVisible = true;
+};
+
+// One impact sound the thrower's machine played during a capture: its peers
+// play it at the same moment of the replay, at the same level.
+struct ReplaySound {
+    enum Kind : uint8_t { GROUND = 0, BALL = 1, WALL = 2 };
+    uint32_t time;   // ms since the capture start
+    uint8_t kind;
+    uint8_t ball;    // ball index of the ball whose contact it was
+    float gain;
+    float pitch;
 };
 
 class CReplayMgr {
@@ -66,6 +87,13 @@ public:
     // How far from the venue a ball of a throw can be: one that rolls off the
     // ground falls until the thrower's settle limit (30 s, about 4.4 km).
     static constexpr float BALL_REACH_M = 5000.0f;
+    // A throw's impact sounds beyond these are not kept: a throw makes a few
+    // landings and knocks, a body carrying more is a flood.
+    static constexpr uint32_t MAX_SOUNDS = 128;
+    static constexpr float MAX_SOUND_GAIN = 4.0f;
+    static constexpr float MAX_SOUND_PITCH = 4.0f;
+    // Marks the sound section after the ball blocks: no ball has this index.
+    static constexpr uint8_t SOUNDS_MARK = 0xFF;
 
     CReplayMgr() = default;
     virtual ~CReplayMgr();
@@ -91,6 +119,11 @@ public:
     void StartCapture(uint32_t now);
     void CaptureFrame(uint32_t now);
     void EndCapture(uint32_t now);
+    // An impact sound the match ball `node` played; kept while capturing.
+    void RecordSound(const CKEMSceneNode* node, ReplaySound::Kind kind, float gain, float pitch, uint32_t now);
+    // The captured sounds, or after a transfer the received ones, their
+    // times on the replay's clock.
+    const std::vector<ReplaySound>& Sounds() const { return mSounds; }
 
     void StartReplay(uint32_t now);
     // One playback step; false once the stream is over (already stopped).
@@ -103,8 +136,8 @@ public:
     void ApplyFinalState(std::vector<CBall*> balls);
 
     // Writes the ball-position body after what `out` already holds, thinned
-    // so that the whole message stays within MAX_MESSAGE_BYTES; returns the
-    // record count written.
+    // so that the whole message stays within MAX_MESSAGE_BYTES, with the
+    // captured sounds after the ball blocks; returns the record count written.
     uint32_t SerializePositions(CObjnet& out, std::vector<CBall*> balls);
     // Rebuilds the recorder from a body; returns the record count read. A
     // body that does not pass CheckPositionsBody leaves the recorder as it
@@ -113,7 +146,9 @@ public:
     // The body from the reader's position reads whole: count inside the
     // ring, at most MAX_BALL_BLOCKS blocks, nothing cut short; every block
     // names one of the match's balls under its own index, once, with a
-    // ball state; every place is finite and within reach of the venue.
+    // ball state; every place is finite and within reach of the venue; a
+    // sound section, last, holds at most MAX_SOUNDS sounds of known kinds, of
+    // the match's balls, inside the stream, at finite levels in range.
     // Reads nothing off `in`; `why` gets the reason of a refusal.
     bool CheckPositionsBody(const CObjnet& in, std::string* why = nullptr) const;
     // Ring slots of the captured frames, oldest first; returns their count.
@@ -134,13 +169,25 @@ public:
     int32_t mReadIndex = 0;
     bool mReplaying = false;
     bool mCapturing = false;
+    // The ring has been filled round at least once since the capture start.
+    bool mWrapped = false;
 
 private:
+    void CaptureSample(uint32_t time, float t);
+    // The sounds after the ball blocks, their times from `from` ms of the
+    // capture on, none past `length`.
+    void WriteSounds(CObjnet& out, uint32_t from, uint32_t length) const;
+    // Reads the sound section after its mark; every sound within `length` ms
+    // of stream. `sounds` may be null (a check only).
+    bool ReadSounds(CObjnet& in, uint32_t length, std::vector<ReplaySound>* sounds, std::string* why) const;
+
     void ResetAfterRejectedBody(const char* why);
     void DropEntities();
 
     std::vector<CKEMSceneNode*> mMatchBalls;   // by ball index; not owned
     Ogre::AxisAlignedBox mReach;               // null: no venue
+    uint32_t mFrameTime = 0;                   // game time of the last frame captured from
+    std::vector<ReplaySound> mSounds;
 };
 
 extern CReplayMgr gReplayMgr;

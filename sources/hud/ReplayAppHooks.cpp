@@ -5,6 +5,8 @@
 #include <CMainApp.h>
 #include <CNetMgr.h>
 #include <ControlerTable.h>
+#include <CPhysicBallListener.h>
+#include <HalTimer.h>
 #include <Platform.h>
 
 #include <string>
@@ -47,6 +49,11 @@ bool ReceiveBallsPositions(int32_t controller, CObjnet& body)
     return true;
 }
 
+void RecordImpact(const CKEMSceneNode* ball, ReplaySound::Kind kind, float gain, float pitch)
+{
+    gReplayMgr.RecordSound(ball, kind, gain, pitch, gTimer.GetTimeMs());
+}
+
 void InitReplay()
 {
     gReplayMgr.mReplaying = false;
@@ -56,10 +63,12 @@ void InitReplay()
     // Installed here, not at static initialisation: g_NetMgr lives in another
     // file and may be constructed after this one.
     g_NetMgr.GameServices().ballsPositions = &ReceiveBallsPositions;
+    CPhysicBallListener::sImpactPlayed = &RecordImpact;
 }
 
 void FreeReplay()
 {
+    CPhysicBallListener::sImpactPlayed = nullptr;
     gReplayMgr.DeleteAllEntities();
 }
 

@@ -1,8 +1,9 @@
 // What the players of a LAN match hear, recorded on both machines through
 // OpenAL Soft's wave writer (a configuration file of each run's own): every
 // ball throw lands with a sound on the machine that threw it and on the one
-// that is shown it from the thrower's places. Two computer sides, loopback
-// only, the first mene.
+// that is shown it from the thrower's places, and there at the thrower's pace
+// with the thrower's landings and knocks. Two computer sides, loopback only,
+// the first mene.
 #include <E2EDriver.h>
 
 #include <gtest/gtest.h>
@@ -85,15 +86,30 @@ double PeakDb(const std::vector<float>& samples, double from, double to,
     return peak > 0.0f ? 20.0 * std::log10(peak) : -1000.0;
 }
 
+// One impact sound a machine played: its kind ("ground", "ball", "wall"),
+// ball, gain, and when, in game ms.
+struct Impact {
+    std::string kind, ball;
+    double gain = 0.0;
+    uint32_t ms = 0;
+};
+
 struct Throw {
     int side = -1;
     bool ball = false;
-    double from = 0.0, to = -1.0;   // launch state to result state, s into the recording
+    double from = 0.0, to = -1.0;   // launch state to the next throw or mene, s into the recording
     double db = -1000.0;
+    // The throw in game ms from its launch to its rest: at the thrower's its
+    // capture, on the other machine its replay.
+    uint32_t start = 0, rest = 0;
+    bool replayed = false;
+    std::vector<Impact> impacts;
 };
 
 // Each throw of the machine's report, placed in its recording (which begins
-// when the game opens its sound device), with the loudest sound in it.
+// when the game opens its sound device), with the loudest sound in it. A
+// throw is listened to until the next throw or mene begins: on the machine
+// shown the throw its sounds may come after the result view.
 std::vector<Throw> Listen(const e2e::GameRun& game, const fs::path& wave) {
     const std::vector<float> samples = ReadSamples(wave);
     std::istringstream in(e2e::ReadFile(game.ControlDir() / "report_times.txt"));
@@ -101,6 +117,10 @@ std::vector<Throw> Listen(const e2e::GameRun& game, const fs::path& wave) {
     std::vector<std::pair<double, double>> menuSounds;
     std::string text;
     double zero = -1.0;
+    auto close = [&](double at) {
+        if (!throws.empty() && throws.back().to < 0.0)
+            throws.back().to = at;
+    };
     while (std::getline(in, text)) {
         const size_t space = text.find(' ');
         if (space == std::string::npos)
@@ -115,35 +135,171 @@ std::vector<Throw> Listen(const e2e::GameRun& game, const fs::path& wave) {
         if (w.size() == 2 && w[0] == "sound") {
             menuSounds.push_back({at - zero - kMenuSoundMargin, at - zero + kMenuSoundLength});
         } else if (line == "state CQMGMLaunchState") {
+            close(at - zero);
             throws.emplace_back();
             throws.back().from = at - zero;
-        } else if (!throws.empty() && w.size() == 3 && w[0] == "turn") {
+        } else if (line == "state CQMGMMeneIntroState") {
+            close(at - zero);
+        } else if (throws.empty() || throws.back().to >= 0.0) {
+            continue;
+        } else if (w.size() == 3 && w[0] == "turn") {
             throws.back().side = std::stoi(w[1]);
-        } else if (!throws.empty() && line == "throw ball") {
+        } else if (line == "throw ball") {
             throws.back().ball = true;
-        } else if (!throws.empty() && line == "state CQMGMLaunchResultState" && throws.back().to < 0.0) {
-            throws.back().to = at - zero;
-            throws.back().db = PeakDb(samples, throws.back().from, throws.back().to, menuSounds);
+        } else if (w.size() == 3 && (w[0] == "throw" || w[0] == "replay") && w[1] == "start") {
+            throws.back().start = uint32_t(std::stoul(w[2]));
+            throws.back().replayed = w[0] == "replay";
+        } else if (w.size() == 3 && (w[0] == "throw" || w[0] == "replay") && w[1] == "rest") {
+            throws.back().rest = uint32_t(std::stoul(w[2]));
+        } else if (w.size() >= 5 && w[0] == "impact") {
+            // The ball's name may hold spaces: the last two words are the level and time.
+            std::string ball;
+            for (size_t k = 2; k + 2 < w.size(); ++k)
+                ball += (k > 2 ? " " : "") + w[k];
+            throws.back().impacts.push_back(
+                {w[1], ball, std::stod(w[w.size() - 2]), uint32_t(std::stoul(w.back()))});
         }
     }
     while (!throws.empty() && throws.back().to < 0.0)
         throws.pop_back();   // the run ended during it
+    for (Throw& t : throws)
+        t.db = PeakDb(samples, t.from, t.to, menuSounds);
     return throws;
 }
 
-void Prepare(e2e::GameRun& game, unsigned short port, const std::string& name) {
+void Prepare(e2e::GameRun& game, unsigned short port, const std::string& name, unsigned step) {
     game.Seed(kSeed);
-    game.FixedStepMs(100);
+    game.FixedStepMs(step);
     game.LanMachine(port, name);
     game.Env("TAVIRELO_TEST_LAN_COMPUTER", "1");
+}
+
+// The thrower's and the other machine's view of each throw.
+struct Pair {
+    const Throw* thrower;
+    const Throw* other;
+    bool hostThrew;
+};
+
+std::vector<Pair> Pairs(const std::vector<Throw>& atHost, const std::vector<Throw>& atClient) {
+    std::vector<Pair> pairs;
+    for (size_t i = 0; i < std::min(atHost.size(), atClient.size()); ++i) {
+        const bool hostThrew = atHost[i].side == 0;
+        pairs.push_back({hostThrew ? &atHost[i] : &atClient[i], hostThrew ? &atClient[i] : &atHost[i], hostThrew});
+    }
+    return pairs;
+}
+
+// A gain in dB; a silent one (a glancing knock) counts as -80 dB.
+double Db(double gain) { return 20.0 * std::log10(std::max(gain, 1e-4)); }
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// What the other machine heard of the thrower's throws.
+struct Heard {
+    int knocks = 0;        // ball-on-ball clicks at the throwers'
+    int knocksThere = 0;   // as many of them as the other machine heard in the same throw
+    int matched = 0;       // impacts heard there at the same moment, of the same ball
+    int impacts = 0;
+    double pace = 0.0;     // median of launch-to-rest there over at the thrower's
+};
+
+// Each throw at the thrower's and on the other machine, written to figures;
+// with `strict`, what differs fails the test: the launch-to-rest time there
+// more than 10 % off, an impact of the thrower's not heard there within
+// 0.1 s of the same moment of the throw and 3 dB of its gain, one heard
+// there that the thrower did not hear, or a throw with impacts silent in
+// either recording.
+Heard Compare(const std::vector<Throw>& atHost, const std::vector<Throw>& atClient,
+              std::ostringstream& figures, bool strict) {
+    Heard result;
+    std::vector<double> pace;
+    for (const Pair& p : Pairs(atHost, atClient)) {
+        const Throw& t = *p.thrower;
+        const Throw& o = *p.other;
+        SCOPED_TRACE(testing::Message() << "throw from " << t.from << " s, side " << t.side);
+        const bool timed = t.rest > t.start && o.rest > o.start;
+        if (strict) {
+            EXPECT_FALSE(t.replayed);
+            EXPECT_TRUE(o.replayed);
+            EXPECT_TRUE(timed) << "launch or rest not reported";
+        }
+        if (!timed)
+            continue;
+        const double ratio = double(o.rest - o.start) / double(t.rest - t.start);
+        pace.push_back(ratio);
+        figures << "throw side " << t.side << (t.ball ? " ball" : " target") << ": " << t.rest - t.start
+                << " ms at the thrower's, " << o.rest - o.start << " ms on the other\n";
+        if (strict) {
+            EXPECT_NEAR(ratio, 1.0, 0.1);
+        }
+        int knocks = 0, knocksThere = 0;
+        for (const Impact& there : o.impacts)
+            knocksThere += there.kind == "ball";
+        std::vector<bool> used(o.impacts.size(), false);
+        for (const Impact& heard : t.impacts) {
+            ++result.impacts;
+            knocks += heard.kind == "ball";
+            const double moment = double(heard.ms - t.start) / 1000.0;
+            const Impact* match = nullptr;
+            for (size_t k = 0; k < o.impacts.size() && !match; ++k) {
+                const Impact& there = o.impacts[k];
+                if (used[k] || there.kind != heard.kind || there.ball != heard.ball)
+                    continue;
+                if (std::fabs(double(there.ms - o.start) / 1000.0 - moment) <= 0.1) {
+                    used[k] = true;
+                    match = &there;
+                }
+            }
+            figures << "  " << heard.kind << " of " << heard.ball << " at " << moment << " s, gain " << heard.gain;
+            if (match)
+                figures << "; there at " << double(match->ms - o.start) / 1000.0 << " s, gain " << match->gain;
+            figures << "\n";
+            result.matched += match != nullptr;
+            if (!strict)
+                continue;
+            EXPECT_TRUE(match) << heard.kind << " of " << heard.ball << " at " << moment << " s not heard there";
+            if (!match)
+                continue;
+            EXPECT_LT(std::fabs(Db(match->gain) - Db(heard.gain)), 3.0) << heard.kind;
+        }
+        // The recordings run on the wall clock, which a loaded machine's
+        // frames fall behind: the throw's sounds are looked for in the whole
+        // throw, the moments and levels compared in the game's own reports.
+        if (strict && !t.impacts.empty()) {
+            EXPECT_GT(t.db, kLandingDb) << "not in the thrower's recording";
+            EXPECT_GT(o.db, kLandingDb) << "not in the other machine's recording";
+        }
+        for (size_t k = 0; k < o.impacts.size(); ++k) {
+            if (used[k])
+                continue;
+            figures << "  there only: " << o.impacts[k].kind << " of " << o.impacts[k].ball << " at "
+                    << double(o.impacts[k].ms - o.start) / 1000.0 << " s, gain " << o.impacts[k].gain << "\n";
+            if (strict)
+                ADD_FAILURE() << "the other machine heard " << o.impacts[k].kind << " of " << o.impacts[k].ball
+                              << " that the thrower did not";
+        }
+        result.knocks += knocks;
+        result.knocksThere += std::min(knocks, knocksThere);
+    }
+    result.pace = Median(pace);
+    figures << "median launch-to-rest on the other machine over the thrower's " << result.pace
+            << "; knocks heard on both machines " << result.knocksThere << " of " << result.knocks
+            << "; impacts heard there at the same moment " << result.matched << " of " << result.impacts << "\n";
+    return result;
 }
 
 TEST(LanSound, EveryBallThrowLandsWithASoundOnBothMachines) {
     const unsigned short port = e2e::FreeLanPort();
     ASSERT_NE(port, 0);
     e2e::GameRun host("lan_sound_host"), client("lan_sound_client");
-    Prepare(host, port, "Lanterne");
-    Prepare(client, port, "Falaise");
+    Prepare(host, port, "Lanterne", 100);
+    Prepare(client, port, "Falaise", 100);
     const fs::path hostWave = RecordTo(host), clientWave = RecordTo(client);
     std::string failure;
     ASSERT_TRUE(e2e::MeetInLobby(host, client, &failure)) << failure;
@@ -151,9 +307,11 @@ TEST(LanSound, EveryBallThrowLandsWithASoundOnBothMachines) {
     ASSERT_TRUE(host.Click("BtnStart"));
     ASSERT_TRUE(host.Reaches("^mode 0$", 120)) << host.Log();
     ASSERT_TRUE(client.Reaches("^mode 0$", 120)) << client.Log();
-    // The first mene, heard whole on both machines.
+    // The first mene, heard whole on both machines, to the next mene's start.
     ASSERT_TRUE(host.WaitFor("^mene ", 400)) << host.Log();
     ASSERT_TRUE(client.WaitFor("^mene ", 120)) << client.Log();
+    ASSERT_TRUE(host.WaitFor("^state CQMGMMeneIntroState$", 120)) << host.Log();
+    ASSERT_TRUE(client.WaitFor("^state CQMGMMeneIntroState$", 120)) << client.Log();
     host.Command("quit");
     client.Command("quit");
     EXPECT_TRUE(host.WaitExit(60));
@@ -171,21 +329,70 @@ TEST(LanSound, EveryBallThrowLandsWithASoundOnBothMachines) {
         EXPECT_EQ(h.ball, c.ball) << "throw " << i + 1;
         figures << "throw " << i + 1 << " side " << h.side << (h.ball ? " ball" : " target") << ": host " << h.db
                 << " dBFS, client " << c.db << " dBFS\n";
+        const Throw& t = h.side == 0 ? h : c;
+        const Throw& o = h.side == 0 ? c : h;
         if (!h.ball)
             continue;   // the target ball is silent
         ++balls;
-        const bool atThrower = (h.side == 0 ? h.db : c.db) > kLandingDb;
-        const bool atOther = (h.side == 0 ? c.db : h.db) > kLandingDb;
+        const bool atThrower = t.db > kLandingDb;
+        const bool atOther = o.db > kLandingDb;
         thrower += atThrower;
         shown += atOther;
         both += atThrower && atOther;
     }
     figures << "ball throws " << balls << ", heard on both machines " << both << ", at the thrower's " << thrower
             << ", at the other " << shown << "\n";
+    Compare(atHost, atClient, figures, false);
     std::ofstream(host.Root() / "figures.txt") << figures.str();
     std::cout << figures.str();
     EXPECT_GT(balls, 0) << figures.str();
     EXPECT_EQ(both, balls) << figures.str();
+}
+
+// At 33 ms a frame on both machines: every throw takes as long from launch to
+// rest on the other machine as at the thrower's, and every landing and knock
+// the thrower heard is heard there at the same moment of the throw and level.
+// The match runs until a throw has knocked a ball and both machines have
+// gone on to the next throw.
+TEST(LanSound, APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine) {
+    const unsigned short port = e2e::FreeLanPort();
+    ASSERT_NE(port, 0);
+    e2e::GameRun host("lan_pace_host"), client("lan_pace_client");
+    Prepare(host, port, "Lanterne", 33);
+    Prepare(client, port, "Falaise", 33);
+    const fs::path hostWave = RecordTo(host), clientWave = RecordTo(client);
+    std::string failure;
+    ASSERT_TRUE(e2e::MeetInLobby(host, client, &failure)) << failure;
+    ASSERT_TRUE(e2e::ChooseSinglesInLobby(host, client, &failure)) << failure;
+    ASSERT_TRUE(host.Click("BtnStart"));
+    ASSERT_TRUE(host.Reaches("^mode 0$", 120)) << host.Log();
+    ASSERT_TRUE(client.Reaches("^mode 0$", 120)) << client.Log();
+    std::string line;
+    ASSERT_TRUE(host.WaitFor("^(impact ball .*|mene .*)$", 400, &line)) << host.Log();
+    // The host goes on to the next throw (or mene, when it heard no knock),
+    // the client as far.
+    const std::string next = "^state CQMGM(Launch|MeneIntro)State$";
+    ASSERT_TRUE(host.WaitFor(line.rfind("impact ball", 0) == 0 ? next : "^state CQMGMMeneIntroState$", 120))
+        << host.Log();
+    auto turns = [](const e2e::GameRun& game) {
+        const std::vector<std::string> lines = game.Lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l == "state CQMGMLaunchState" || l == "state CQMGMMeneIntroState";
+        });
+    };
+    while (turns(client) < turns(host))
+        ASSERT_TRUE(client.WaitFor(next, 120)) << client.Log();
+    host.Command("quit");
+    client.Command("quit");
+    EXPECT_TRUE(host.WaitExit(60));
+    EXPECT_TRUE(client.WaitExit(60));
+
+    const std::vector<Throw> atHost = Listen(host, hostWave), atClient = Listen(client, clientWave);
+    std::ostringstream figures;
+    const Heard heard = Compare(atHost, atClient, figures, true);
+    std::ofstream(host.Root() / "figures.txt") << figures.str();
+    std::cout << figures.str();
+    EXPECT_GT(heard.knocks, 0) << "no ball knocked another in the first mene: choose another seed";
 }
 
 }  // namespace

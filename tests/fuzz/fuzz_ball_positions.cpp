@@ -8,6 +8,8 @@
 // count stays inside the ring, a body the check refuses is not read (the
 // recorder keeps what it had), one it accepts is read whole and holds every
 // ball of the match, once each, at finite places within the venue's reach,
+// with at most a throw's sounds, of those balls, inside the stream and at
+// finite levels in range,
 // every ball ends asleep where the body puts it (no ball moves on after a
 // physics step), and nothing outside those balls moves or hides.
 #include <CBall.h>
@@ -207,6 +209,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (uint32_t r = 0; r < count; ++r)
             Check(reach.contains(
                 Ogre::Vector3(e->mRecords[r].position[0], e->mRecords[r].position[1], e->mRecords[r].position[2])));
+    }
+    // The thrower's sounds: a bounded few, of the match's balls, inside the
+    // stream, at levels a sound source takes.
+    Check(replay.Sounds().size() <= CReplayMgr::MAX_SOUNDS);
+    for (const ReplaySound& sound : replay.Sounds()) {
+        Check(sound.time <= replay.mDuration && sound.kind <= ReplaySound::WALL && replay.MatchBall(sound.ball));
+        Check(std::isfinite(sound.gain) && sound.gain >= 0.0f && sound.gain <= CReplayMgr::MAX_SOUND_GAIN);
+        Check(std::isfinite(sound.pitch) && sound.pitch > 0.0f && sound.pitch <= CReplayMgr::MAX_SOUND_PITCH);
     }
 
     // As the receiving machine plays a peer's throw.

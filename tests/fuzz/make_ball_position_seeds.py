@@ -8,7 +8,10 @@ fuzz_ball_positions gives the recorder (a singles match: index 0 "cochonnet", 1-
 4-6 "boule 7"-"boule 9"): the count word (frames, and the thinning stride
 minus one in its high half), then per ball its index, node name, state,
 visible and physics flags, final place and one frame per count (visible
-byte and place). Integers and lengths big-endian, floats little-endian.
+byte and place), and after the blocks, when the thrower heard impacts, a
+mark byte 0xFF, a count and per sound its time (ms of the stream), kind (0
+ground, 1 ball, 2 wall), ball index, gain and pitch. Integers and lengths
+big-endian, floats little-endian.
 The throws are simple ballistic and rolling paths sampled every 16 ms; the
 output is deterministic.
 """
@@ -80,6 +83,13 @@ def body(frames, blocks, stride=1):
     return u32(frames | ((stride - 1) << 16)) + b"".join(blocks)
 
 
+def sounds(entries):
+    out = bytes([0xFF]) + u32(len(entries))
+    for time, kind, ball, gain, pitch in entries:
+        out += u32(time) + bytes([kind, ball]) + struct.pack("<ff", gain, pitch)
+    return out
+
+
 def seeds():
     hand = (0.25, 0.9, 6.0)
     target_rest = (0.1, 0.015, -2.0)
@@ -113,6 +123,10 @@ def seeds():
                                              still(2, n), still(3, n),
                                              block(4, LAUNCHED, 1, 1, shot_rest, path),
                                              still(5, n), still(6, n)])
+    # The same with what the thrower heard: the shot landing, then the knock
+    # (both balls' listeners), the struck ball's last bounce.
+    out["shot_knocks_with_sounds"] = out["shot_knocks_a_ball_out"] + sounds(
+        [(368, 0, 4, 0.81, 0.97), (384, 1, 4, 0.74, 1.05), (384, 1, 1, 0.74, 1.05), (560, 0, 1, 0.21, 0.8)])
 
     # A long roll thinned to one frame in four, as a sender does for a long throw.
     rest2 = (0.6, 0.0375, -6.9)

@@ -1,7 +1,7 @@
 // A throw shown from its recorded places (a LAN peer's throw) sounds as the
-// throw simulated on the thrower's machine: the same landings, ball-on-ball
-// knocks and roll, through the same listeners, at the same levels -- also
-// when the thrower's frames came further apart than the replay plays them.
+// throw simulated on the thrower's machine: the landings and knocks the
+// thrower heard, and the roll read off the places, through the same
+// listeners, at the same levels -- also from frames further apart.
 #include "VenueBallsScene.h"
 #include "ReplayedContacts.h"
 
@@ -17,15 +17,18 @@ namespace {
 
 struct Heard {
     std::string name;
-    float gain;
+    float gain, pitch;
+    size_t frame;
 };
+
+size_t gFrame = 0;
 
 class EarListener : public CPhysicBallListener {
 public:
     using CPhysicBallListener::CPhysicBallListener;
-    void PlayImpactSound(const char* name, float gain, float, const Ogre::Vector3&) override
+    void PlayImpactSound(const char* name, float gain, float pitch, const Ogre::Vector3&) override
     {
-        heard.push_back({name, gain});
+        heard.push_back({name, gain, pitch, gFrame});
     }
     void UpdateRollingSound(bool on, float, float, const Ogre::Vector3&) override { rolling = on; }
 
@@ -101,6 +104,7 @@ protected:
         tracks.assign(mBalls.size(), {});
         Hearing hearing;
         for (int frame = 0; frame < 900; ++frame) {
+            gFrame = size_t(frame);
             for (size_t b = 0; b < mBalls.size(); ++b)
                 tracks[b].push_back(mBalls[b]->GetWorldPosition());
             speeds.push_back(Body(thrown)->getLinearVelocity().length());
@@ -116,8 +120,9 @@ protected:
     }
 
     // Another machine: the balls out of the physics, moved along the places
-    // frame by frame (every `every`-th kept, played 16 ms apart).
-    Hearing Replay(const std::vector<ReplayedContacts::Track>& all, size_t every)
+    // frame by frame (every `every`-th kept, played 16 ms apart), with the
+    // impacts the thrower heard.
+    Hearing Replay(const std::vector<ReplayedContacts::Track>& all, size_t every, const Hearing& thrower)
     {
         ClearEars();
         std::vector<ReplayedContacts::Track> tracks(all.size());
@@ -131,10 +136,20 @@ protected:
             SetNodeWorldPosition(mBalls[b]->GetNode(), tracks[b][0]);
             gPhysicMgr.RemoveObject(Body(mBalls[b].get()));
         }
+        std::vector<ReplaySound> sounds;
+        for (size_t b = 0; b < thrower.heard.size(); ++b) {
+            for (const auto& h : thrower.heard[b]) {
+                const ReplaySound::Kind kind = h.name == HitBall   ? ReplaySound::BALL
+                                               : h.name == HitWall ? ReplaySound::WALL
+                                                                   : ReplaySound::GROUND;
+                sounds.push_back({uint32_t(h.frame / every) * 16, kind, uint8_t(b), h.gain, h.pitch});
+            }
+        }
         ReplayedContacts contacts;
-        contacts.Start(Nodes(), tracks, times, mTerrain, 9.81f);
+        contacts.Start(Nodes(), tracks, times, mTerrain, 9.81f, sounds);
         Hearing hearing;
         for (size_t f = 0; f < times.size(); ++f) {
+            gFrame = f * every;
             contacts.Play(times[f]);
             gNow += 16;
             for (size_t b = 0; b < mBalls.size(); ++b)
@@ -158,14 +173,6 @@ float First(const std::vector<Heard>& heard, const char* name)
     return -1.0f;
 }
 
-int Count(const std::vector<Heard>& heard, const char* name)
-{
-    int n = 0;
-    for (const Heard& h : heard)
-        n += h.name == name;
-    return n;
-}
-
 TEST_F(ReplayedContactsTest, AThrowShownFromItsPlacesSoundsAsTheSimulatedThrow)
 {
     std::vector<ReplayedContacts::Track> tracks;
@@ -184,14 +191,18 @@ TEST_F(ReplayedContactsTest, AThrowShownFromItsPlacesSoundsAsTheSimulatedThrow)
     // played at the replay's 16 ms).
     for (size_t every : {size_t(1), size_t(6)}) {
         SCOPED_TRACE(testing::Message() << "one frame in " << every);
-        const Hearing shown = Replay(tracks, every);
-        // Landed once, at the throw's level; one knock for the two balls.
-        EXPECT_EQ(Count(shown.heard[1], HitGround), 1);
-        EXPECT_NEAR(First(shown.heard[1], HitGround), landing, 0.1f);
-        EXPECT_EQ(Count(shown.heard[1], HitBall) + Count(shown.heard[2], HitBall), 1);
-        EXPECT_NEAR(First(shown.heard[1], HitBall), knock, 0.1f) << "the striker's report comes first";
-        EXPECT_EQ(Count(shown.heard[2], HitGround), 0) << "the knocked ball never left the ground";
+        const Hearing shown = Replay(tracks, every, thrower);
         EXPECT_TRUE(shown.heard[0].empty()) << "the target ball is silent";
+        // The thrower's landings and knocks, each at its moment of the throw
+        // and its level, and nothing else.
+        for (size_t b = 0; b < mBalls.size(); ++b) {
+            ASSERT_EQ(shown.heard[b].size(), thrower.heard[b].size()) << "ball " << b;
+            for (size_t i = 0; i < shown.heard[b].size(); ++i) {
+                EXPECT_EQ(shown.heard[b][i].name, thrower.heard[b][i].name);
+                EXPECT_FLOAT_EQ(shown.heard[b][i].gain, thrower.heard[b][i].gain);
+                EXPECT_LT(thrower.heard[b][i].frame - shown.heard[b][i].frame, every) << "ball " << b << " impact " << i;
+            }
+        }
         // Rolling while the ball rolls on the ground at a good pace, and
         // silent once all lie still.
         int rolled = 0, heard = 0;

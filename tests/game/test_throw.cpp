@@ -514,7 +514,7 @@ TEST_F(LaunchTest, APeersThrowIsReplayedAndEndsOnTheOwnersPlaces)
     gReplayMgr.SetVenueBounds(Ogre::AxisAlignedBox(-10, 0, -10, 10, 5, 10));
     CObjnet in;
     ASSERT_EQ(in.SetData(sent.GetData(), sent.GetSize()), 0);
-    ASSERT_EQ(gReplayMgr.UnserializePositions(in), 10u);
+    ASSERT_EQ(gReplayMgr.UnserializePositions(in), 12u);   // the start, 16 to 176 ms
     // The side's controller is not this machine's (without a match the side
     // has no entry and goes through the table's default one).
     ResetControlers();

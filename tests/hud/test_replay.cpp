@@ -13,6 +13,8 @@
 #include <NetMessages.h>
 #include <Platform.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -93,34 +95,35 @@ const Ogre::AxisAlignedBox ReplayTest::kVenue(-10, 0, -10, 10, 5, 10);
 
 TEST_F(ReplayTest, CapturesEvery16MsAndPlaysBetweenFrames)
 {
+    // The ball moves 1 m a millisecond: a sample's place is its time.
     CKEMSceneNode* ball = AddNode("Boule", Ogre::Vector3::ZERO);
     ASSERT_TRUE(mReplay.AddEntity(ball, 0));
 
-    mReplay.StartCapture(1000);
+    mReplay.StartCapture(1000);   // slot 0: the start, 0 ms
     EXPECT_TRUE(mReplay.mCapturing);
-    // Calls closer than 16 ms to the last frame record nothing; a frame's
-    // time is the time since the start, not a multiple of 16.
-    mReplay.CaptureFrame(1005);
-    EXPECT_EQ(mReplay.mWriteIndex, 0u);
-    Move(ball, 0);
-    mReplay.CaptureFrame(1016);   // slot 0, 16 ms
-    Move(ball, 10);
-    mReplay.CaptureFrame(1020);   // too early
-    mReplay.CaptureFrame(1040);   // slot 1, 40 ms
-    Move(ball, 20, false);
-    mReplay.CaptureFrame(1056);   // slot 2, 56 ms, hidden
-    Move(ball, 40);
-    mReplay.CaptureFrame(1080);   // slot 3, 80 ms
-    Move(ball, 50);
-    mReplay.EndCapture(1100);
+    EXPECT_EQ(mReplay.mWriteIndex, 1u);
+    Move(ball, 5);
+    mReplay.CaptureFrame(1005);   // no sample falls before it
+    EXPECT_EQ(mReplay.mWriteIndex, 1u);
+    mReplay.CaptureFrame(1005);   // the same frame twice: nothing
+    Move(ball, 32);
+    mReplay.CaptureFrame(1032);   // 16 between two frames, 32 on one
+    Move(ball, 80, false);
+    mReplay.CaptureFrame(1080);   // 48 and 64 still visible, 80 hidden
+    Move(ball, 100, false);
+    mReplay.EndCapture(1100);     // 96, taken at the rest
     EXPECT_FALSE(mReplay.mCapturing);
-    EXPECT_EQ(mReplay.mWriteIndex, 4u);
+    EXPECT_EQ(mReplay.mWriteIndex, 7u);
     EXPECT_EQ(mReplay.mDuration, 100u);
-    const uint32_t times[] = {16, 40, 56, 80};
-    for (uint32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(mReplay.FrameTime(i), times[i]) << i;
+    const ReplayFrameRecord* records = mReplay.mEntities.GetHead()->mRecords;
+    for (uint32_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(mReplay.FrameTime(i), i * 16);
+        EXPECT_NEAR(records[i].position[0], float(i * 16), 1e-3f);
+        EXPECT_EQ(records[i].visible, i < 5 ? 1 : 0);
+    }
 
-    Move(ball, 50, true);
+    Move(ball, 100, true);
     mReplay.StartReplay(5000);
     EXPECT_TRUE(mReplay.mReplaying);
 
@@ -130,13 +133,13 @@ TEST_F(ReplayTest, CapturesEvery16MsAndPlaysBetweenFrames)
         bool visible;   // always the earlier frame's
     };
     const Step steps[] = {
-        {20, 50.0f, true},          // earlier frame is slot 0: nothing moves
-        {48, 15.0f, true},          // half-way from slot 1 to slot 2
-        {56, 20.0f, true},          // t = 1: the later frame's pose
-        {60, 20.0f + 20.0f / 6.0f, false},
-        {80, 40.0f, false},
-        {90, 40.0f, true},          // past the last frame: the pose stays
-        {100, 40.0f, true},         // elapsed equal to the duration still plays
+        {10, 100.0f, true},   // earlier frame is slot 0: nothing moves
+        {40, 40.0f, true},    // between slot 2 and slot 3
+        {64, 64.0f, true},    // t = 1: the later frame's pose
+        {70, 70.0f, true},
+        {85, 85.0f, false},
+        {98, 96.0f, false},   // past the last frame: the pose stays
+        {100, 96.0f, false},  // elapsed equal to the duration still plays
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.elapsed);
@@ -151,7 +154,7 @@ TEST_F(ReplayTest, CapturesEvery16MsAndPlaysBetweenFrames)
     EXPECT_FALSE(mReplay.Replay(5101));
     EXPECT_FALSE(mReplay.mReplaying);
     updateSceneGraph();
-    EXPECT_NEAR(WorldPosition(ball).x, 50.0f, 1e-4f);
+    EXPECT_NEAR(WorldPosition(ball).x, 100.0f, 1e-4f);
     EXPECT_TRUE(ball->IsVisible());
 
     // The match stops "any replay" at every turn: with none running, the
@@ -166,12 +169,30 @@ TEST_F(ReplayTest, CapturesEvery16MsAndPlaysBetweenFrames)
 TEST_F(ReplayTest, LongCaptureWrapsTheRing)
 {
     mReplay.StartCapture(0);
-    for (uint32_t frame = 1; frame <= CReplayMgr::CAPACITY + 1; ++frame)
+    for (uint32_t frame = 1; frame <= CReplayMgr::CAPACITY; ++frame)
         mReplay.CaptureFrame(frame * 16);
+    // The start and 1000 frames: slot 0 holds the newest, slot 1 the oldest kept.
     EXPECT_EQ(mReplay.mWriteIndex, 1u);
-    // Slot 0 holds the newest frame, slot 1 the oldest kept.
-    EXPECT_EQ(mReplay.FrameTime(0), (CReplayMgr::CAPACITY + 1) * 16);
-    EXPECT_EQ(mReplay.FrameTime(1), 2u * 16);
+    EXPECT_EQ(mReplay.FrameTime(0), CReplayMgr::CAPACITY * 16);
+    EXPECT_EQ(mReplay.FrameTime(1), 16u);
+    std::vector<uint32_t> slots;
+    EXPECT_EQ(mReplay.FramesToSend(slots), CReplayMgr::CAPACITY);
+    EXPECT_EQ(slots.front(), 1u);
+
+    // Exactly round: the write index is back at 0 and the ring is still full.
+    mReplay.StartCapture(0);
+    for (uint32_t frame = 1; frame < CReplayMgr::CAPACITY; ++frame)
+        mReplay.CaptureFrame(frame * 16);
+    EXPECT_EQ(mReplay.mWriteIndex, 0u);
+    EXPECT_EQ(mReplay.FramesToSend(slots), CReplayMgr::CAPACITY);
+
+    // A stall far longer than the ring keeps the ring's worth of samples on
+    // the 16 ms grid, ending at the frame.
+    mReplay.StartCapture(0);
+    mReplay.CaptureFrame(10'000'000);
+    EXPECT_EQ(mReplay.FrameTime(mReplay.mWriteIndex == 0 ? CReplayMgr::CAPACITY - 1 : mReplay.mWriteIndex - 1),
+              10'000'000u);
+    EXPECT_EQ(mReplay.FrameTime(mReplay.mWriteIndex) % 16, 0u);
 }
 
 TEST_F(ReplayTest, BallPositionsRoundTrip)
@@ -192,9 +213,10 @@ TEST_F(ReplayTest, BallPositionsRoundTrip)
 
     CObjnet sent;
     sent.Start(kTypeId);
-    EXPECT_EQ(mReplay.SerializePositions(sent, Balls()), 3u);
-    // count, then per ball 1 + (4 + 6) + 24 + 3 * 13 bytes
-    EXPECT_EQ(sent.GetSize(), 4 + 4 + 2 * (1 + 10 + 24 + 39));
+    // The start and samples at 16 to 96 ms.
+    EXPECT_EQ(mReplay.SerializePositions(sent, Balls()), 7u);
+    // count, then per ball 1 + (4 + 6) + 24 + 7 * 13 bytes; no sound was heard
+    EXPECT_EQ(sent.GetSize(), 4 + 4 + 2 * (1 + 10 + 24 + 7 * 13));
 
     CReplayMgr receiver;
     ASSERT_TRUE(receiver.Init());
@@ -205,11 +227,11 @@ TEST_F(ReplayTest, BallPositionsRoundTrip)
         receiver.CaptureFrame(i * 100);
     CObjnet in;
     Received(sent, in);
-    ASSERT_EQ(receiver.UnserializePositions(in), 3u);
+    ASSERT_EQ(receiver.UnserializePositions(in), 7u);
     ASSERT_EQ(receiver.mEntities.GetCount(), 2);
-    EXPECT_EQ(receiver.mDuration, 48u);
-    for (uint32_t i = 0; i < 6; ++i)
-        EXPECT_EQ(receiver.FrameTime(i), i < 3 ? i * 16 : 0u) << i;
+    EXPECT_EQ(receiver.mDuration, 112u);
+    for (uint32_t i = 0; i < 9; ++i)
+        EXPECT_EQ(receiver.FrameTime(i), i < 7 ? i * 16 : 0u) << i;
 
     CReplayEntity* ra = receiver.mEntities.GetHead();
     CReplayEntity* rb = ra->mNext;
@@ -220,9 +242,12 @@ TEST_F(ReplayTest, BallPositionsRoundTrip)
     EXPECT_EQ(rb->mRecvState, CBall::STATE_OUT);
     EXPECT_EQ(rb->mRecvVisible, 0);
     EXPECT_NEAR(ra->mRecvPosition.x, 7.0f, 1e-5f);
-    for (uint32_t i = 0; i < 3; ++i) {
-        EXPECT_FLOAT_EQ(ra->mRecords[i].position[0], float(i));
-        EXPECT_EQ(ra->mRecords[i].visible, i != 1 ? 1 : 0);
+    // Frames at 20, 50 (hidden) and 80 ms, sampled between them.
+    const float x[] = {0.0f, 0.0f, 0.4f, 0.9333f, 1.4667f, 2.0f, 2.0f};
+    const uint8_t visible[] = {1, 1, 1, 1, 0, 1, 1};
+    for (uint32_t i = 0; i < 7; ++i) {
+        EXPECT_NEAR(ra->mRecords[i].position[0], x[i], 1e-3f) << i;
+        EXPECT_EQ(ra->mRecords[i].visible, visible[i]) << i;
         EXPECT_FLOAT_EQ(ra->mRecords[i].orientation[0], 1.0f);
     }
 
@@ -235,6 +260,131 @@ TEST_F(ReplayTest, BallPositionsRoundTrip)
     EXPECT_NEAR(WorldPosition(a).x, 7.0f, 1e-5f);
     EXPECT_EQ(mBalls[0]->mState, CBall::STATE_LAUNCHED);
     EXPECT_FALSE(b->IsVisible());
+    receiver.DeleteAllEntities();
+}
+
+// A thrower at any frame rate: the peer's replay shows every ball where it
+// was at the same moment of the throw, and lasts as long as the throw.
+TEST_F(ReplayTest, APeersReplayKeepsTheThrowersPaceAtAnyFrameRate)
+{
+    // A ball rolling to a stop in 2 s, another in a lob the whole time.
+    auto roll = [](float t) {
+        t = std::min(t, 2.0f);
+        return Ogre::Vector3(4.0f * t - t * t, 0.0375f, 0.5f * t);
+    };
+    auto lob = [](float t) { return Ogre::Vector3(-1.0f, 1.0f + 9.81f * t - 4.905f * t * t, -3.0f * t); };
+    for (uint32_t step : {100u, 33u, 16u, 7u}) {
+        SCOPED_TRACE(testing::Message() << "frames " << step << " ms apart");
+        CKEMSceneNode* a = AddBall("roll" + std::to_string(step), 0);
+        CKEMSceneNode* b = AddBall("lob" + std::to_string(step), 0);
+        CReplayMgr sender, receiver;
+        ASSERT_TRUE(sender.Init());
+        ASSERT_TRUE(receiver.Init());
+        SetUpMatch(sender, {a, b});
+        SetUpMatch(receiver, {a, b});
+        auto place = [&](uint32_t ms) {
+            a->setPosition(roll(ms / 1000.0f), false);
+            b->setPosition(lob(ms / 1000.0f), false);
+            updateSceneGraph();
+        };
+        const uint32_t start = 5000;
+        place(0);
+        sender.StartCapture(start);
+        uint32_t now = 0;
+        while (now < 2100) {
+            now += step;
+            place(now);
+            sender.CaptureFrame(start + now);
+        }
+        sender.EndCapture(start + now);
+        const uint32_t thrown = now;
+
+        CObjnet sent;
+        sent.Start(kTypeId);
+        sender.SerializePositions(sent, {mBalls[mBalls.size() - 2].get(), mBalls.back().get()});
+        CObjnet in;
+        Received(sent, in);
+        ASSERT_GT(receiver.UnserializePositions(in), 0u);
+        EXPECT_GE(receiver.mDuration, thrown);
+        EXPECT_LE(receiver.mDuration, thrown + CReplayMgr::PERIOD_MS);
+
+        place(0);
+        receiver.StartReplay(100);
+        // Up to the last sample; after it the ball lies at its final place.
+        const uint32_t last = (receiver.mWriteIndex - 1) * CReplayMgr::PERIOD_MS;
+        EXPECT_GT(last + CReplayMgr::PERIOD_MS, thrown);
+        for (uint32_t e = CReplayMgr::PERIOD_MS + 1; e <= last; e += 5) {
+            ASSERT_TRUE(receiver.Replay(100 + e)) << e;
+            updateSceneGraph();
+            ASSERT_LT(WorldPosition(a).distance(roll(e / 1000.0f)), 0.03f) << e << " ms";
+            ASSERT_LT(WorldPosition(b).distance(lob(e / 1000.0f)), 0.03f) << e << " ms";
+        }
+        receiver.DeleteAllEntities();
+        sender.DeleteAllEntities();
+    }
+}
+
+// What the thrower heard travels with the places: every impact at its moment
+// of the replay, of its ball, at its level.
+TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
+{
+    CKEMSceneNode* a = AddBall("BouleA", 0);
+    CKEMSceneNode* b = AddBall("BouleB", 5);
+    CKEMSceneNode* stranger = AddNode("terrain", Ogre::Vector3::ZERO);
+    SetUpMatch(mReplay, {a, b});
+    mReplay.RecordSound(a, ReplaySound::GROUND, 0.5f, 0.9f, 1000);   // not capturing: not kept
+    mReplay.StartCapture(1000);
+    for (uint32_t t = 1100; t <= 2000; t += 100) {
+        Move(a, float(t - 1000) / 100.0f);
+        mReplay.CaptureFrame(t);
+        if (t == 1300)
+            mReplay.RecordSound(a, ReplaySound::GROUND, 0.81f, 0.95f, t);
+        if (t == 1700) {
+            mReplay.RecordSound(a, ReplaySound::BALL, 0.7f, 1.05f, t);
+            mReplay.RecordSound(b, ReplaySound::BALL, 0.7f, 1.05f, t);
+            mReplay.RecordSound(stranger, ReplaySound::GROUND, 0.9f, 1.0f, t);   // no ball: not kept
+        }
+    }
+    // A flood of contacts keeps the first MAX_SOUNDS.
+    for (uint32_t i = 0; i < 2 * CReplayMgr::MAX_SOUNDS; ++i)
+        mReplay.RecordSound(b, ReplaySound::WALL, 0.5f, 1.0f, 1900);
+    EXPECT_EQ(mReplay.Sounds().size(), CReplayMgr::MAX_SOUNDS);
+    mReplay.EndCapture(2000);
+
+    CObjnet sent;
+    sent.Start(kTypeId);
+    mReplay.SerializePositions(sent, Balls());
+    CReplayMgr receiver;
+    ASSERT_TRUE(receiver.Init());
+    SetUpMatch(receiver, {a, b});
+    CObjnet in;
+    Received(sent, in);
+    std::string why;
+    ASSERT_TRUE(receiver.CheckPositionsBody(in, &why)) << why;
+    ASSERT_GT(receiver.UnserializePositions(in), 0u);
+    const std::vector<ReplaySound>& heard = receiver.Sounds();
+    ASSERT_EQ(heard.size(), CReplayMgr::MAX_SOUNDS);
+    struct Expected {
+        uint32_t time;
+        ReplaySound::Kind kind;
+        uint8_t ball;
+        float gain, pitch;
+    };
+    const Expected first[] = {{300, ReplaySound::GROUND, 0, 0.81f, 0.95f},
+                              {700, ReplaySound::BALL, 0, 0.7f, 1.05f},
+                              {700, ReplaySound::BALL, 1, 0.7f, 1.05f},
+                              {900, ReplaySound::WALL, 1, 0.5f, 1.0f}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(heard[i].time, first[i].time);
+        EXPECT_EQ(heard[i].kind, first[i].kind);
+        EXPECT_EQ(heard[i].ball, first[i].ball);
+        EXPECT_FLOAT_EQ(heard[i].gain, first[i].gain);
+        EXPECT_FLOAT_EQ(heard[i].pitch, first[i].pitch);
+    }
+    // The next capture starts silent.
+    mReplay.StartCapture(3000);
+    EXPECT_TRUE(mReplay.Sounds().empty());
     receiver.DeleteAllEntities();
 }
 
@@ -335,6 +485,34 @@ void WriteRest(CObjnet& out, const std::vector<CKEMSceneNode*>& balls, size_t fi
         balls[i]->GetPosition(at, 2);
         WriteBlock(out, uint8_t(i), balls[i]->getName(), 1, at, std::vector<Ogre::Vector3>(frames, at));
     }
+}
+
+// A sound section as a thrower writes it after the blocks; `count` other
+// than the sounds' own for a lying one.
+struct SentSound {
+    uint32_t time;
+    uint8_t kind, ball;
+    float gain, pitch;
+};
+void WriteSounds(CObjnet& out, const std::vector<SentSound>& sounds, uint32_t count = UINT32_MAX)
+{
+    out.WriteByte(CReplayMgr::SOUNDS_MARK);
+    out.WriteUInt(count == UINT32_MAX ? uint32_t(sounds.size()) : count);
+    for (const SentSound& s : sounds) {
+        out.WriteUInt(s.time);
+        out.WriteByte(s.kind);
+        out.WriteByte(s.ball);
+        out.WriteFloat(s.gain);
+        out.WriteFloat(s.pitch);
+    }
+}
+
+// Two frames of every ball, ball 0 named "x".
+void GoodBody(CObjnet& out, const std::vector<CKEMSceneNode*>& balls)
+{
+    out.WriteUInt(2);
+    WriteBlock(out, 0, "x", 1, {1, 1});
+    WriteRest(out, balls, 1, 2);
 }
 
 TEST_F(ReplayTest, LongNamesAreCutAndOnlyOneMeansVisible)
@@ -461,6 +639,36 @@ TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
              out.WriteUInt(0);
              for (size_t i = 0; i + 1 < balls.size(); ++i)
                  WriteBlock(out, uint8_t(i), balls[i]->getName(), 1, inside, {});
+         }},
+        // The sounds after the blocks of a good two-frame body (32 ms of stream).
+        {"a sound with a NaN gain", "not finite or out of range",
+         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 0, 0, nan, 1.0f}}); }},
+        {"a sound with a pitch of 1e30", "not finite or out of range",
+         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 0.5f, 1e30f}}); }},
+        {"a sound with no pitch", "not finite or out of range",
+         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 0.5f, 0.0f}}); }},
+        {"a sound of a ball the match does not have", "a ball the match does not have",
+         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 0, 200, 0.5f, 1.0f}}); }},
+        {"an unknown sound kind", "unknown sound kind",
+         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 9, 0, 0.5f, 1.0f}}); }},
+        {"a sound after the end of the throw", "after the end of the throw",
+         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{33, 0, 0, 0.5f, 1.0f}}); }},
+        {"a flood of sounds", "more sounds than a throw keeps",
+         [&](CObjnet& out) {
+             GoodBody(out, balls);
+             WriteSounds(out, std::vector<SentSound>(CReplayMgr::MAX_SOUNDS + 1, {10, 0, 0, 0.5f, 1.0f}));
+         }},
+        {"a sound count beyond the sounds received", "sound count larger",
+         [&](CObjnet& out) {
+             GoodBody(out, balls);
+             WriteSounds(out, {{10, 0, 0, 0.5f, 1.0f}}, 5);
+         }},
+        {"a ball block after the sounds", "data after the sounds",
+         [&](CObjnet& out) {
+             out.WriteUInt(2);
+             WriteBlock(out, 0, "x", 1, {1, 1});
+             WriteSounds(out, {{10, 0, 0, 0.5f, 1.0f}});
+             WriteRest(out, balls, 1, 2);
          }},
     };
     for (const Case& c : cases) {

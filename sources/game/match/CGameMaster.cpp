@@ -13,6 +13,7 @@
 #include "ReplayedContacts.h"
 #include "Team.h"
 #include "Terrain.h"
+#include "TestReport.h"
 
 #include <AIParameters.h>
 #include <CHUDMgr.h>
@@ -66,6 +67,7 @@ ReplayedContacts gPeerThrowContacts;
 
 void ReplayStart()
 {
+    TestReport("replay start %u", gTimer.GetTimeMs());
     gReplayMgr.StartReplay(gTimer.GetTimeMs());
     gReplayMgr.TakeReceivedState();
     std::vector<CKEMSceneNode*> nodes;
@@ -74,16 +76,23 @@ void ReplayStart()
     const uint32_t frames = std::min(gReplayMgr.mWriteIndex, gReplayMgr.mCapacity);
     for (uint32_t f = 0; f < frames; ++f)
         times.push_back(gReplayMgr.FrameTime(f));
+    std::vector<ReplaySound> sounds;
     for (CReplayEntity* e = gReplayMgr.mEntities.GetHead(); e; e = e->mNext) {
         if (!e->mNode || !e->mRecords)
             continue;
+        for (ReplaySound sound : gReplayMgr.Sounds()) {
+            if (sound.ball != e->mBallIndex)
+                continue;
+            sound.ball = uint8_t(nodes.size());
+            sounds.push_back(sound);
+        }
         nodes.push_back(e->mNode);
         tracks.emplace_back();
         for (uint32_t f = 0; f < frames && f < e->mCapacity; ++f)
             tracks.back().emplace_back(e->mRecords[f].position[0], e->mRecords[f].position[1],
                                        e->mRecords[f].position[2]);
     }
-    gPeerThrowContacts.Start(nodes, tracks, times, Find("terrain"), gPhysicMgr.GetGravity().length());
+    gPeerThrowContacts.Start(nodes, tracks, times, Find("terrain"), gPhysicMgr.GetGravity().length(), sounds);
 }
 
 bool ReplayPlay(uint32_t now)
@@ -96,6 +105,7 @@ bool ReplayPlay(uint32_t now)
 
 void ReplayFinish(std::vector<CBall*> balls)
 {
+    TestReport("replay rest %u", gTimer.GetTimeMs());
     gPeerThrowContacts.Finish();
     gReplayMgr.ApplyFinalState(std::move(balls));
 }

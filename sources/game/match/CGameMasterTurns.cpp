@@ -240,8 +240,10 @@ void CGameMaster::UpdateThrow()
         mRest.Reset();
         SetShootOptions();
         SendShootParams();
-        if (!connected || SideIsLocal(mMatch))
+        if (!connected || SideIsLocal(mMatch)) {
             gReplayMgr.StartCapture(gTimer.GetTimeMs());
+            TestReport("throw start %u", gTimer.GetTimeMs());
+        }
         break;
     }
     case 7: {
@@ -272,8 +274,10 @@ void CGameMaster::UpdateThrow()
                 SleepBallsInPlay(mBalls);
             if (!moving || settled || overdue) {
                 mLaunchSet->mValidated = true;
-                if (gReplayMgr.mCapturing)
+                if (gReplayMgr.mCapturing) {
                     gReplayMgr.EndCapture(gTimer.GetTimeMs());
+                    TestReport("throw rest %u", gTimer.GetTimeMs());
+                }
                 if (!connected) {
                     UpdateRollingCalibration();
                 } else {

@@ -12,6 +12,7 @@
 #include <DefaultContextSound.h>
 #include <HalTimer.h>
 #include <PhysicTricksEffects.h>
+#include <TestReport.h>
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +125,8 @@ const std::string& CPhysicBallListener::SurfaceName(const CKEMSceneNode* other)
     return other->getName();
 }
 
+void (*CPhysicBallListener::sImpactPlayed)(const CKEMSceneNode*, ReplaySound::Kind, float, float) = nullptr;
+
 CPhysicBallListener::CPhysicBallListener(CBall* ball) : mTarget(ball && ball->IsTarget()), mBall(ball)
 {
     mRollingSound = new CKEMSceneSound(nullptr);
@@ -168,6 +171,32 @@ bool CPhysicBallListener::RollingSoundAlive()
 void CPhysicBallListener::PlayImpactSound(const char* name, float gain, float pitch, const Ogre::Vector3& position)
 {
     CKEMSceneSound::CreateSource(name, gain, false, &position, pitch, 3.0f, 300.0f, 1.0f);
+    // A throw's peers replay it from places, where no contact happens: they
+    // play what this machine heard.
+    const ReplaySound::Kind kind = name == HitBall   ? ReplaySound::BALL
+                                   : name == HitWall ? ReplaySound::WALL
+                                                     : ReplaySound::GROUND;
+    if (mBall) {
+        if (sImpactPlayed)
+            sImpactPlayed(mBall->GetNode(), kind, gain, pitch);
+        TestReport("impact %s %s %.4f %u", kind == ReplaySound::BALL ? "ball" : kind == ReplaySound::WALL ? "wall" : "ground",
+                   mBall->GetNode() ? mBall->GetNode()->getName().c_str() : "-", gain, gTimer.GetTimeMs());
+    }
+}
+
+void CPhysicBallListener::PlayHeardImpact(ReplaySound::Kind kind, float gain, float pitch)
+{
+    CKEMSceneNode* node = mBall ? mBall->GetNode() : nullptr;
+    if (mTarget || !node)
+        return;
+    const Ogre::Vector3 position = WorldPosition(node);
+    const char* name = kind == ReplaySound::BALL ? HitBall : kind == ReplaySound::WALL ? HitWall : HitGround;
+    PlayImpactSound(name ? name : "", gain, pitch, position);
+    if (kind == ReplaySound::GROUND && mBall->mGravel &&
+        mBall->mGravel->GetState() != CKEMSceneParticleEffect::STATE_PLAYING) {
+        FollowBall(mBall->mGravel, position);
+        mBall->mGravel->StartEffect();
+    }
 }
 
 void CPhysicBallListener::UpdateRollingSound(bool rolling, float gain, float pitch, const Ogre::Vector3& position)

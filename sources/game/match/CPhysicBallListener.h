@@ -7,6 +7,7 @@
 #pragma once
 
 #include <CKEMSceneNode.h>
+#include <CReplayMgr.h>
 
 #include <OgreVector.h>
 
@@ -51,6 +52,13 @@ public:
     void OnContact(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info) override;
     void OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info) override;
     void OnContactEnd(CKEMSceneNode* node, CKEMSceneNode* other) override;
+
+    // An impact another machine heard this ball make (a LAN peer's throw
+    // shown here): played at the ball's place as it was there.
+    void PlayHeardImpact(ReplaySound::Kind kind, float gain, float pitch);
+    // Told of every impact sound a ball plays here: the replay keeps a
+    // throw's for the LAN peers, who show the throw without its contacts.
+    static void (*sImpactPlayed)(const CKEMSceneNode* ball, ReplaySound::Kind kind, float gain, float pitch);
 
     // The name a contact answers to: a collision mesh stands for the object
     // it hangs under (the venue's "terrain_collision" is the "terrain").

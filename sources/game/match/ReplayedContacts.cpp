@@ -1,5 +1,7 @@
 #include "ReplayedContacts.h"
 
+#include "CPhysicBallListener.h"
+
 #include <CKEMSceneNode.h>
 #include <CPhysicObject.h>
 
@@ -214,7 +216,8 @@ std::vector<ReplayedContacts::Event> ReplayedContacts::Derive(const std::vector<
 }
 
 void ReplayedContacts::Start(const std::vector<CKEMSceneNode*>& nodes, const std::vector<Track>& tracks,
-                             const std::vector<uint32_t>& frameTimes, CKEMSceneNode* ground, float gravity)
+                             const std::vector<uint32_t>& frameTimes, CKEMSceneNode* ground, float gravity,
+                             const std::vector<ReplaySound>& sounds)
 {
     mNodes = nodes;
     mRolling.assign(nodes.size(), false);
@@ -222,14 +225,24 @@ void ReplayedContacts::Start(const std::vector<CKEMSceneNode*>& nodes, const std
     mGround = ground;
     mNext = 0;
     mEvents.clear();
+    mSounds = sounds;
+    std::stable_sort(mSounds.begin(), mSounds.end(),
+                     [](const ReplaySound& x, const ReplaySound& y) { return x.time < y.time; });
+    mNextSound = 0;
     if (frameTimes.size() < 2 || nodes.size() != tracks.size())
         return;
     const float spacing = float(frameTimes[1] - frameTimes[0]) / 1000.0f;
-    mEvents = Derive(tracks, spacing, gravity);
+    // Places tell a landing from a ball stopped in the air, or a knock from
+    // two balls passing close, only so far: the impacts are the thrower's.
+    for (const Event& event : Derive(tracks, spacing, gravity))
+        if (event.kind == ROLL || event.kind == LEAVE)
+            mEvents.push_back(event);
 }
 
 void ReplayedContacts::Play(uint32_t elapsed)
 {
+    while (mNextSound < mSounds.size() && mSounds[mNextSound].time <= elapsed)
+        Sound(mSounds[mNextSound++]);
     while (mNext < mEvents.size()) {
         const Event& event = mEvents[mNext];
         if (event.frame >= mFrameTimes.size() || mFrameTimes[event.frame] > elapsed)
@@ -254,7 +267,22 @@ void ReplayedContacts::Finish()
     mEvents.clear();
     mFrameTimes.clear();
     mNext = 0;
+    mSounds.clear();
+    mNextSound = 0;
     mGround = nullptr;
+}
+
+void ReplayedContacts::Sound(const ReplaySound& sound)
+{
+    CKEMSceneNode* node = sound.ball < mNodes.size() ? mNodes[sound.ball] : nullptr;
+    if (!node)
+        return;
+    // A ball the physics moves has its own contacts.
+    CPhysicObject* body = node->getPhysicObject();
+    if (body && body->IsActive())
+        return;
+    if (auto* listener = dynamic_cast<CPhysicBallListener*>(node->GetContactListener()))
+        listener->PlayHeardImpact(ReplaySound::Kind(sound.kind), sound.gain, sound.pitch);
 }
 
 void ReplayedContacts::Dispatch(const Event& event)

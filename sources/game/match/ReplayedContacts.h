@@ -1,11 +1,14 @@
 // The contacts of a throw that is shown from recorded places instead of being
 // simulated here (a LAN peer's throw): its balls are out of the physics, so
 // no contact reaches their listeners and the throw would be silent. The
-// contacts are read off the places -- a ball reaching the ground, leaving it,
-// moving on it, two balls meeting -- and handed to the balls' own contact
+// impacts (landings, knocks) come as the thrower's machine heard them, with
+// their moments and levels; the roll is read off the places -- a ball moving
+// on the ground, leaving it. Both are handed to the balls' own contact
 // listeners when the replay shows them, so that the throw sounds (and kicks
 // up its dust) as it did on the thrower's machine.
 #pragma once
+
+#include <CReplayMgr.h>
 
 #include <OgreVector.h>
 
@@ -37,9 +40,11 @@ public:
     static float RealSpacing(const std::vector<Track>& tracks, float spacing, float gravity);
 
     // A replay starts: nodes[i] moves along tracks[i], frame f is shown at
-    // frameTimes[f] ms of the replay; ground contacts name `ground`.
+    // frameTimes[f] ms of the replay; ground contacts name `ground`. The
+    // sounds' times are on the replay's clock and their balls index `nodes`.
     void Start(const std::vector<CKEMSceneNode*>& nodes, const std::vector<Track>& tracks,
-               const std::vector<uint32_t>& frameTimes, CKEMSceneNode* ground, float gravity);
+               const std::vector<uint32_t>& frameTimes, CKEMSceneNode* ground, float gravity,
+               const std::vector<ReplaySound>& sounds);
     // Hands over every contact shown by `elapsed` ms of the replay. Call it
     // before the replay's own step, which may end the replay and give the
     // balls their physics back.
@@ -49,11 +54,14 @@ public:
 
 private:
     void Dispatch(const Event& event);
+    void Sound(const ReplaySound& sound);
 
     std::vector<CKEMSceneNode*> mNodes;
     std::vector<bool> mRolling;
     std::vector<uint32_t> mFrameTimes;
     std::vector<Event> mEvents;
     size_t mNext = 0;
+    std::vector<ReplaySound> mSounds;
+    size_t mNextSound = 0;
     CKEMSceneNode* mGround = nullptr;
 };
