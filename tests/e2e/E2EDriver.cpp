@@ -1,6 +1,8 @@
 #include "E2EDriver.h"
 #include "../net/TestPorts.h"
 
+#include <gtest/gtest.h>
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -76,7 +78,7 @@ bool WaitHumanTurn(GameRun& game, int seconds) {
     return game.Saw("^turn 0 human$");
 }
 
-GameRun::GameRun(const std::string& name) {
+GameRun::GameRun(const std::string& name) : mName(name) {
     const fs::path bin = fs::path(TAVIRELO_EXE).parent_path();
     const fs::path stage = bin.parent_path().parent_path();
     // ctest runs each test in its own binary folder.
@@ -104,7 +106,10 @@ GameRun::GameRun(const std::string& name) {
     mEnv["TAVIRELO_NO_MESSAGEBOX"] = "1";
 }
 
-GameRun::~GameRun() { Stop(); }
+GameRun::~GameRun() {
+    Quit();
+    StopDisplay();
+}
 
 void GameRun::Match(const std::vector<std::string>& settings) {
     const fs::path file = mControl / "match.txt";
@@ -174,6 +179,7 @@ bool GameRun::Start() {
     if (mDisplayPid <= 0 && !StartDisplay())
         return false;
     const std::string log = (mControl / "game.log").string();
+    mQuitSent = false;
     mPid = fork();
     if (mPid < 0)
         return false;
@@ -193,6 +199,7 @@ bool GameRun::Start() {
         execv(TAVIRELO_EXE, argv.data());
         _exit(127);
     }
+    mStartedPid = mPid;
     return true;
 }
 
@@ -201,6 +208,7 @@ bool GameRun::Running() {
         return false;
     if (waitpid(mPid, &mStatus, WNOHANG) == mPid) {
         mPid = -1;
+        Ended(mQuitSent ? "quit" : "ended by itself");
         return false;
     }
     return true;
@@ -221,8 +229,83 @@ void GameRun::Stop() {
         kill(mPid, SIGKILL);
         waitpid(mPid, &mStatus, 0);
         mPid = -1;
+        Ended("killed");
     }
     StopDisplay();
+}
+
+bool GameRun::Quit(int seconds) {
+    if (!Running())
+        return true;
+    Command("quit");
+    const bool quit = WaitExit(seconds);
+    if (!quit) {
+        ADD_FAILURE() << "game " << mName << " still ran " << seconds << " s after its quit; killed";
+        Stop();
+    }
+    StopDisplay();
+    return quit;
+}
+
+namespace {
+std::string StatusText(int status) {
+    if (WIFEXITED(status))
+        return "exit " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+// The first sanitizer report of a game's log that the driver fails on, from
+// its first line on (empty when none). An alloc-dealloc mismatch is left to
+// scripts/sanitize, which knows the one OGRE's image codec makes.
+std::string SanitizerReport(const std::string& log) {
+    size_t first = std::string::npos;
+    // A leak check that fails says so after the tracer's own line.
+    for (const char* marker : {"ERROR: LeakSanitizer", "Tracer caught signal",
+                               "Sanitizer has encountered a fatal error", "Sanitizer:DEADLYSIGNAL", "runtime error:"})
+        first = std::min(first, log.find(marker));
+    const std::string asan = "ERROR: AddressSanitizer: ";
+    for (size_t at = log.find(asan); at != std::string::npos && at < first; at = log.find(asan, at + 1))
+        if (log.compare(at + asan.size(), 22, "alloc-dealloc-mismatch") != 0)
+            first = at;
+    if (first == std::string::npos)
+        return "";
+    const size_t line = log.rfind('\n', first);
+    return log.substr(line == std::string::npos ? 0 : line + 1, 20000);
+}
+
+// Quoted in a failure, each line marked as the game's: scripts/sanitize
+// counts the report in the game's own log, not again in the test's output.
+std::string Quoted(const std::string& text) {
+    std::string quoted;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        quoted += "game| " + line + "\n";
+    return quoted;
+}
+}  // namespace
+
+void GameRun::Ended(const char* how) {
+    const std::string log = Log();
+    const std::string report = SanitizerReport(log);
+    const std::string status = StatusText(mStatus);
+    const std::string end = std::string(how) + ", " + status;
+    std::printf("e2e: game %s (%d) %s\n", mName.c_str(), int(mStartedPid), end.c_str());
+    std::fflush(stdout);   // a child forked later would print it again
+    if (std::string(how) == "quit" && status != "exit 0")
+        ADD_FAILURE() << "game " << mName << " quit with " << status << "\n"
+                      << Quoted(report.empty() ? log.substr(log.size() - std::min<size_t>(log.size(), 20000)) : report);
+    else if (!report.empty())
+        ADD_FAILURE() << "game " << mName << " (" << end << ") left a sanitizer report\n" << Quoted(report);
+    if (const char* logs = std::getenv("TAVIRELO_E2E_GAME_LOGS")) {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::ofstream out(fs::path(logs) / (mName + "." + std::to_string(mStartedPid) + ".log"), std::ios::binary);
+        out << log << "\ne2e driver: game " << mName << " of "
+            << (test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("?")) << " " << end
+            << "\n";
+    }
 }
 
 std::vector<std::string> GameRun::Lines() const {
@@ -277,6 +360,8 @@ bool GameRun::Select(const std::string& window, int n) {
 }
 
 void GameRun::Command(const std::string& command) {
+    if (command == "quit")
+        mQuitSent = true;
     std::ofstream out(mControl / "commands.txt", std::ios::app);
     out << command << '\n';
 }

@@ -2,7 +2,8 @@
 // tree of its own with the test channel's environment (fixed seed, start
 // mode, match settings, pre-drawn toss, fixed step), reads its report lines,
 // sends it commands (click a GUI window by name, press a key, take a
-// screenshot, quit) and stops it by its process id.
+// screenshot, quit) and ends it through its quit, so that what runs at the
+// game's exit (a sanitized build's leak check) runs too.
 #pragma once
 
 #include <sys/types.h>
@@ -19,7 +20,7 @@ class GameRun {
 public:
     // The tree goes to <working directory>/run_<name> and is rebuilt.
     explicit GameRun(const std::string& name);
-    ~GameRun();   // stops the game when it still runs
+    ~GameRun();   // quits the game when it still runs
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
 
@@ -49,7 +50,12 @@ public:
     bool WaitExit(int seconds);
     // The exit status (waitpid's) once it ended.
     int Status() const { return mStatus; }
-    // Kills the game (by its process id) and reaps it.
+    // Ends the game as a player does: the test channel's quit, then the wait
+    // for its exit (a sanitized game checks for leaks there). Killed only
+    // when it still runs after that time; true when it quit by itself.
+    bool Quit(int seconds = 90);
+    // Kills the game (by its process id) and reaps it: for a test about a
+    // game that dies, as nothing at its exit runs.
     void Stop();
 
     // All report lines so far.
@@ -118,6 +124,10 @@ private:
     bool Answer(const std::string& done, const std::string& failed, int seconds);
     // xdotool moves the pointer onto the window's centre, then runs `then`.
     bool OutsideCommand(const std::string& window, const std::string& then, int seconds);
+    // The game's end, once reaped: a game that was asked to quit must exit
+    // with 0, and no game may leave a sanitizer's fatal error behind. With
+    // TAVIRELO_E2E_GAME_LOGS set, its log goes there with how it ended.
+    void Ended(const char* how);
 
     std::filesystem::path mRoot, mBin, mControl;
     std::map<std::string, std::string> mEnv;
@@ -126,8 +136,11 @@ private:
     // running side by side must not share one.
     bool StartDisplay();
     void StopDisplay();
+    std::string mName;
     pid_t mPid = -1;
+    pid_t mStartedPid = -1;
     pid_t mDisplayPid = -1;
+    bool mQuitSent = false;
     int mStatus = 0;
     size_t mConsumed = 0;
     int mPointerX = -1, mPointerY = -1;

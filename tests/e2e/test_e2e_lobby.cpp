@@ -118,8 +118,8 @@ TEST(LobbyGames, TwoMachinesMeetChatChooseTeamsAndStartTogether) {
     EXPECT_TRUE(Seen(client, "^lobby start 1$", 30)) << client.Log();
     EXPECT_TRUE(Seen(host, "^mode 0$", 60)) << host.Log();
     EXPECT_TRUE(Seen(client, "^mode 0$", 60)) << client.Log();
-    client.Stop();
-    host.Stop();
+    client.Quit();
+    host.Quit();
 }
 
 // The host goes back to the menu while a client waits in the lobby: the
@@ -146,8 +146,8 @@ TEST(LobbyGames, AClientKeepsItsOwnNameWhenTheHostLeavesTheLobby) {
     EXPECT_EQ(first->text, "");
     EXPECT_TRUE(Seen(client, "^lobby chat La connexion a echoue$", 10));
     EXPECT_TRUE(Seen(client, "^lobby chat Revenez a la liste des parties$", 10));
-    client.Stop();
-    host.Stop();
+    client.Quit();
+    host.Quit();
 }
 
 }  // namespace
