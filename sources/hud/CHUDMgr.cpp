@@ -99,6 +99,8 @@ void CHUDMgr::Destroy() {
 void CHUDMgr::ShowLaunchHUD(bool show) {
     HideAllOverlays();
     ShowGroup(sLaunchGroup, show);
+    if (show)
+        gGUIMgr.NewScreen();
     if (!HasRoot())
         return;
     ShowWindows({"FrameButtons", "FramePlayerName", "TextLeft", "TextRight", "HUDInfosTeam1Name",
@@ -115,6 +117,7 @@ void CHUDMgr::ShowLaunchHUD(bool show) {
 void CHUDMgr::ShowZoomHUD(bool show) {
     HideAllOverlays();
     ShowGroup(sZoomGroup, show);
+    gGUIMgr.NewScreen();
     if (!HasRoot())
         return;
     ShowWindows({"HUDInfosTeam1Name", "HUDInfosTeam2Name", "textScore", "CurrentGamer"}, true);
@@ -124,6 +127,8 @@ void CHUDMgr::ShowZoomHUD(bool show) {
 void CHUDMgr::ShowLaunchResultHUD(bool show) {
     HideAllOverlays();
     ShowGroup(sLaunchResultGroup, show);
+    if (show)
+        gGUIMgr.NewScreen();
     if (!HasRoot())
         return;
     if (show) {

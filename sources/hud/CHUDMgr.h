@@ -26,6 +26,9 @@ public:
     // Releases the groups and hides the overlay holder's current overlay.
     static void Destroy();
 
+    // Each view shown is a new screen under the pointer: it takes no press
+    // made on the view before it (the rest of a double click on "Continuer"
+    // would choose the next player's angle).
     static void ShowLaunchHUD(bool show);
     static void ShowZoomHUD(bool show);
     static void ShowLaunchResultHUD(bool show);

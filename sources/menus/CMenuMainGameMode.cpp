@@ -28,6 +28,15 @@ void ShowFirstPage() {
     gGUIMgr.Show(kFrameQuit, false);
     gGUIMgr.Show(kFrameCompetition, false);
 }
+
+// Only one of the three pages is shown; each is a new screen, whose buttons
+// lie where the last page's were ("Coupe" under "Competition", "Options"
+// under "Accueil"): the rest of a double click stays on the page it began on.
+void ShowPage(const char* page) {
+    for (const char* frame : {kFrameBegin, kFrameQuit, kFrameCompetition})
+        gGUIMgr.Show(frame, frame == page);
+    gGUIMgr.NewScreen();
+}
 }  // namespace
 
 CMenuMainGameMode::CMenuMainGameMode(int previousModeValue) : CGameMode(previousModeValue, 1) { StartMenuMusic(); }
@@ -89,9 +98,7 @@ void CMenuMainGameMode::GoToOptions(CGameMode& mode) {
 }
 
 void CMenuMainGameMode::ShowQuitFrame() {
-    gGUIMgr.Show(kFrameBegin, false);
-    gGUIMgr.Show(kFrameQuit, true);
-    gGUIMgr.Show(kFrameCompetition, false);
+    ShowPage(kFrameQuit);
     gGUIMgr.HideOverlay();
     gGUIMgr.ShowOverlay(kQuitOverlay);
 }
@@ -110,8 +117,7 @@ bool CMenuMainGameMode::OnBtnTraining(const CEGUI::EventArgs&) {
 
 bool CMenuMainGameMode::OnBtnCompetition(const CEGUI::EventArgs&) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
-    gGUIMgr.Show(kFrameBegin, false);
-    gGUIMgr.Show(kFrameCompetition, true);
+    ShowPage(kFrameCompetition);
     return true;
 }
 
@@ -134,8 +140,7 @@ bool CMenuMainGameMode::OnBtnQuitConfirm(const CEGUI::EventArgs&) {
 
 bool CMenuMainGameMode::OnBtnReturn(const CEGUI::EventArgs&) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_CANCEL);
-    gGUIMgr.Show(kFrameBegin, true);
-    gGUIMgr.Show(kFrameQuit, false);
+    ShowPage(kFrameBegin);
     gGUIMgr.HideOverlay();
     gGUIMgr.ShowOverlay(kTitleOverlay);
     return true;
@@ -163,7 +168,6 @@ bool CMenuMainGameMode::OnBtnCup(const CEGUI::EventArgs&) {
 
 bool CMenuMainGameMode::OnBtnMenu(const CEGUI::EventArgs&) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_CANCEL);
-    gGUIMgr.Show(kFrameBegin, true);
-    gGUIMgr.Show(kFrameCompetition, false);
+    ShowPage(kFrameBegin);
     return true;
 }

@@ -176,18 +176,23 @@ bool CMenuSave::OnBtnErase(const CEGUI::EventArgs&) {
         return true;
     SetWindowText("textConfSuppr", GetText("CONF_SUPPR"));
     ShowWindow("FrameConfSuppr", true);
+    // The question is a screen of its own: the rest of a double click on
+    // "Supprimer" must not answer it.
+    gGUIMgr.NewScreen();
     return true;
 }
 
 bool CMenuSave::OnBtnCancelErase(const CEGUI::EventArgs&) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_CANCEL);
     ShowWindow("FrameConfSuppr", false);
+    gGUIMgr.NewScreen();
     return true;
 }
 
 bool CMenuSave::OnBtnConfirmErase(const CEGUI::EventArgs&) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     ShowWindow("FrameConfSuppr", false);
+    gGUIMgr.NewScreen();
     SaveSlot* record = SlotRecord(mSaveTypeIndex, mCurrentSlot);
     if (!record)
         return true;

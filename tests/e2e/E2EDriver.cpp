@@ -403,12 +403,11 @@ bool GameRun::OutsidePointer(const std::string& window, bool click, int seconds)
 }
 
 bool GameRun::OutsideClicks(const std::string& window, int clicks, int delayMs, int seconds) {
-    return OutsideCommand(window,
-                          " click --repeat " + std::to_string(clicks) + " --delay " + std::to_string(delayMs) + " 1",
-                          seconds);
+    Spot at;
+    return Locate(window, at, seconds) && OutsideClicksAt(at, clicks, delayMs);
 }
 
-bool GameRun::OutsideCommand(const std::string& window, const std::string& then, int seconds) {
+bool GameRun::Locate(const std::string& window, Spot& at, int seconds) {
     Command("locate " + window);
     std::string line;
     if (!WaitFor("^(located|error locate) " + Literal(window) + "[ :].*$", seconds, &line))
@@ -416,18 +415,31 @@ bool GameRun::OutsideCommand(const std::string& window, const std::string& then,
     const std::vector<std::string> w = Words(line.substr(line.find(window) + window.size()));
     if (line.rfind("located ", 0) != 0 || w.size() != 4)
         return false;
-    const int screenX = std::stoi(w[2]), screenY = std::stoi(w[3]);
+    at = {std::stoi(w[0]), std::stoi(w[1]), std::stoi(w[2]), std::stoi(w[3])};
+    return true;
+}
+
+bool GameRun::OutsideAt(const Spot& at, const std::string& then) {
     const auto display = mEnv.find("DISPLAY");
     const char* inherited = std::getenv("DISPLAY");
     const std::string on = display != mEnv.end() ? display->second : (inherited ? inherited : "");
     // A click's press and release go back to back, with no hold.
-    const std::string command = "DISPLAY=" + on + " xdotool mousemove --sync " + std::to_string(screenX) + " " +
-                                std::to_string(screenY) + then;
+    const std::string command = "DISPLAY=" + on + " xdotool mousemove --sync " + std::to_string(at.screenX) + " " +
+                                std::to_string(at.screenY) + then;
     if (std::system(command.c_str()) != 0)
         return false;
-    mPointerX = std::stoi(w[0]);
-    mPointerY = std::stoi(w[1]);
+    mPointerX = at.x;
+    mPointerY = at.y;
     return true;
+}
+
+bool GameRun::OutsideClicksAt(const Spot& at, int clicks, int delayMs) {
+    return OutsideAt(at, " click --repeat " + std::to_string(clicks) + " --delay " + std::to_string(delayMs) + " 1");
+}
+
+bool GameRun::OutsideCommand(const std::string& window, const std::string& then, int seconds) {
+    Spot at;
+    return Locate(window, at, seconds) && OutsideAt(at, then);
 }
 
 bool GameRun::Cursor(int& x, int& y, int seconds) {

@@ -91,6 +91,15 @@ public:
     // The same pointer moved onto the window, then `clicks` clicks `delayMs`
     // apart, as a person's double click (xdotool's own pace is 100 ms).
     bool OutsideClicks(const std::string& window, int clicks, int delayMs, int seconds = 30);
+    // A point in the game's window (x, y) and on the screen.
+    struct Spot {
+        int x = -1, y = -1, screenX = -1, screenY = -1;
+    };
+    // The window's centre; false when it is not shown or on time-out.
+    bool Locate(const std::string& window, Spot& at, int seconds = 30);
+    // OutsideClicks at a point of the caller's choosing (the part of a button
+    // that lies over another screen's button).
+    bool OutsideClicksAt(const Spot& at, int clicks, int delayMs);
     // Where the GUI draws its cursor, in window pixels; false on time-out.
     bool Cursor(int& x, int& y, int seconds = 30);
     // Where the last OutsidePointer put the pointer, in window pixels.
@@ -128,6 +137,7 @@ private:
     // with 0, and no game may leave a sanitizer's fatal error behind. With
     // TAVIRELO_E2E_GAME_LOGS set, its log goes there with how it ended.
     void Ended(const char* how);
+    bool OutsideAt(const Spot& at, const std::string& then);
 
     std::filesystem::path mRoot, mBin, mControl;
     std::map<std::string, std::string> mEnv;

@@ -1,9 +1,10 @@
 // A person's pointer on screens that follow one another: a double click on a
-// cup's first tournament screen, sent from outside the game as a person's
-// (xdotool, 100 ms between the clicks), moves one screen; and the start
-// button held while the pause opens, let go under it and the pause left,
-// starts the throw over without "Trop loin" or its penalty; held and slid off
-// the button before letting go, it ends the power gauge as on the button.
+// cup's first tournament screen, and on a match's "Continuer" over the next
+// throw's angle buttons, sent from outside the game as a person's (xdotool,
+// 100 ms between the clicks), moves one screen; and the start button held
+// while the pause opens, let go under it and the pause left, starts the
+// throw over without "Trop loin" or its penalty; held and slid off the
+// button before letting go, it ends the power gauge as on the button.
 #include <E2EDriver.h>
 #include <FrameChecks.h>
 
@@ -72,6 +73,96 @@ TEST(OneClick, ADoubleClickOnACupsFirstTournamentScreenMovesOneScreen) {
     // One more click, begun on the tree as drawn, goes on to the match.
     ASSERT_TRUE(game.OutsideClicks("BtnValid", 1, 100)) << game.Log();
     EXPECT_TRUE(game.Reaches("^state CQMGMIntroState$", 120)) << game.Log();
+    game.Command("quit");
+    EXPECT_TRUE(game.WaitExit(60));
+}
+
+// The angle pictures of the panel in a screenshot that are drawn chosen.
+std::vector<std::string> ChosenAngles(const std::filesystem::path& shot) {
+    e2e::FrameLayout layout;
+    if (!layout.Load(e2e::LayoutOf(shot)))
+        return {"no layout for " + shot.string()};
+    std::vector<std::string> chosen;
+    for (const char* name : {"Hud_angle1", "Hud_angle2", "Hud_angle3"}) {
+        const e2e::LaidElement* angle = layout.Element(name);
+        if (angle && angle->material.size() > 2 && angle->material.compare(angle->material.size() - 2, 2, "_S") == 0)
+            chosen.push_back(name);
+    }
+    return chosen;
+}
+
+// A hot-seat match: each result is left with a person's double click on
+// "Continuer", on the part of the button that lies over the next panel's
+// third angle ("Plombee"). The next player's panel comes up with no angle
+// chosen and the start button does nothing; a single click goes on at once.
+TEST(OneClick, ADoubleClickOnContinueChoosesNothingForTheNextPlayer) {
+    const int kDoubleClicks = 5;
+    e2e::GameRun game("one_click_continue");
+    game.Seed(20261213);
+    game.FixedStepMs(40);
+    game.Toss(0);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.WaitFor("^mode " + std::to_string(kDemoMenu) + "$", 120)) << game.Log();
+    ASSERT_TRUE(game.Tap("btn_quickMatch")) << game.Log();   // "2 joueurs"
+    ASSERT_TRUE(e2e::WaitHumanTurn(game, 180)) << game.Log();
+
+    e2e::GameRun::Spot angle3;
+    int doubleClicks = 0, checkedPanels = 0;
+    bool singleClickDone = false, panelToCheck = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(400);
+    size_t next = 0;
+    while (!singleClickDone && std::chrono::steady_clock::now() < end && game.Running()) {
+        const std::vector<std::string> lines = game.Lines();
+        if (next >= lines.size()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        const std::string line = lines[next++];
+        if (line == "throw target" || line == "throw ball") {
+            if (angle3.x < 0)
+                ASSERT_TRUE(game.Locate("BtnAngle3", angle3)) << game.Log();
+            if (panelToCheck) {
+                panelToCheck = false;
+                // The panel as the next player sees it, then the start
+                // button pressed before choosing anything.
+                const std::string file = "continue_panel_" + std::to_string(doubleClicks) + ".png";
+                const size_t gauges = Count(game, "gauge start");
+                ASSERT_TRUE(game.Queue({"wait 600", "screenshot " + file, "tap BtnStart", "wait 600"})) << game.Log();
+                EXPECT_EQ(ChosenAngles(game.ControlDir() / file), std::vector<std::string>()) << file;
+                EXPECT_EQ(Count(game, "gauge start"), gauges) << game.Log();
+                ++checkedPanels;
+            }
+            const int holdMs = line == "throw target" ? 700 : 600;
+            ASSERT_TRUE(game.Queue({"tap BtnShooter", "tap BtnAngle2", "press BtnStart",
+                                    "wait " + std::to_string(holdMs), "release", "wait 400", "tap BtnStart"},
+                                   120))
+                << game.Log();
+        } else if (line.rfind("result ball ", 0) == 0) {
+            // The target ball's result goes on by itself; a ball's waits
+            // for "Continuer".
+            e2e::GameRun::Spot button;
+            if (!game.Queue({"wait 800"}) || !game.Locate("BtnQuitReplay", button, 10))
+                continue;
+            e2e::GameRun::Spot over = button;
+            over.x = angle3.x;
+            over.screenX = angle3.screenX;
+            if (doubleClicks < kDoubleClicks) {
+                ASSERT_TRUE(game.OutsideClicksAt(over, 2, 100)) << game.Log();
+                ++doubleClicks;
+                panelToCheck = true;
+            } else {
+                ASSERT_TRUE(game.OutsideClicksAt(over, 1, 100)) << game.Log();
+                EXPECT_TRUE(game.WaitFor("^state CQMGMLaunchState$", 10)) << game.Log();
+                singleClickDone = true;
+            }
+        } else if (line == "frame FramePigLaunchError") {
+            EXPECT_TRUE(game.Click("ButtonOK"));
+        } else if (line == "frame FramePigIsOut") {
+            EXPECT_TRUE(game.Click("ButtonValidPigOut"));
+        }
+    }
+    EXPECT_EQ(checkedPanels, kDoubleClicks) << game.Log();
+    EXPECT_TRUE(singleClickDone) << game.Log();
     game.Command("quit");
     EXPECT_TRUE(game.WaitExit(60));
 }

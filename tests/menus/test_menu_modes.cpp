@@ -103,6 +103,53 @@ TEST_F(MainMenu, PagesFollowTheButtonsAndEscapeOnlyOnKeyDown) {
     EXPECT_FALSE(Visible("FrameCarrChampCoupe"));
 }
 
+// A person's double click through the input channels, 100 ms between the
+// presses, on each button that shows another page of the menu: the pages
+// share their places ("Coupe" lies under "Competition", "Options" under
+// "Accueil"), and the second click stays on the page the first one left.
+TEST_F(MainMenu, ADoubleClickOnAPageButtonMovesOnePage) {
+    const struct {
+        const char* from;   // the button that opens the starting page, if any
+        const char* button;
+        const char* page;
+    } cases[] = {
+        {nullptr, "btn_competition", "FrameCarrChampCoupe"},
+        {"btn_competition", "btn_menu", "FrameBegin"},
+        {nullptr, "btn_quitter", "FrameQuit"},
+        {"btn_competition", "btn_quitter2", "FrameQuit"},
+        {"btn_quitter", "BtnReturn", "FrameBegin"},
+    };
+    BurstPointerScope pointer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        CMenuMainGameMode menu(-1);
+        ASSERT_TRUE(menu.Init());
+        const auto frame = [&menu] {
+            gGUIMgr.Update();
+            menu.Update();
+        };
+        if (c.from)
+            Click(c.from);
+        BurstPointer::Over(*Window(c.button));
+        frame();
+        frame();   // the page drawn: the player sees it, then clicks twice
+        BurstPointer::PastDoubleClick();
+        for (const bool down : {true, false}) {
+            BurstPointer::down = down;
+            frame();
+        }
+        PlatSleep(100);
+        for (const bool down : {true, false, false, false}) {
+            BurstPointer::down = down;
+            frame();
+        }
+        EXPECT_FALSE(menu.IsFinished()) << "next mode " << menu.GetNextModeId();
+        for (const char* page : {"FrameBegin", "FrameCarrChampCoupe", "FrameQuit"})
+            EXPECT_EQ(Visible(page), std::string(page) == c.page) << page;
+        menu.Exit();
+    }
+}
+
 TEST_F(MainMenu, ModeButtonsNameTheNextMode) {
     const struct {
         const char* button;

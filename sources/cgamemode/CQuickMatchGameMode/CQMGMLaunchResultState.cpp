@@ -169,6 +169,7 @@ void CQMGMLaunchResultState::Update() {
         // button that reads "Continuer" goes on with the same click.
         if (!mContinueOnButton) {
             mContinueClicked = 0;
+            gGUIMgr.NewScreen();   // the result again, not the rest of that click
             return;
         }
     }
@@ -266,6 +267,7 @@ void CQMGMLaunchResultState::ShowPigLaunchError() {
     SetWindowTextOf("FramePigLaunchError/Text", FormatMatchText("PIG_LAUNCH_ERROR", left));
     gGUIMgr.ShowOverlay("QuickMatchInfo");
     ShowWindow("FramePigLaunchError", true);
+    gGUIMgr.NewScreen();
     TestReport("frame %s", "FramePigLaunchError");
     gSceneMgr.Pause();
     if (mOwner)
@@ -289,6 +291,7 @@ void CQMGMLaunchResultState::ShowPigIsOut() {
     gGUIMgr.ShowOverlay("QuickMatchInfo");
     gSceneMgr.Manage();
     ShowWindow("FramePigIsOut", true);
+    gGUIMgr.NewScreen();
     TestReport("frame %s", "FramePigIsOut");
     gSceneMgr.Pause();
     if (mOwner)
@@ -303,6 +306,9 @@ void CQMGMLaunchResultState::CloseInfoFrames() {
     ShowWindow("FramePigLaunchError", false);
     ShowWindow("FramePigIsOut", false);
     gGUIMgr.HideOverlay();
+    // The result lies under the frame: the rest of a double click on its
+    // button must not go on past it.
+    gGUIMgr.NewScreen();
     gSceneMgr.Resume();
     if (mOwner)
         mOwner->SetCameraHold(false);
@@ -323,5 +329,8 @@ bool CQMGMLaunchResultState::StartReplay() {
     gReplayMgr.StartReplay(gTimer.GetTimeMs());
     gTimer.SetTimeScale(kReplayTimeScale);
     gTimer.SetScaling(true);
+    // A click anywhere ends the replay: the rest of a double click on
+    // "Rejouer" would end it at once.
+    gGUIMgr.NewScreen();
     return true;
 }

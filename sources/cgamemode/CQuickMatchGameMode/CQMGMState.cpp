@@ -19,6 +19,7 @@ bool CQMGMState::OnButtonValid(const CEGUI::EventArgs&) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     ShowWindow("FrameResponse", false);
     gGUIMgr.HideOverlay();
+    gGUIMgr.NewScreen();
     mDone = 1;
     return true;
 }

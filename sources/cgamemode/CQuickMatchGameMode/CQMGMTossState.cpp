@@ -84,6 +84,7 @@ void CQMGMTossState::OnEnter(int) {
 
     HideAllOverlays();
     gGUIMgr.ShowOverlay("QuickMatchHeadTail");
+    gGUIMgr.NewScreen();
 
     int preDrawn = ReadPreDrawnToss();
     if (preDrawn == 0 && TestToss() >= 0)
@@ -111,6 +112,9 @@ void CQMGMTossState::ShowResult(int startingSide, int face) {
     ShowWindow("FrameHeadTail", false);
     gGUIMgr.HideOverlay();
     gGUIMgr.ShowOverlay("QuickMatchInfo");
+    // The answer takes the question's place: the rest of a double click on
+    // "Pile" or "Face" must not close it unread.
+    gGUIMgr.NewScreen();
     PlatLog("*** got windows managed (showed / hidden)");
     TestReport("toss %d", startingSide);
 }

@@ -253,6 +253,9 @@ void CQuickMatchGameMode::ApplyPause() {
         return;
     static const char* const kCameraButtons[] = {"BtnCamPlus", "BtnCamMoins", "BtnRight", "BtnLeft"};
     PlatLog("CQuickMatchGameMode::ApplyPause() => %s", mPauseRequested ? "paused" : "resumed");
+    // The pause opens over the panel and closes back onto it: either way a
+    // press made before is not the new screen's.
+    gGUIMgr.NewScreen();
     if (mPauseRequested) {
         mHiddenFrame = nullptr;
         for (const char* button : kCameraButtons)

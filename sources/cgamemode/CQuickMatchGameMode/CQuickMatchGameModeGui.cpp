@@ -239,6 +239,8 @@ bool CQuickMatchGameMode::OnBtnPauseQuit(const CEGUI::EventArgs&) {
     ShowWindow("FrameConfirmQuit", true);
     if (CEGUI::Window* confirm = gGUIMgr.GetWindow("FrameConfirmQuit"))
         confirm->moveToFront();
+    // The rest of a double click on "Quitter" must not answer the question.
+    gGUIMgr.NewScreen();
     return true;
 }
 
@@ -246,6 +248,7 @@ bool CQuickMatchGameMode::OnBtnPauseCancel(const CEGUI::EventArgs&) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_CANCEL);
     ShowWindow("FrameConfirmQuit", false);
     ShowWindow("FramePause", true);
+    gGUIMgr.NewScreen();
     return true;
 }
 

@@ -225,6 +225,9 @@ void CTrainingGameMode::TogglePause() {
     static const char* const kCameraButtons[] = {"BtnCamPlus", "BtnCamMoins", "BtnRight", "BtnLeft"};
     mPaused = !mPaused;
     PlatLog("CTrainingGameMode::TogglePause() => %s", mPaused ? "paused" : "resumed");
+    // The pause opens over the panel and closes back onto it: either way a
+    // press made before is not the new screen's.
+    gGUIMgr.NewScreen();
     if (mPaused) {
         mHiddenFrame = nullptr;
         for (const char* button : kCameraButtons)

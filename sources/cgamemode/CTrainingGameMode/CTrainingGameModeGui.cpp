@@ -115,6 +115,8 @@ bool CTrainingGameMode::OnBtnPauseQuit(const CEGUI::EventArgs&) {
     gGUIMgr.Show("FrameConfirmQuit", true);
     if (CEGUI::Window* confirm = gGUIMgr.GetWindow("FrameConfirmQuit"))
         confirm->moveToFront();
+    // The rest of a double click on "Quitter" must not answer the question.
+    gGUIMgr.NewScreen();
     return true;
 }
 
@@ -128,6 +130,7 @@ bool CTrainingGameMode::OnBtnPauseCancel(const CEGUI::EventArgs&) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_CANCEL);
     gGUIMgr.Show("FrameConfirmQuit", false);
     gGUIMgr.Show("FramePause", true);
+    gGUIMgr.NewScreen();
     return true;
 }
 

@@ -563,6 +563,30 @@ TEST_F(GuiClickTest, ADoubleClickMovesOneScreen)
     }
 }
 
+// A screen put up after the frame (a state's update) is drawn at the end of
+// the next one: a single press reported there, long after any click before
+// it and so no part of a double click, was made on the screen before. It is
+// refused; the same press once the screen was drawn clicks.
+TEST_F(GuiClickTest, APressMadeBeforeTheNewScreenIsDrawnIsRefused)
+{
+    const struct {
+        const char* what;
+        bool early;   // pressed in the frame that first draws the screen
+    } cases[] = {{"pressed before the screen was drawn", true}, {"pressed on the screen as drawn", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BurstPointer::PastDoubleClick();
+        sClicks = 0;
+        mGui.NewScreen();
+        if (!c.early)
+            Frame();
+        Frame("du");
+        for (int settle = 0; settle < 3; ++settle)
+            Frame();
+        EXPECT_EQ(sClicks, c.early ? 0 : 1);
+    }
+}
+
 // ---- menu sounds --------------------------------------------------------------
 
 namespace {
