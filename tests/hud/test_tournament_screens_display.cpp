@@ -94,6 +94,7 @@ TeamLine Line(const std::string& name, int score, bool human = false) {
     line.mPlayerCount = 3;
     line.mName = name;
     line.mScore = score;
+    line.mWon = score >= 13;   // these matches are the computer's, played to 13
     line.mComputer = !human;
     if (human) {
         line.mPlayers[0] = "Lea Marvel";
