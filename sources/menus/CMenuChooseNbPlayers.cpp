@@ -4,6 +4,7 @@
 #include "MenuBind.h"
 
 #include <GuiText.h>
+#include <KEMUtf8.h>
 #include <Platform.h>
 
 #include <CEGUI/FontManager.h>
@@ -59,6 +60,17 @@ void SetPrompt(int player) {
 void SetEditColour(CEGUI::Window* edit, const char* property, const CEGUI::Colour& colour) {
     if (edit->isPropertyPresent(property))
         edit->setProperty(property, CEGUI::PropertyHelper<CEGUI::ColourRect>::toString(CEGUI::ColourRect(colour)));
+}
+
+// A name of blanks, or of characters that draw nothing, names nobody on the
+// score board and in the saves.
+bool ShowsNothing(const std::string& name) {
+    size_t pos = 0;
+    char32_t c = 0;
+    while (Utf8Next(name, pos, c))
+        if (!Utf8Blank(c) && !Utf8Invisible(c))
+            return false;
+    return pos == name.size();
 }
 }  // namespace
 
@@ -130,6 +142,7 @@ void CMenuChooseNbPlayers::Update() {
 
 void CMenuChooseNbPlayers::SelectPlayer(int n) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
+    KeepAName(mEditedPlayer);
     if (auto* edit = dynamic_cast<CEGUI::Editbox*>(gGUIMgr.GetWindow(kEditName))) {
         ShowNameInBox(n - 1);
         edit->setEnabled(true);
@@ -192,6 +205,16 @@ void CMenuChooseNbPlayers::StoreBoxName() {
         mMenuGameMode->SetPlayerName(mEditedPlayer, name);
 }
 
+void CMenuChooseNbPlayers::KeepAName(int player) {
+    if (!mMenuGameMode || player < 0 || player >= MAX_PLAYERS || !ShowsNothing(mMenuGameMode->GetPlayerName(player)))
+        return;
+    const std::string name = CMenuGameMode::DefaultPlayerName(player);
+    mMenuGameMode->SetPlayerName(player, name);
+    SetWindowText(RowName("TxtP", player + 1), name);
+    if (player == mEditedPlayer)
+        ShowNameInBox(player);
+}
+
 bool CMenuChooseNbPlayers::OnNameChanged(const CEGUI::EventArgs&) {
     StoreBoxName();
     return true;
@@ -200,6 +223,9 @@ bool CMenuChooseNbPlayers::OnNameChanged(const CEGUI::EventArgs&) {
 bool CMenuChooseNbPlayers::OnBtnValid(const CEGUI::EventArgs&) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     StoreBoxName();
+    const int players = IsOnePlayerForm() ? 1 : mPlayerCount;
+    for (int player = 0; player < players; ++player)
+        KeepAName(player);
     if (mMenuGameMode) {
         // Each human player heads a team of his own.
         mMenuGameMode->SetNbPlayers(mPlayerCount);

@@ -37,6 +37,9 @@ private:
     void ShowNameInBox(int player);
     // The box's text, cut to the name's length, becomes the edited player's name.
     void StoreBoxName();
+    // A player whose name shows nothing (blanks only) gets the default name
+    // back, as a LAN player does: typing may empty the box, leaving it may not.
+    void KeepAName(int player);
 
     int mPlayerCount = 1;
     int mEditedPlayer = 0;

@@ -4,6 +4,7 @@
 
 #include <CEnvironment.h>
 #include <CInputMgr.h>
+#include <CLangDB.h>
 #include <Platform.h>
 #include <TuningParameters.h>
 
@@ -107,4 +108,8 @@ bool CMenuGameMode::ResumeFromMatch() {
 void CMenuGameMode::BindCheatKey() {
     if (ENABLE_CHEAT)
         gInputMgr.SetKeyMapping(ACTION_CHEAT_NEXT, CHANNEL_KEY_N);
+}
+
+std::string CMenuGameMode::DefaultPlayerName(int i) {
+    return std::string(GetText("PLAYER")) + " " + std::to_string(i + 1);
 }

@@ -43,6 +43,9 @@ public:
     virtual void SetNbPlayers(int n) = 0;
     virtual void SetPlayerName(int i, const std::string& name) = 0;
     virtual const std::string& GetPlayerName(int i) = 0;
+    // Player i's name until one is typed ("Joueur 1"...), and the name a
+    // player keeps when the typed one shows nothing.
+    static std::string DefaultPlayerName(int i);
     virtual void SetPlayerTeam(int i, int team) = 0;
     virtual int GetPlayerTeam(int i) = 0;
     virtual void SetGameType(int type) = 0;

@@ -22,7 +22,7 @@ CMenuGameModeCompetition::CMenuGameModeCompetition(int previousModeValue, int to
     : CMenuGameMode(previousModeValue) {
     mTournamentType = tournamentType;
     for (int n = 0; n < MAX_PLAYERS; ++n)
-        mPlayerNames[n] = std::string(GetText("PLAYER")) + " " + std::to_string(n + 1);
+        mPlayerNames[n] = DefaultPlayerName(n);
     if (titleKey)
         SetName(GetText(titleKey));
 }

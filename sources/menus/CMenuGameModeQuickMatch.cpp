@@ -17,7 +17,7 @@ const char kQuickMatchParams[] = "QUICKMATCHPARAMS";
 CMenuGameModeQuickMatch::CMenuGameModeQuickMatch(int previousModeValue) : CMenuGameMode(previousModeValue) {
     mTournamentType = TOURNAMENT_QUICK_MATCH;
     for (int n = 0; n < MAX_PLAYERS; ++n)
-        mPlayerNames[n] = std::string(GetText("PLAYER")) + " " + std::to_string(n + 1);
+        mPlayerNames[n] = DefaultPlayerName(n);
     SetName(GetText("QUICKMATCH"));
 }
 

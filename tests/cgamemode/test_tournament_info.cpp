@@ -173,6 +173,7 @@ TEST_F(TournamentInfoScreens, PairingLinesShowNoScoreForAnUnplayedMatchAndTheWin
     state.FillPairingLines(lines, match, 0);
     EXPECT_EQ(lines.mTeams[0].mScore, -1);
     EXPECT_EQ(lines.mTeams[1].mScore, -1);
+    EXPECT_EQ(lines.mTeams[0].mWon + lines.mTeams[1].mWon, 0) << "nobody won a match not played";
     EXPECT_EQ(lines.mFirstWon[0], 0);
 
     match.mFirstResult = 1;
@@ -182,8 +183,32 @@ TEST_F(TournamentInfoScreens, PairingLinesShowNoScoreForAnUnplayedMatchAndTheWin
     state.FillPairingLines(lines, match, 1);
     EXPECT_EQ(lines.mTeams[2].mScore, 4);
     EXPECT_EQ(lines.mTeams[3].mScore, 13);
+    EXPECT_EQ(lines.mTeams[2].mWon, 0);
+    EXPECT_EQ(lines.mTeams[3].mWon, 1);
     EXPECT_EQ(lines.mFirstWon[1], 0);
     EXPECT_EQ(lines.mTeams[2].mComputer, 1);
+}
+
+// A gamer's own match is played to 10: its winner is marked as such, though
+// short of the 13 the simulated matches reach.
+TEST_F(TournamentInfoScreens, AGamersMatchWonAtTenMarksItsWinner) {
+    Team gamers("gamers"), computer("computer");
+    gamers.mComputer = false;
+    computer.mComputer = true;
+    CQMGMTournamentInfoState state;
+    TournamentMatch match;
+    match.mFirstTeam = &computer;
+    match.mSecondTeam = &gamers;
+    match.mFirstResult = 1;
+    match.mSecondResult = 0;
+    match.mScoreOne = 6;
+    match.mScoreTwo = 10;
+    TournamentPairing lines;
+    state.FillPairingLines(lines, match, 0);
+    EXPECT_EQ(lines.mTeams[1].mScore, 10);
+    EXPECT_EQ(lines.mTeams[1].mWon, 1);
+    EXPECT_EQ(lines.mTeams[0].mScore, 6);
+    EXPECT_EQ(lines.mTeams[0].mWon, 0);
 }
 
 TEST_F(TournamentInfoScreens, ThePodiumShowsOnlyTheTeamsThereAre) {
@@ -234,6 +259,12 @@ TEST_F(TournamentInfoScreens, AFinishedKnockOutDrawsItsTreeFromTheQuarterFinalsT
     EXPECT_EQ(gLog.lines[1].mName, GetTeamScreenName(phases[1][0].mFirstTeam));
     EXPECT_EQ(std::max(gLog.lines[13].mScore, gLog.lines[14].mScore), 13);
     EXPECT_EQ(gLog.lines[17].mScore, -1);
+    // Each played match of the tree has one winner, the side with more points.
+    for (int n = 1; n <= 15; n += 2) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(gLog.lines[n].mWon + gLog.lines[n + 1].mWon, 1);
+        EXPECT_EQ(gLog.lines[n].mWon == 1, gLog.lines[n].mScore > gLog.lines[n + 1].mScore);
+    }
 }
 
 TEST_F(TournamentInfoScreens, TheFinalPendingThirdPlaceMatchIsSimulatedBeforeTheTreeIsDrawn) {

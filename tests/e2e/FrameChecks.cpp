@@ -150,7 +150,9 @@ bool FrameLayout::Load(const std::filesystem::path& layout) {
     nodes.clear();
     alphas.clear();
     blinking.clear();
+    bodies.clear();
     hasCamera = false;
+    hasEye = false;
     std::string line;
     while (std::getline(in, line)) {
         const std::vector<std::string> f = Split(line);
@@ -187,6 +189,18 @@ bool FrameLayout::Load(const std::filesystem::path& layout) {
             hasCamera = true;
             for (int i = 0; i < 16; ++i)
                 viewProjection[i] = Number(f[size_t(i) + 1]);
+        } else if (f[0] == "eye" && f.size() >= 4) {
+            hasEye = true;
+            for (int i = 0; i < 3; ++i)
+                eye[i] = Number(f[size_t(i) + 1]);
+        } else if (f[0] == "body" && f.size() >= 8) {
+            LaidBody b;
+            b.mesh = f[1];
+            for (int i = 0; i < 3; ++i) {
+                b.low[i] = Number(f[size_t(i) + 2]);
+                b.high[i] = Number(f[size_t(i) + 5]);
+            }
+            bodies.push_back(b);
         } else if (f[0] == "node" && f.size() >= 7) {
             LaidNode n;
             n.name = f[1];

@@ -64,6 +64,16 @@ struct LaidNode {
     float x = 0, y = 0, z = 0, scale = 0;
 };
 
+// An entity the scene draws: its mesh and its box in the world.
+struct LaidBody {
+    std::string mesh;
+    float low[3] = {}, high[3] = {};
+    bool Contains(float x, float y, float z, float margin = 0.0f) const {
+        return x >= low[0] - margin && x <= high[0] + margin && y >= low[1] - margin && y <= high[1] + margin &&
+               z >= low[2] - margin && z <= high[2] + margin;
+    }
+};
+
 struct FrameLayout {
     std::vector<LaidWindow> windows;
     std::vector<LaidElement> elements;
@@ -74,6 +84,10 @@ struct FrameLayout {
     // The current camera's projection times view matrix, row by row.
     bool hasCamera = false;
     float viewProjection[16] = {};
+    // Where the current camera stands, and every entity drawn.
+    bool hasEye = false;
+    float eye[3] = {};
+    std::vector<LaidBody> bodies;
     // False when the file is missing.
     bool Load(const std::filesystem::path& layout);
     const LaidWindow* Window(const std::string& name) const;

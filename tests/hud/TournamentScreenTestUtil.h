@@ -36,6 +36,7 @@ inline PairingTeam Side(const std::string& name, int score, bool computer = true
     PairingTeam team;
     team.mName = name;
     team.mScore = score;
+    team.mWon = score >= 13;   // the computer's matches are played to 13
     team.mComputer = computer;
     for (size_t k = 0; k < players.size() && k < 3; ++k)
         team.mPlayers[k] = players[k];

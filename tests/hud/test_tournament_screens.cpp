@@ -44,18 +44,23 @@ PairingLines TwoMatches() {
 
 }  // namespace
 
-TEST_F(BracketScreens, AScoreShowsAtMostThirteenGreenFromThirteenAndNothingWhenUnplayed) {
+// A gamer's own matches are played to 10: the winner's colour goes with the
+// win, not with reaching 13.
+TEST_F(BracketScreens, AScoreShowsAtMostThirteenInTheWinnersGreenAndNothingWhenUnplayed) {
     CHUDAffrontementsStepOne screen;
     const struct {
         int score;
+        bool won;
         const char* text;
         uint32_t colour;
-    } cases[] = {{15, "13", kGreen}, {13, "13", kGreen}, {12, "12", kRed}, {0, "0", kRed}, {-1, "", kRed}};
+    } cases[] = {{15, true, "13", kGreen}, {13, true, "13", kGreen}, {10, true, "10", kGreen},
+                 {3, true, "3", kGreen},   {12, false, "12", kRed},  {0, false, "0", kRed},
+                 {-1, false, "", kRed},    {-1, true, "", kRed}};
     const std::string none[3];
     int n = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.score);
-        screen.SetTeamLine(n, "Bretagne", false, none, c.score);
+        screen.SetTeamLine(n, "Bretagne", false, none, c.score, c.won);
         EXPECT_EQ(Text("TeamText" + std::to_string(n)), "Bretagne");
         EXPECT_EQ(Text("TeamScore" + std::to_string(n)), c.text);
         EXPECT_EQ(Colour("TeamScore" + std::to_string(n)), c.colour);
@@ -333,9 +338,11 @@ TEST_F(ResultTree, ALineShowsItsScoreOnlyWhenPlayedByATeamWithPlayers) {
     EXPECT_FALSE(Visible("BtnBack"));
     const struct {
         int count, score;
+        bool won;
         const char* text;
         uint32_t colour;   // 0: the colour is not checked
-    } cases[] = {{3, 20, "13", kGreen}, {3, 13, "13", kGreen}, {3, 7, "7", kRed}, {3, -1, "", 0}, {0, 13, "", 0}};
+    } cases[] = {{3, 20, true, "13", kGreen}, {3, 13, true, "13", kGreen}, {1, 10, true, "10", kGreen},
+                 {3, 7, false, "7", kRed},    {3, -1, false, "", 0},       {0, 13, true, "", 0}};
     int n = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(n);
@@ -343,6 +350,7 @@ TEST_F(ResultTree, ALineShowsItsScoreOnlyWhenPlayedByATeamWithPlayers) {
         line.mPlayerCount = c.count;
         line.mName = "Lorraine";
         line.mScore = c.score;
+        line.mWon = c.won;
         screen.SetTeamLine(n, line);
         EXPECT_EQ(Text("TeamText" + std::to_string(n)), "Lorraine");
         EXPECT_EQ(Text("TeamScore" + std::to_string(n)), c.text);

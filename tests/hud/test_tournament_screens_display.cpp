@@ -94,6 +94,7 @@ TeamLine Line(const std::string& name, int score, bool human = false) {
     line.mPlayerCount = 3;
     line.mName = name;
     line.mScore = score;
+    line.mWon = score >= 13;   // these matches are the computer's, played to 13
     line.mComputer = !human;
     if (human) {
         line.mPlayers[0] = "Lea Marvel";
@@ -255,8 +256,11 @@ TEST_F(TournamentScreensOnWindow, ResultTree) {
         screen.SetTeamLine(n, Line(kRegions[n - 1], n % 2 ? 13 : 3 + n, n == 1));
     for (int n = 9; n <= 12; ++n)
         screen.SetTeamLine(n, Line(kRegions[2 * (n - 9)], n % 2 ? 13 : 8, n == 9));
-    screen.SetTeamLine(13, Line(kRegions[0], 13, true));
-    screen.SetTeamLine(14, Line(kRegions[4], 11));
+    // The gamers' final, won at 10: their 10 in the winners' green.
+    TeamLine gamers = Line(kRegions[0], 10, true);
+    gamers.mWon = true;
+    screen.SetTeamLine(13, gamers);
+    screen.SetTeamLine(14, Line(kRegions[4], 6));
     screen.SetTeamLine(15, Line(kRegions[2], 13));
     screen.SetTeamLine(16, Line(kRegions[6], 6));
     screen.SetTeamLine(17, Line(kRegions[0], -1, true));

@@ -225,8 +225,9 @@ TEST_F(LobbyScreens, TheGamesListShowsWhatTheEnumerationFoundAndJoinsTheChosenGa
     EXPECT_EQ(Text("FramePlayersName1"), "Partie  LAN_NO_TEAM");
     EXPECT_EQ(Text("PlayerName"), std::string(g_NetMgr.GetSlot(1).mName));
     EXPECT_FALSE(Enabled("PlayerName"));
-    // A client sees the start button without its word and cannot change the settings.
-    EXPECT_EQ(Text("BtnStart"), "");
+    // Only the host starts: a client sees the button named, and greyed.
+    EXPECT_EQ(Text("BtnStart"), "START");
+    EXPECT_FALSE(Enabled("BtnStart"));
     for (const char* setting : {"ComboBoxNbPlayers", "ComboBoxRegional", "ComboBoxLocation"})
         EXPECT_FALSE(Enabled(setting)) << setting;
 }
@@ -518,9 +519,17 @@ TEST_F(LobbyScreens, TheHostSharesTheLobbyWithANewcomerChecksTheTeamsAndStartsEv
     ASSERT_TRUE(mode->IsTeamScreenBuilt());
     ASSERT_TRUE(g_NetMgr.IsHost());
     EXPECT_EQ(Text("BtnStart"), "START");
+    EXPECT_TRUE(Enabled("BtnStart"));
     EXPECT_TRUE(Enabled("ComboBoxNbPlayers"));
-    for (const char* w : {"ComboBoxTeam", "ComboBoxNbPlayers", "ComboBoxRegional", "ComboBoxLocation"})
+    for (const char* w : {"ComboBoxTeam", "ComboBoxNbPlayers", "ComboBoxRegional", "ComboBoxLocation"}) {
         EXPECT_TRUE(Blinking().count(w)) << w;
+        // A blink fades the box; its open list stays opaque over the texts behind.
+        auto* combo = dynamic_cast<CEGUI::Combobox*>(Window(w));
+        ASSERT_NE(combo, nullptr) << w;
+        combo->setAlpha(0.5f);
+        EXPECT_FLOAT_EQ(combo->getDropList()->getEffectiveAlpha(), 1.0f) << w;
+        combo->setAlpha(1.0f);
+    }
 
     // The newcomer gets the settings and both team records at login.
     Node& client = MakePeer();

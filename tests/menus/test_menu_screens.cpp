@@ -10,6 +10,7 @@
 #include <CMenuChooseStage.h>
 #include <CMenuGameMode.h>
 #include <CLangDB.h>
+#include <GuiText.h>
 #include <MenuServices.h>
 #include <TuningParameters.h>
 
@@ -267,6 +268,44 @@ TEST_F(MenuScreens, NbPlayersCountNamesAndValidation) {
     EXPECT_EQ(flow.GetStep(), RecordingFlow::SCREEN);
     flow.Update();
     EXPECT_EQ(flow.GetStep(), RecordingFlow::AFTER);
+}
+
+// A name that shows nothing names nobody on the score board or in a save:
+// the player keeps the default name, as a LAN player does. Typing may empty
+// the box on the way to another name.
+TEST_F(MenuScreens, NbPlayersANameThatShowsNothingFallsBackToTheDefaultName) {
+    const struct {
+        const char* typed;
+        bool kept;
+    } cases[] = {{"   ", false},
+                 {"", false},
+                 {"\u00a0\u3000", false},       // no-break and ideographic spaces
+                 {" \u200b\u00ad ", false},      // a zero-width space and a soft hyphen
+                 {" Zoe ", true},
+                 {"\u00c9lodie", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CMenuChooseNbPlayers screen;
+        RecordingFlow flow(screen, CMenuGameMode::TOURNAMENT_QUICK_MATCH);
+        flow.Init();
+        Click("BtnP2");
+        Window("EditName")->setText("");
+        EXPECT_EQ(flow.mNames[1], "") << "the box empties while the player types";
+        Window("EditName")->setText(GuiString(c.typed));
+        Click("BtnValid");
+        const std::string expected = c.kept ? c.typed : CMenuGameMode::DefaultPlayerName(1);
+        EXPECT_EQ(flow.mNames[1], expected);
+        EXPECT_EQ(Text("TxtP2"), expected);
+        EXPECT_EQ(flow.mNames[0], "Ann");
+    }
+    // Leaving the blank name for another player's gives it back too.
+    CMenuChooseNbPlayers screen;
+    RecordingFlow flow(screen, CMenuGameMode::TOURNAMENT_CHAMPIONSHIP);
+    flow.Init();
+    Window("EditName")->setText("  ");
+    Click("BtnP1Mod");
+    EXPECT_EQ(flow.mNames[0], CMenuGameMode::DefaultPlayerName(0));
+    EXPECT_EQ(Text("EditName"), CMenuGameMode::DefaultPlayerName(0));
 }
 
 TEST_F(MenuScreens, NbPlayersOnePlayerFormAndNoCheatKey) {

@@ -232,8 +232,10 @@ void CQMGMAwardsState::PlayAwardScript() {
         CKEMSceneObject* node = referee::GetPlayerNode(master, team->mPlayers[static_cast<size_t>(i)]);
         if (!node)
             continue;
-        node->setPosition(origin + rotation.GetColumn(0) * ActorOffset(count, i), true);
+        const Ogre::Vector3 place = origin + rotation.GetColumn(0) * ActorOffset(count, i);
+        node->setPosition(place, true);
         node->SetOrientation(orientation, true);
+        TestReport("awards actor %d %.3f %.3f %.3f", i, place.x, place.y, place.z);
         node->setToVisible(true);
         gScenaricMgr.Register(node);
         node->playAnimBlending("AP_FIN_MA_0" + std::to_string(i + 1), 0.0f, 0.0f, true);

@@ -29,14 +29,18 @@ const int kPlayOffStep = 3;
 const char kSaveFailedKey[] = "SAVE_FAILED";
 const char kEraseFailedKey[] = "ERASE_FAILED";
 
+bool SideWon(const TournamentMatch& match, bool first) {
+    return IsMatchPlayed(match) &&
+           (first ? match.mFirstResult == 0 : (match.mFirstResult != 0 && match.mSecondResult == 0));
+}
+
 // The side's stored score: the larger for the winner, the smaller otherwise.
 int32_t SideScore(const TournamentMatch& match, bool first) {
     if (!IsMatchPlayed(match))
         return -1;
     const uint32_t high = std::max(match.mScoreOne, match.mScoreTwo);
     const uint32_t low = std::min(match.mScoreOne, match.mScoreTwo);
-    const bool won = first ? match.mFirstResult == 0 : (match.mFirstResult != 0 && match.mSecondResult == 0);
-    return static_cast<int32_t>(won ? high : low);
+    return static_cast<int32_t>(SideWon(match, first) ? high : low);
 }
 
 // The tournament as it stands when a screen opens, for a test to hold the
@@ -226,10 +230,16 @@ TournamentTeamLine CQMGMTournamentInfoState::MakeTeamLine(const Team* team, int3
     return line;
 }
 
+TournamentTeamLine CQMGMTournamentInfoState::MatchLine(const TournamentMatch& match, bool first) {
+    TournamentTeamLine line = MakeTeamLine(first ? match.mFirstTeam : match.mSecondTeam, SideScore(match, first));
+    line.mWon = SideWon(match, first) ? 1 : 0;
+    return line;
+}
+
 void CQMGMTournamentInfoState::FillPairingLines(TournamentPairing& lines, const TournamentMatch& match, int index) {
     const int base = index == 1 ? 2 : 0;
-    lines.mTeams[base] = MakeTeamLine(match.mFirstTeam, SideScore(match, true));
-    lines.mTeams[base + 1] = MakeTeamLine(match.mSecondTeam, SideScore(match, false));
+    lines.mTeams[base] = MatchLine(match, true);
+    lines.mTeams[base + 1] = MatchLine(match, false);
     lines.mFirstWon[index == 1 ? 1 : 0] = match.mFirstResult == 0 ? 1 : 0;
 }
 
@@ -299,8 +309,8 @@ void CQMGMTournamentInfoState::ShowPoolResults() {
         const Team* first = MatchWinner(winners);
         const Team* out = MatchLoser(losers);
         TournamentPairing lines;
-        lines.mTeams[0] = MakeTeamLine(first, SideScore(winners, first == winners.mFirstTeam));
-        lines.mTeams[1] = MakeTeamLine(out, SideScore(losers, out == losers.mFirstTeam));
+        lines.mTeams[0] = MatchLine(winners, first == winners.mFirstTeam);
+        lines.mTeams[1] = MatchLine(losers, out == losers.mFirstTeam);
         lines.mFirstWon[0] = 1;
         if (p < playOffs.size()) {
             FillPairingLines(lines, playOffs[p], 1);
@@ -371,12 +381,11 @@ void CQMGMTournamentInfoState::ShowTournamentResult() {
     for (size_t phase = info.mFormat == 0 ? 3 : 1; phase < phases.size(); ++phase) {
         for (const TournamentMatch& match : phases[phase]) {
             for (int side = 0; side < 2; ++side) {
-                const Team* team = side == 0 ? match.mFirstTeam : match.mSecondTeam;
                 int position = p;
                 if (p >= 13 && p <= 16)
                     position = p <= 14 ? p + 2 : p - 2;
                 if (position <= 18)
-                    DrawLine(TS_RESULT, position, MakeTeamLine(team, SideScore(match, side == 0)));
+                    DrawLine(TS_RESULT, position, MatchLine(match, side == 0));
                 ++p;
             }
         }

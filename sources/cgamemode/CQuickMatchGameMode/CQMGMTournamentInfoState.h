@@ -74,6 +74,8 @@ private:
     // Creates the slot's screen (null without a builder) and makes it current.
     CTournamentScreen* OpenScreen(int slot, int kind);
     TournamentTeamLine MakeTeamLine(const Team* team, int32_t score);
+    // A side's line of a match: its score, and whether it won the match.
+    TournamentTeamLine MatchLine(const TournamentMatch& match, bool first);
     // The place of a pool's second while its play-off waits.
     TournamentTeamLine PlayOffLine(int pool);
     void DrawLine(int slot, int position, const TournamentTeamLine& line);

@@ -19,6 +19,7 @@ PairingTeam ToHud(const TournamentTeamLine& line) {
         team.mPlayers[k] = line.mPlayers[k];
     team.mComputer = line.mComputer != 0;
     team.mScore = line.mScore;
+    team.mWon = line.mWon != 0;
     return team;
 }
 
@@ -40,6 +41,7 @@ TeamLine ToHudLine(const TournamentTeamLine& line) {
         team.mPlayers[k] = line.mPlayers[k];
     team.mScore = line.mScore;
     team.mComputer = line.mComputer != 0;
+    team.mWon = line.mWon != 0;
     return team;
 }
 

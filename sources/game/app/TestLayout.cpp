@@ -11,7 +11,10 @@
 #include <CEGUI/System.h>
 #include <CEGUI/Window.h>
 #include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreSceneManager.h>
 #include <OgreMaterial.h>
+#include <OgreMesh.h>
 #include <OgrePass.h>
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
@@ -143,6 +146,24 @@ void WriteCamera(std::ofstream& out) {
         for (int c = 0; c < 4; ++c)
             out << '\t' << m[r][c];
     out << '\n';
+    const Ogre::Vector3 eye = camera->getDerivedPosition();
+    out << "eye\t" << eye.x << '\t' << eye.y << '\t' << eye.z << '\n';
+    // Every entity drawn, by its mesh and its box in the world: what stands
+    // between the camera and what it is meant to show.
+    Ogre::SceneManager* scene = camera->getSceneManager();
+    if (!scene)
+        return;
+    for (const auto& entry : scene->getMovableObjects(Ogre::EntityFactory::FACTORY_TYPE_NAME)) {
+        const Ogre::Entity* entity = static_cast<const Ogre::Entity*>(entry.second);
+        if (!entity->isInScene() || !entity->isVisible() || !entity->getMesh())
+            continue;
+        const Ogre::AxisAlignedBox box = entity->getWorldBoundingBox(true);
+        if (!box.isFinite())
+            continue;
+        const Ogre::Vector3 low = box.getMinimum(), high = box.getMaximum();
+        out << "body\t" << entity->getMesh()->getName() << '\t' << low.x << '\t' << low.y << '\t' << low.z << '\t'
+            << high.x << '\t' << high.y << '\t' << high.z << '\n';
+    }
 }
 
 void WriteElement(std::ofstream& out, const Ogre::Overlay* overlay, Ogre::OverlayElement* element, float width,

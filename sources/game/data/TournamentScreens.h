@@ -17,6 +17,7 @@ struct TournamentTeamLine {
     int32_t mPlayerCount = 0;   // players of the team
     uint8_t mComputer = 1;      // clear: a team of gamers, shown highlighted
     int32_t mScore = -1;        // -1: not played
+    uint8_t mWon = 0;           // set: the team won the match of this line
 };
 
 // One group of a pairing screen: teams 0 and 1 play the first match, 2 and 3

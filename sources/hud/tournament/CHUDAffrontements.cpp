@@ -68,18 +68,20 @@ bool CHUDAffrontements::OnBackClicked(const CEGUI::EventArgs&) {
 }
 
 void CHUDAffrontements::SetTeamLine(int n, const std::string& name, bool highlight, const std::string players[3],
-                                    int score) {
+                                    int score, bool won) {
     const std::string text = Numbered("TeamText", n);
     const std::string scoreWindow = Numbered("TeamScore", n);
     SetTeamName(text, name);
     SetText(scoreWindow, ScoreText(score));
-    SetTextColour(scoreWindow, score >= kWinningScore ? kGreen : kRed);
+    // A gamer's own matches end below 13: the winner is who won, not who
+    // reached 13.
+    SetTextColour(scoreWindow, won && score >= 0 ? kGreen : kRed);
     if (highlight)
         SetTeamLineHighlighted(text, players);
 }
 
 void CHUDAffrontements::SetTeamLine(int n, const TeamLine& line) {
-    SetTeamLine(n, line.mName, !line.mComputer, line.mPlayers, line.mScore);
+    SetTeamLine(n, line.mName, !line.mComputer, line.mPlayers, line.mScore, line.mWon);
 }
 
 void CHUDAffrontements::SetTeamLineHighlighted(const std::string& window, const std::string players[3]) {
@@ -87,7 +89,7 @@ void CHUDAffrontements::SetTeamLineHighlighted(const std::string& window, const 
 }
 
 void CHUDAffrontements::ShowTeam(int n, const PairingTeam& team) {
-    SetTeamLine(n, team.mName, !team.mComputer, team.mPlayers, team.mScore);
+    SetTeamLine(n, team.mName, !team.mComputer, team.mPlayers, team.mScore, team.mWon);
 }
 
 // ---- pools --------------------------------------------------------------------

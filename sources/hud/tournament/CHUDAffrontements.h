@@ -29,8 +29,10 @@ public:
     virtual void ShowMatch(const PairingLines& lines, int group) = 0;
 
     // Team line n: the name, the score ("13" at most, nothing when not
-    // played; green from 13, red below), and the players when highlighted.
-    void SetTeamLine(int n, const std::string& name, bool highlight, const std::string players[3], int score);
+    // played; green for the match's winner, red otherwise), and the players
+    // when highlighted.
+    void SetTeamLine(int n, const std::string& name, bool highlight, const std::string players[3], int score,
+                     bool won);
     void SetTeamLine(int n, const TeamLine& line);
     // The window's text gains the players, one a line, in red, blinking.
     void SetTeamLineHighlighted(const std::string& window, const std::string players[3]);

@@ -50,7 +50,7 @@ void CHUDTournamentResult::SetTeamLine(int n, const TeamLine& line) {
         Highlight(text, line.mPlayers, false);
     if (line.mScore >= 0 && line.mPlayerCount != 0) {
         SetText(score, ScoreText(line.mScore));
-        SetTextColour(score, line.mScore >= kWinningScore ? kGreen : kRed);
+        SetTextColour(score, line.mWon ? kGreen : kRed);
     } else {
         SetText(score, std::string());
     }

@@ -21,7 +21,8 @@ public:
     CHUDTournamentResult& operator=(const CHUDTournamentResult&) = delete;
 
     // Line n (1 to 18): the team's name (with its players, red and blinking,
-    // for a team of human gamers) and its score, green from 13, red below;
+    // for a team of human gamers) and its score, green for the match's
+    // winner, red for its loser;
     // no score for an unplayed match or a team without players.
     void SetTeamLine(int n, const TeamLine& line);
     bool OnValidClicked(const CEGUI::EventArgs& args);

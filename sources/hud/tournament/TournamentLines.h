@@ -13,6 +13,7 @@ struct PairingTeam {
     std::string mPlayers[3];    // the gamers' names; empty for a computer side
     bool mComputer = true;      // a side of human gamers is shown highlighted
     int32_t mScore = -1;        // -1: not played
+    bool mWon = false;          // this side won its match, whatever the target
 };
 
 // One match of a pairing record.
@@ -40,4 +41,5 @@ struct TeamLine {
     std::string mPlayers[3];
     int32_t mScore = -1;        // negative: not played
     bool mComputer = true;      // a team of human gamers is shown highlighted
+    bool mWon = false;          // this team won the match of its line
 };

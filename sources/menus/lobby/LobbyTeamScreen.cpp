@@ -94,11 +94,10 @@ void CMenuLobbyingGameMode::BuildLan2Screen() {
     BindMenuButton<M>("FramePlayersName", "LAN_CONNECTED_PLAYERS", nullptr, this);
     BindMenuButton("BtnBack", "BK", &M::OnBtnBack, this);
     BindMenuButton("BtnChatSend", "CHAT_SEND", &M::OnBtnChatSend, this);
-    BindMenuButton("BtnStart", host ? "START" : nullptr, &M::OnBtnStart, this);
-    if (!host) {
-        lobby::SetText("BtnStart", "");
-        lobby::Enable("BtnStart", false);
-    }
+    // Only the host starts the match: a client sees the button named but
+    // greyed, so it never looks like a start that does nothing.
+    BindMenuButton("BtnStart", "START", &M::OnBtnStart, this);
+    lobby::Enable("BtnStart", host);
     BindMenuButton<M>("FrameName", "LAN_FRAME_NAME", nullptr, this);
     if (!host) {
         // The game's name as its host told it on the connection, not as a
@@ -205,9 +204,8 @@ void CMenuLobbyingGameMode::RefreshPlayersAndTeams() {
     // the box keeps the player's own.
     if (InSession())
         lobby::SetPlainText("PlayerName", OwnSlot().mName);
-    const bool host = g_NetMgr.IsHost();
-    lobby::SetText("BtnStart", host ? GetText("START") : "");
-    lobby::Enable("BtnStart", true);
+    lobby::SetText("BtnStart", GetText("START"));
+    lobby::Enable("BtnStart", g_NetMgr.IsHost());
     TestReport("lobby players %d", players);
 }
 
