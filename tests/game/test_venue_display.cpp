@@ -61,7 +61,10 @@ bool StartUpHook() { return ApplyGraphicSettings(); }
 
 class VenueSettingsOnWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { StartWith(1); }
+
+    // The engine started with the given saved shadow setting.
+    static void StartWith(int shadows) {
         sDir = fs::path(KEM_STAGE_DIR) / "game" / "test_venue_display";
         fs::remove_all(sDir);
         fs::create_directories(sDir);
@@ -73,7 +76,7 @@ protected:
         // The game's defaults, applied where the game applies them: while
         // the engine starts, before any mesh is loaded.
         TextureQualitySetting = 1;
-        ShadowsSetting = 1;
+        ShadowsSetting = shadows;
         CWrapOgreCore::SetStartupHook(&StartUpHook);
         sWindow = PlatCreateMainWindow("Tavirelo Le Jeu du Dornavelle", kWidth, kHeight);
         ASSERT_NE(sWindow, 0u);
@@ -203,6 +206,20 @@ protected:
         return count ? sum / count : 0.0;
     }
 
+    // Each ball and the target ball darken the ground at their foot (the
+    // crescent of their shadow: at least half their disc on screen), the
+    // player a long patch.
+    static void ExpectShadowsBesideEveryPiece(const Picture& off, const Picture& on) {
+        for (const Piece& ball : kBalls) {
+            const float radius = ball.place.y;
+            const PixelBox box = Around(ball.place, 2.5f * radius);
+            ASSERT_GT(box.x1 - box.x0, 8) << ball.node << " is not in view";
+            const float pixels = (OnScreen(ball.place + Ogre::Vector3(radius, 0.0f, 0.0f)) - OnScreen(ball.place)).length();
+            EXPECT_GE(Darkened(off, on, box), int(0.5f * pixels * pixels)) << ball.node;
+        }
+        EXPECT_GE(Darkened(off, on, Around(kPlayerPlace, 1.2f)), 400) << "the player";
+    }
+
     static Ogre::TexturePtr GroundTexture() {
         Ogre::MaterialPtr ground = Ogre::MaterialManager::getSingleton().getByName("KEM/Ground");
         if (!ground || !ground->getTechnique(0) || !ground->getTechnique(0)->getPass(0) ||
@@ -228,23 +245,13 @@ TEST_F(VenueSettingsOnWindow, ShadowsFallBesideEveryBallAndThePlayerOnlyWhenOn) 
     const Picture offAgain = Render(0, 1, "shadows_off_again");
     const Picture onAgain = Render(1, 1, "shadows_on_again");
 
-    for (const Piece& ball : kBalls) {
-        SCOPED_TRACE(ball.node);
-        const float radius = ball.place.y;
-        const PixelBox box = Around(ball.place, 2.5f * radius);
-        ASSERT_GT(box.x1 - box.x0, 8) << "the ball is not in view";
-        // The shadow's crescent at the ball's foot: half its screen disc.
-        const float pixels = (OnScreen(ball.place + Ogre::Vector3(radius, 0.0f, 0.0f)) - OnScreen(ball.place)).length();
-        const int least = int(0.5f * pixels * pixels);
-        EXPECT_GE(Darkened(off, on, box), least);
-        EXPECT_GE(Darkened(offAgain, onAgain, box), least) << "the shadow does not come back";
-        EXPECT_EQ(Darkened(off, offAgain, box), 0);
-    }
+    ExpectShadowsBesideEveryPiece(off, on);
     {
-        SCOPED_TRACE("player");
-        const PixelBox box = Around(kPlayerPlace, 1.2f);
-        EXPECT_GE(Darkened(off, on, box), 400);
+        SCOPED_TRACE("turned on again");
+        ExpectShadowsBesideEveryPiece(offAgain, onAgain);
     }
+    for (const Piece& ball : kBalls)
+        EXPECT_EQ(Darkened(off, offAgain, Around(ball.place, 2.5f * ball.place.y)), 0) << ball.node;
     // Open ground between the player and the camera: nothing falls there.
     const PixelBox open = Around(Ogre::Vector3(-1.2f, 0.0f, 1.0f), 0.15f);
     ASSERT_GT(open.x1 - open.x0, 8);
@@ -280,3 +287,15 @@ TEST_F(VenueSettingsOnWindow, TextureQualityChangesTheGroundsDetailNeverItsTextu
     EXPECT_EQ(texture->getWidth(), 512u);
 }
 
+
+// A player who saved shadows off and turns them on in the options: the
+// models already loaded cast their shadows too.
+class VenueStartedWithoutShadows : public VenueSettingsOnWindow {
+protected:
+    static void SetUpTestSuite() { StartWith(0); }
+};
+
+TEST_F(VenueStartedWithoutShadows, ShadowsTurnedOnFallBesideEveryBallAndThePlayer) {
+    const Picture off = Render(0, 1, "started_off");
+    ExpectShadowsBesideEveryPiece(off, Render(1, 1, "started_off_turned_on"));
+}
