@@ -15,6 +15,9 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 
 find_program(OGRE_XML_CONVERTER OgreXMLConverter)
+# Writes the edge lists the stencil shadows need into converted meshes: the
+# converter leaves them out, and OGRE never builds them for a binary mesh.
+find_program(OGRE_MESH_UPGRADER OgreMeshUpgrader)
 
 if(TAVIRELO_TESTS)
   find_package(GTest REQUIRED)

@@ -2,8 +2,8 @@
 # objects, written by scripts/gen_players.py from the player and team tables
 # and converted with OgreXMLConverter; included by mediaDemo/CMakeLists.txt,
 # whose STAGE_MEDIA and STAGED_FILES it uses.
-if(NOT OGRE_XML_CONVERTER)
-  message(FATAL_ERROR "OgreXMLConverter is needed to build the players (package ogre-1.12-tools)")
+if(NOT OGRE_XML_CONVERTER OR NOT OGRE_MESH_UPGRADER)
+  message(FATAL_ERROR "OgreXMLConverter and OgreMeshUpgrader are needed to build the players (package ogre-1.12-tools)")
 endif()
 set(PLAYERS_GENERATOR ${CMAKE_SOURCE_DIR}/scripts/gen_players.py)
 set(PLAYERS_XML_DIR ${CMAKE_CURRENT_BINARY_DIR}/players_xml)
@@ -27,7 +27,7 @@ endforeach()
 add_custom_command(OUTPUT ${PLAYERS_MEDIA}
   COMMAND ${Python3_EXECUTABLE} ${PLAYERS_GENERATOR} ${CMAKE_CURRENT_SOURCE_DIR}/Data
           ${STAGE_MEDIA}/Models ${STAGE_MEDIA}/Overlays
-          --converter ${OGRE_XML_CONVERTER} --xml ${PLAYERS_XML_DIR}
+          --converter ${OGRE_XML_CONVERTER} --upgrader ${OGRE_MESH_UPGRADER} --xml ${PLAYERS_XML_DIR}
   DEPENDS ${PLAYERS_GENERATOR} ${CMAKE_CURRENT_SOURCE_DIR}/Data/Equipes_DB.csv
           ${CMAKE_CURRENT_SOURCE_DIR}/Data/Lang_DB.csv
   COMMENT "Building the players' models and head pictures"

@@ -113,7 +113,9 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "mediaDemo", "Models")
     os.makedirs(folder, exist_ok=True)
     write_mesh(os.path.join(folder, "ground.mesh.xml"), "KEM/Ground", *ground())
-    write_mesh(os.path.join(folder, "ball.mesh.xml"), "KEM/Ball", *sphere())
+    # Every ball casts a stencil shadow whose volume costs by the triangle, and a
+    # ball seldom covers more than 30 pixels: 10 rings of 16 keep it round.
+    write_mesh(os.path.join(folder, "ball.mesh.xml"), "KEM/Ball", *sphere(rings=10, segments=16))
     write_mesh(os.path.join(folder, "testcube.mesh.xml"), "KEM/TestCube", *cube())
     # Trigger volumes are built from these meshes' bounds: keep them unit sized.
     write_mesh(os.path.join(folder, "triggerGeometryCube.mesh.xml"), "debugMaterial", *cube())

@@ -2,7 +2,8 @@
 """Writes the players' models, their animations, materials and head pictures.
 
     python3 scripts/gen_players.py <data folder> <models folder> <overlays folder>
-                                   [--converter OgreXMLConverter] [--xml <xml folder>]
+                                   [--converter OgreXMLConverter] [--upgrader OgreMeshUpgrader]
+                                   [--xml <xml folder>]
 
 Models folder:
   man.skeleton.xml, woman.skeleton.xml   one skeleton per build; the right
@@ -21,7 +22,9 @@ Overlays folder:
       a drawn face per appearance for the player panel
 
 With --converter the XML goes to --xml (default: the models folder) and is
-converted into binary .mesh and .skeleton files in the models folder.
+converted into binary .mesh and .skeleton files in the models folder; with
+--upgrader too, each converted mesh gets the edge lists that stencil shadows
+need (the converter writes none, and OGRE builds none for a binary mesh).
 With --meshes-only only the meshes and skeletons are written (test media that
 sits beside the staged materials must not define them twice).
 
@@ -814,13 +817,17 @@ def write(path, data):
 
 def main(argv):
     args = list(argv[1:])
-    converter, xml_dir = None, None
+    converter, upgrader, xml_dir = None, None, None
     meshes_only = "--meshes-only" in args
     if meshes_only:
         args.remove("--meshes-only")
     if "--converter" in args:
         i = args.index("--converter")
         converter = args[i + 1]
+        del args[i:i + 2]
+    if "--upgrader" in args:
+        i = args.index("--upgrader")
+        upgrader = args[i + 1]
         del args[i:i + 2]
     if "--xml" in args:
         i = args.index("--xml")
@@ -858,6 +865,10 @@ def main(argv):
             src = os.path.join(xml_dir, name)
             dst = os.path.join(models_dir, name[:-len(".xml")])
             subprocess.run([converter, "-q", "-log", log, src, dst], check=True)
+            if upgrader and dst.endswith(".mesh"):
+                # -r keeps the vertex buffers as converted; the upgrader talks a lot.
+                subprocess.run([upgrader, "-r", dst], check=True, cwd=xml_dir,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return 0
 
 

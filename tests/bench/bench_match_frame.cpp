@@ -18,6 +18,12 @@
 // the match frame and of the venue frame beside this program
 // (match_frame.png, venue_frame.png): look at them before trusting a ratio.
 //
+// Both frames are drawn with the same graphics settings, the game's defaults
+// (shadows on, textures high) unless BENCH_SHADOWS=off or BENCH_TEXTURES=low
+// say otherwise: set once before the match, as the options screen sets them,
+// and reported by every frame benchmark ("shadows", "textures_high"). The
+// venue frame refuses to run under settings other than the match's.
+//
 // Every frame benchmark reports per frame: the main thread's CPU, the whole
 // process's CPU (the software rasterizer draws on threads of its own) and
 // the heap allocations (malloc, calloc, realloc; count and kB). The venue
@@ -41,6 +47,7 @@
 #include <CNetMgr.h>
 #include <COverlayHolder.h>
 #include <CSceneMgr.h>
+#include <GraphicSettings.h>
 #include <HalMessages.h>
 #include <HalTimer.h>
 #include <MainWindow.h>
@@ -147,6 +154,36 @@ const int kWarmUpFrames = 30;
 const float kMeasuredStepMs = 1.0f;
 
 fs::path gControl;
+
+// ---- the graphics settings both frames are drawn with --------------------------------
+
+struct GraphicsInEffect {
+    int shadows = 1;
+    int textures = 1;
+    bool operator==(const GraphicsInEffect& other) const
+    {
+        return shadows == other.shadows && textures == other.textures;
+    }
+};
+
+GraphicsInEffect CurrentGraphics() { return {ShadowsSetting, TextureQualitySetting}; }
+
+// The settings file of the staged game is a player's: the benchmark sets its own.
+void ApplyBenchGraphics()
+{
+    const char* shadows = std::getenv("BENCH_SHADOWS");
+    const char* textures = std::getenv("BENCH_TEXTURES");
+    ShadowsSetting = FindStringNoCase(shadows, 1, g_ShadowTexts);
+    TextureQualitySetting = FindStringNoCase(textures, 1, g_TextureQualityTexts);
+    ApplyShadowSetting();
+    AddTextureResourceLocation();
+}
+
+void ReportGraphics(benchmark::State& state)
+{
+    state.counters["shadows"] = ShadowsSetting;
+    state.counters["textures_high"] = TextureQualitySetting;
+}
 
 // ---- what a frame costs ----------------------------------------------------------------
 
@@ -282,6 +319,7 @@ struct Match {
 };
 
 std::unique_ptr<Match> gMatch;
+GraphicsInEffect gMatchGraphics;
 View gView;
 std::vector<FrameCost> gMatchCosts;
 std::vector<double> gVenueSeconds;
@@ -408,6 +446,8 @@ void BM_MatchFrame(benchmark::State& state)
         state.SkipWithError(gMatch->error.c_str());
         return;
     }
+    gMatchGraphics = CurrentGraphics();
+    ReportGraphics(state);
     const int before = ReportLineCount();
     const FrameCost cost = MeasureFrames(state, "BM_MatchFrame");
     // Frames past the result view measure another frame.
@@ -422,6 +462,11 @@ void BM_MatchFrame(benchmark::State& state)
 void BM_VenueAloneFrame(benchmark::State& state)
 {
     EndMatch();
+    if (!gMatchCosts.empty() && !(CurrentGraphics() == gMatchGraphics)) {
+        state.SkipWithError("the graphics settings changed since the match was measured");
+        return;
+    }
+    ReportGraphics(state);
     if (!LoadVenue(state, kVenue))
         return;
     AskScreenshot("venue_frame.png");
@@ -514,6 +559,7 @@ int main(int argc, char** argv)
         PlatGetClientSize(MainWindowId(window), width, height);
         app.SetClientSize(width, height);
         TestStartUp(GAME_MODE_QUICK_MATCH);
+        ApplyBenchGraphics();
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

@@ -97,14 +97,23 @@ protected:
     }
 
     // A shipped material that draws a colour: it exists, and none of its
-    // texture units lacks a texture (OGRE would draw its warning pattern).
+    // texture units lacks a texture (OGRE would draw its warning pattern):
+    // each is shipped beside the materials, or in both texture quality
+    // folders, of which the game adds one.
     static void ExpectDrawable(const std::string& name) {
         Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(name, "General");
         ASSERT_TRUE(material) << "material not shipped: " << name;
         for (Ogre::Technique* technique : material->getTechniques())
             for (Ogre::Pass* pass : technique->getPasses())
-                for (Ogre::TextureUnitState* unit : pass->getTextureUnitStates())
-                    EXPECT_FALSE(unit->getTextureName().empty()) << name << ": a texture unit without a texture";
+                for (Ogre::TextureUnitState* unit : pass->getTextureUnitStates()) {
+                    const std::string texture = unit->getTextureName();
+                    EXPECT_FALSE(texture.empty()) << name << ": a texture unit without a texture";
+                    if (texture.empty() || Ogre::ResourceGroupManager::getSingleton().resourceExists("General", texture))
+                        continue;
+                    for (const char* quality : {"high", "low"})
+                        EXPECT_TRUE(std::filesystem::exists(kStage + "Textures/" + quality + "/" + texture))
+                            << name << ": " << texture << " is not shipped at texture quality " << quality;
+                }
     }
 
     static Ogre::LogManager* sLog;
@@ -142,6 +151,8 @@ TEST_F(PlayerMedia, EveryPlayerOfTheTableResolvesToASkinnedModelWithItsMaterials
             Ogre::MeshPtr mesh = LoadMesh(meshName);
             ASSERT_TRUE(mesh) << meshName;
             ASSERT_TRUE(mesh->hasSkeleton()) << meshName;
+            // OGRE builds none for a binary mesh: without them no stencil shadow.
+            EXPECT_TRUE(mesh->isEdgeListBuilt()) << meshName << " has no edge lists";
             Ogre::SkeletonPtr skeleton = mesh->getSkeleton();
             ASSERT_TRUE(skeleton) << meshName;
             EXPECT_TRUE(skeleton->hasBone("joint_boulasse")) << meshName;
@@ -323,6 +334,7 @@ TEST_F(PlayerMedia, EveryVenueHoldsTheObjectsTheRefereeLooksUp) {
             } else if (!value.empty()) {
                 Ogre::MeshPtr mesh = LoadMesh(value);
                 ASSERT_TRUE(mesh) << node << ": " << value;
+                EXPECT_TRUE(mesh->isEdgeListBuilt()) << node << ": " << value << " has no edge lists";
                 // The crowd script plays these on every spectator.
                 if (node.rfind("spectator_", 0) == 0) {
                     ASSERT_TRUE(mesh->hasSkeleton()) << node;

@@ -20,6 +20,7 @@
 #include <OgreDataStream.h>
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 #include <OgreViewport.h>
 
@@ -90,6 +91,9 @@ protected:
         gKEMFrameWork.Init();
         gKEMFrameWork.CreateRenderWindow(mWindow);
         mStarted = true;
+        // The game adds one texture quality's folder at start-up; the venues' materials need one.
+        Ogre::ResourceGroupManager::getSingleton().addResourceLocation("../../mediaDemo/Textures/high", "FileSystem",
+                                                                       Ogre::RGN_DEFAULT);
         gKEMFrameWork.RegisterFrameListener();
         CKEMSceneGraph::CreateRootNode();
         CKEMSceneGraph::CreateDefaultCamera();
@@ -200,7 +204,7 @@ TEST_F(VenueOnWindow, TrainingGroundIsLitByItsLight)
     EXPECT_GT(farEdge.r, sky.r);
 
     // Without the light only the environment's ambient share is left (0.2 of
-    // the ground's ambient 0.35, 0.32, 0.25).
+    // the ground's ambient times its sand, about 0.35, 0.32, 0.25).
     light->SetEnabled(false);
     Ogre::Image dark = Screenshot("training_dark.png");
     const Rgb unlit = PixelAt(dark, 320, 240);

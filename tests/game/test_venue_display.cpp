@@ -1,0 +1,301 @@
+// The venue as the options' shadows and texture quality draw it, in the
+// engine started as the game starts it on a real main window (needs a
+// display: runs under xvfb-run, on Mesa's software renderer there): the
+// Marseille ground with its target ball, balls and a player in front of the
+// camera, each frame read back and compared.
+#include <CKEMFrameWork.h>
+#include <CKEMSceneCamera.h>
+#include <CKEMSceneGraph.h>
+#include <CKEMSceneObject.h>
+#include <CWrapOgreCamera.h>
+#include <CWrapOgreCore.h>
+#include <CWrapOgreSystem.h>
+#include <GraphicSettings.h>
+#include <PlatWindow.h>
+#include <Platform.h>
+
+#include <Ogre.h>
+#include <OgreRenderWindow.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kVenue[] = "../../mediaDemo/Saved_Scenes/marseille.xml";
+const int kWidth = 640, kHeight = 480;
+
+// What stands in front of the camera: the target ball, balls of both sides
+// and a player, all on the ground near the venue's light (-2, 6, 2).
+struct Piece {
+    const char* node;
+    Ogre::Vector3 place;
+};
+const Piece kBalls[] = {
+    {"cochonnet", {0.35f, 0.015f, 0.55f}},
+    {"boule 1", {-0.35f, 0.0375f, 0.7f}},
+    {"boule 2", {0.1f, 0.0375f, 0.2f}},
+    {"boule 7", {0.7f, 0.0375f, 0.1f}},
+    {"boule 8", {-0.6f, 0.0375f, 0.05f}},
+};
+const Ogre::Vector3 kPlayerPlace(-0.8f, 0.0f, -1.4f);
+const Ogre::Vector3 kCameraPlace(0.0f, 1.7f, 2.1f);
+const Ogre::Vector3 kCameraTarget(0.0f, 0.1f, -0.5f);
+
+struct Picture {
+    std::vector<float> grey;   // 0..255, row by row
+    float At(int x, int y) const { return grey[size_t(y) * kWidth + x]; }
+};
+
+struct PixelBox {
+    int x0, y0, x1, y1;
+};
+
+bool StartUpHook() { return ApplyGraphicSettings(); }
+
+class VenueSettingsOnWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { StartWith(1); }
+
+    // The engine started with the given saved shadow setting.
+    static void StartWith(int shadows) {
+        sDir = fs::path(KEM_STAGE_DIR) / "game" / "test_venue_display";
+        fs::remove_all(sDir);
+        fs::create_directories(sDir);
+        for (const char* file : {"KEM.ogre_plugins.cfg", "KEM.ogre.cfg", "KEM.ogre_config.cfg", "KEM.ogre_resources.cfg"})
+            fs::copy_file(fs::path(KEM_STAGE_DIR) / "game" / "bin" / file, sDir / file);
+        sOldDir = fs::current_path();
+        fs::current_path(sDir);
+
+        // The game's defaults, applied where the game applies them: while
+        // the engine starts, before any mesh is loaded.
+        TextureQualitySetting = 1;
+        ShadowsSetting = shadows;
+        CWrapOgreCore::SetStartupHook(&StartUpHook);
+        sWindow = PlatCreateMainWindow("Tavirelo Le Jeu du Dornavelle", kWidth, kHeight);
+        ASSERT_NE(sWindow, 0u);
+        gKEMFrameWork.Init();
+        gKEMFrameWork.CreateRenderWindow(sWindow);
+        sStarted = true;
+        gKEMFrameWork.RegisterFrameListener();
+        CKEMSceneGraph::CreateRootNode();
+        CKEMSceneGraph::CreateDefaultCamera();
+        PlatShowMainWindow();
+
+        ASSERT_EQ(CKEMFrameWork::LoadScene(kVenue), 1);
+        for (const Piece& ball : kBalls) {
+            CKEMSceneNode* node = CKEMSceneGraph::FindNode(ball.node);
+            ASSERT_NE(node, nullptr) << ball.node;
+            node->setPosition(ball.place, false);
+        }
+        // A player's model as the referee makes one.
+        sPlayer = new CKEMSceneObject("HA_AF_01.mesh", std::string(), nullptr);
+        sPlayer->setPosition(kPlayerPlace, false);
+
+        CKEMSceneCamera* camera = CKEMSceneGraph::GetDefaultCamera();
+        ASSERT_NE(camera, nullptr);
+        CKEMSceneGraph::SetCurrentCamera(camera);
+        const Ogre::Vector3 back = (kCameraPlace - kCameraTarget).normalisedCopy();
+        const Ogre::Vector3 right = Ogre::Vector3::UNIT_Y.crossProduct(back).normalisedCopy();
+        camera->setPosition(kCameraPlace, false);
+        camera->SetOrientation(Ogre::Quaternion(right, back.crossProduct(right), back), false);
+        camera->SetNearClip(0.1f);
+        camera->SetAspectRatio(float(kWidth) / float(kHeight));
+    }
+
+    static void TearDownTestSuite() {
+        if (sStarted) {
+            delete sPlayer;
+            sPlayer = nullptr;
+            CKEMFrameWork::LoadScene(nullptr);
+            CKEMSceneGraph::DestroyRootNode();
+            CKEMSceneGraph::DestroyDefaultCamera();
+            gKEMFrameWork.Term();
+        }
+        g_CurrentTextureLocation.clear();
+        CWrapOgreCore::SetStartupHook(nullptr);
+        TextureQualitySetting = 1;
+        ShadowsSetting = 1;
+        PlatDestroyMainWindow();
+        fs::current_path(sOldDir);
+    }
+
+    static Ogre::RenderWindow* Window() { return gKEMFrameWork.GetGraphicsSystem()->GetCore()->GetRenderWindow(); }
+
+    static Ogre::Camera* OgreCamera() {
+        return CKEMSceneGraph::GetCurrentCamera()->GetCamera()->GetCamera()->getCamera();
+    }
+
+    // The frame with the settings as the options screen applies them; also
+    // saved beside the test as <name>.png for a person to look at.
+    static Picture Render(int shadows, int quality, const char* name) {
+        ShadowsSetting = shadows;
+        ApplyShadowSetting();
+        if (quality != TextureQualitySetting) {
+            TextureQualitySetting = quality;
+            AddTextureResourceLocation();
+        }
+        for (int i = 0; i < 3; ++i)
+            gKEMFrameWork.RenderFrame(16.0f);
+        Ogre::RenderWindow* window = Window();
+        Window()->writeContentsToFile((sDir / (std::string(name) + ".png")).string());
+        std::vector<uint8_t> bytes(size_t(window->getWidth()) * window->getHeight() * 4);
+        Ogre::PixelBox box(window->getWidth(), window->getHeight(), 1, Ogre::PF_BYTE_RGBA, bytes.data());
+        window->copyContentsToMemory(box, box);
+        Picture picture;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const Ogre::ColourValue c = box.getColourAt(x, y, 0);
+                picture.grey.push_back(255.0f * (0.3f * c.r + 0.59f * c.g + 0.11f * c.b));
+            }
+        return picture;
+    }
+
+    static Ogre::Vector2 OnScreen(const Ogre::Vector3& world) {
+        const Ogre::Vector3 ndc = OgreCamera()->getProjectionMatrix() * (OgreCamera()->getViewMatrix() * world);
+        return {(ndc.x * 0.5f + 0.5f) * kWidth, (0.5f - ndc.y * 0.5f) * kHeight};
+    }
+
+    // The screen box around a ground area of the given half size (m).
+    static PixelBox Around(const Ogre::Vector3& centre, float half) {
+        PixelBox box{kWidth, kHeight, 0, 0};
+        for (float dx : {-half, half})
+            for (float dz : {-half, half})
+                for (float dy : {0.0f, 2.0f * half}) {
+                    const Ogre::Vector2 p = OnScreen(centre + Ogre::Vector3(dx, dy, dz));
+                    box.x0 = std::min(box.x0, int(p.x));
+                    box.y0 = std::min(box.y0, int(p.y));
+                    box.x1 = std::max(box.x1, int(p.x) + 1);
+                    box.y1 = std::max(box.y1, int(p.y) + 1);
+                }
+        box.x0 = std::max(box.x0, 0);
+        box.y0 = std::max(box.y0, 0);
+        box.x1 = std::min(box.x1, kWidth);
+        box.y1 = std::min(box.y1, kHeight);
+        return box;
+    }
+
+    // Pixels of the box that the second picture draws darker by more than a
+    // shade the eye tells apart.
+    static int Darkened(const Picture& lit, const Picture& shaded, const PixelBox& box) {
+        int count = 0;
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x)
+                if (lit.At(x, y) - shaded.At(x, y) > 12.0f)
+                    ++count;
+        return count;
+    }
+
+    // The ground's detail: the mean squared step between neighbouring pixels.
+    static double Detail(const Picture& picture, const PixelBox& box) {
+        double sum = 0.0;
+        int count = 0;
+        for (int y = box.y0; y + 1 < box.y1; ++y)
+            for (int x = box.x0; x + 1 < box.x1; ++x) {
+                const double dx = picture.At(x + 1, y) - picture.At(x, y);
+                const double dy = picture.At(x, y + 1) - picture.At(x, y);
+                sum += dx * dx + dy * dy;
+                ++count;
+            }
+        return count ? sum / count : 0.0;
+    }
+
+    // Each ball and the target ball darken the ground at their foot (the
+    // crescent of their shadow: at least half their disc on screen), the
+    // player a long patch.
+    static void ExpectShadowsBesideEveryPiece(const Picture& off, const Picture& on) {
+        for (const Piece& ball : kBalls) {
+            const float radius = ball.place.y;
+            const PixelBox box = Around(ball.place, 2.5f * radius);
+            ASSERT_GT(box.x1 - box.x0, 8) << ball.node << " is not in view";
+            const float pixels = (OnScreen(ball.place + Ogre::Vector3(radius, 0.0f, 0.0f)) - OnScreen(ball.place)).length();
+            EXPECT_GE(Darkened(off, on, box), int(0.5f * pixels * pixels)) << ball.node;
+        }
+        EXPECT_GE(Darkened(off, on, Around(kPlayerPlace, 1.2f)), 400) << "the player";
+    }
+
+    static Ogre::TexturePtr GroundTexture() {
+        Ogre::MaterialPtr ground = Ogre::MaterialManager::getSingleton().getByName("KEM/Ground");
+        if (!ground || !ground->getTechnique(0) || !ground->getTechnique(0)->getPass(0) ||
+            !ground->getTechnique(0)->getPass(0)->getTextureUnitState(0))
+            return Ogre::TexturePtr();
+        return ground->getTechnique(0)->getPass(0)->getTextureUnitState(0)->_getTexturePtr();
+    }
+
+    static inline fs::path sDir, sOldDir;
+    static inline PlatWindowHandle sWindow = 0;
+    static inline bool sStarted = false;
+    static inline CKEMSceneObject* sPlayer = nullptr;
+};
+
+}  // namespace
+
+// Every ball, the target ball and the player cast a shadow on the ground from
+// the venue's light with shadows on, none with shadows off; the ground away
+// from them is drawn alike either way.
+TEST_F(VenueSettingsOnWindow, ShadowsFallBesideEveryBallAndThePlayerOnlyWhenOn) {
+    const Picture on = Render(1, 1, "shadows_on");
+    const Picture off = Render(0, 1, "shadows_off");
+    const Picture offAgain = Render(0, 1, "shadows_off_again");
+    const Picture onAgain = Render(1, 1, "shadows_on_again");
+
+    ExpectShadowsBesideEveryPiece(off, on);
+    {
+        SCOPED_TRACE("turned on again");
+        ExpectShadowsBesideEveryPiece(offAgain, onAgain);
+    }
+    for (const Piece& ball : kBalls)
+        EXPECT_EQ(Darkened(off, offAgain, Around(ball.place, 2.5f * ball.place.y)), 0) << ball.node;
+    // Open ground between the player and the camera: nothing falls there.
+    const PixelBox open = Around(Ogre::Vector3(-1.2f, 0.0f, 1.0f), 0.15f);
+    ASSERT_GT(open.x1 - open.x0, 8);
+    EXPECT_EQ(Darkened(off, on, open), 0);
+}
+
+// High quality draws the full-size gravel, low the reduced one: the ground
+// shows more detail at high, and is never one flat colour; switching back
+// brings the full size again.
+TEST_F(VenueSettingsOnWindow, TextureQualityChangesTheGroundsDetailNeverItsTexture) {
+    const PixelBox ground = Around(Ogre::Vector3(1.3f, 0.0f, 0.9f), 0.3f);
+    ASSERT_GT(ground.x1 - ground.x0, 30);
+
+    const Picture high = Render(0, 1, "textures_high");
+    Ogre::TexturePtr texture = GroundTexture();
+    ASSERT_TRUE(texture) << "the ground has no texture";
+    EXPECT_EQ(texture->getName(), "gravel.png");
+    EXPECT_EQ(texture->getWidth(), 512u);
+
+    const Picture low = Render(0, 0, "textures_low");
+    texture = GroundTexture();
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->getWidth(), 128u);
+
+    const double highDetail = Detail(high, ground);
+    const double lowDetail = Detail(low, ground);
+    EXPECT_GT(lowDetail, 2.0) << "a flat ground at low quality";
+    EXPECT_GT(highDetail, 2.0 * lowDetail) << "high " << highDetail << ", low " << lowDetail;
+
+    Render(0, 1, "textures_high_again");
+    texture = GroundTexture();
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->getWidth(), 512u);
+}
+
+
+// A player who saved shadows off and turns them on in the options: the
+// models already loaded cast their shadows too.
+class VenueStartedWithoutShadows : public VenueSettingsOnWindow {
+protected:
+    static void SetUpTestSuite() { StartWith(0); }
+};
+
+TEST_F(VenueStartedWithoutShadows, ShadowsTurnedOnFallBesideEveryBallAndThePlayer) {
+    const Picture off = Render(0, 1, "started_off");
+    ExpectShadowsBesideEveryPiece(off, Render(1, 1, "started_off_turned_on"));
+}
