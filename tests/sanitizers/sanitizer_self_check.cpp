@@ -14,11 +14,17 @@ extern "C" {
 #include <dlfcn.h>
 #include <expat.h>
 #include <luabind/luabind.hpp>
+#include <unistd.h>
 
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -132,6 +138,73 @@ int ArrayFreedByDelete() {
     return 0;
 }
 
+// A thread's dynamic TLS block (malloc'd by glibc on the first use) that
+// starts 16 bytes into a page: clang 14's runtime takes the two words before
+// it, ASan's own chunk header, for the header an old glibc put there, and
+// records them as the block's range; the leak check at exit scanned that range
+// and died ("Tracer caught signal 11"). Where the block lands is chance (the
+// run's allocations before it): here each try is a thread of its own that
+// steps through its malloc(24) chunks until the next one starts 16 bytes into
+// a page and lets glibc take that one. The thread that placed it stays alive
+// for the exit's leak check, and what only its block holds must count as held.
+const int kTlsTries = 8, kTlsSteps = 2048;
+void *volatile gStepped[kTlsTries][kTlsSteps];
+
+struct TlsPlacement {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int tries = 0;
+    bool placed = false;
+};
+
+void PlaceTlsBlock(void **(*slots)(), TlsPlacement *placement, int attempt) {
+    void *volatile *steps = gStepped[attempt];
+    int n = 0;
+    uintptr_t last = reinterpret_cast<uintptr_t>(steps[n++] = std::malloc(24));
+    intptr_t stride = 0;
+    while (n < kTlsSteps && !(stride && (last + stride) % 4096 == 16)) {
+        const uintptr_t next = reinterpret_cast<uintptr_t>(steps[n++] = std::malloc(24));
+        stride = intptr_t(next - last);
+        last = next;
+    }
+    void **block = slots();   // nothing else allocates in between
+    const bool placed = reinterpret_cast<uintptr_t>(block) % 4096 == 16;
+    if (placed)
+        block[0] = new int[4];
+    {
+        std::lock_guard<std::mutex> lock(placement->mutex);
+        ++placement->tries;
+        placement->placed = placement->placed || placed;
+        placement->changed.notify_all();
+    }
+    while (placed)
+        pause();
+}
+
+int DynamicTlsAtPageOffset16() {
+    void *module = dlopen(DYNAMIC_TLS_MODULE, RTLD_NOW);
+    if (!module)
+        return 8;
+    auto slots = reinterpret_cast<void **(*)()>(dlsym(module, "DynamicTlsSlots"));
+    if (!slots)
+        return 8;
+    static TlsPlacement placement;   // the parked thread outlives this call
+    for (int attempt = 0; attempt < kTlsTries; ++attempt) {
+        std::thread thread(PlaceTlsBlock, slots, &placement, attempt);
+        std::unique_lock<std::mutex> lock(placement.mutex);
+        placement.changed.wait(lock, [&] { return placement.tries > attempt; });
+        if (placement.placed) {
+            thread.detach();
+            std::printf("dynamic TLS block placed 16 bytes into a page on try %d\n", attempt + 1);
+            std::fflush(stdout);   // before a leak check that may die
+            return 0;
+        }
+        lock.unlock();
+        thread.join();
+    }
+    return 9;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -150,6 +223,8 @@ int main(int argc, char **argv) {
         return RunLua(true);
     if (which == "mismatch-unit" || which == "mismatch-display")
         return ArrayFreedByDelete();
+    if (which == "dynamic-tls")
+        return DynamicTlsAtPageOffset16();
     std::fprintf(stderr, "unknown case '%s'\n", which.c_str());
     return 1;
 }
