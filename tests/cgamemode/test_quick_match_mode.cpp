@@ -135,6 +135,26 @@ protected:
         }
     }
 
+    // Team 8 against 9, the human on the first side, the match reset for its
+    // first throw.
+    struct HumanMatch {
+        std::unique_ptr<CQuickMatchGameMode> mode;
+        CHUDMatch* panel = nullptr;
+        LaunchSet* launch = nullptr;
+        CPlayer* thrower = nullptr;   // the human side's first player
+    };
+    static void StartHumanMatch(HumanMatch& match) {
+        DescribeMatch(8, 9, 0);
+        match.mode = std::make_unique<CQuickMatchGameMode>(7);
+        match.mode->Init();
+        match.mode->ResetMatch(true);
+        match.panel = match.mode->GetThrowPanel();
+        ASSERT_NE(match.panel, nullptr);
+        match.launch = match.mode->GetGameMaster()->GetLaunchSet();
+        ASSERT_NE(match.launch, nullptr);
+        match.thrower = match.mode->GetMatchState()->mTeamA->mPlayers.at(0);
+    }
+
     // Past the debounce window that opens when the mode is made.
     static void LetDebounceExpire() { PlatSleep(PressDebounce::kWindowMs + 20); }
 
@@ -410,14 +430,11 @@ TEST_F(QuickMatchModeTest, QuittingFromThePauseMenuForfeitsToTheComputer) {
 }
 
 TEST_F(QuickMatchModeTest, TheThrowKeyCountsOnlyWithAnAngleChosenAndIsReleasedOnlyForThePowerGauge) {
-    DescribeMatch(8, 9, 0);
-    CQuickMatchGameMode mode(7);
-    mode.Init();
-    mode.ResetMatch(true);
-    CHUDMatch* panel = mode.GetThrowPanel();
-    ASSERT_NE(panel, nullptr);
-    LaunchSet* launch = mode.GetGameMaster()->GetLaunchSet();
-    ASSERT_NE(launch, nullptr);
+    HumanMatch match;
+    ASSERT_NO_FATAL_FAILURE(StartHumanMatch(match));
+    CQuickMatchGameMode& mode = *match.mode;
+    CHUDMatch* panel = match.panel;
+    LaunchSet* launch = match.launch;
     struct Case {
         int angle;
         bool release;   // the frame in which the button goes up, else down
@@ -452,14 +469,11 @@ TEST_F(QuickMatchModeTest, TheThrowKeyCountsOnlyWithAnAngleChosenAndIsReleasedOn
 // gauge that starts over by itself (a release too soon, a hold past the top)
 // hands them back, so an angle chosen then is taken, and says why.
 TEST_F(QuickMatchModeTest, APowerGaugeThatStartsOverFreesTheOptionsAgain) {
-    DescribeMatch(8, 9, 0);
-    CQuickMatchGameMode mode(7);
-    mode.Init();
-    mode.ResetMatch(true);
-    CHUDMatch* panel = mode.GetThrowPanel();
-    ASSERT_NE(panel, nullptr);
-    LaunchSet* launch = mode.GetGameMaster()->GetLaunchSet();
-    ASSERT_NE(launch, nullptr);
+    HumanMatch match;
+    ASSERT_NO_FATAL_FAILURE(StartHumanMatch(match));
+    CQuickMatchGameMode& mode = *match.mode;
+    CHUDMatch* panel = match.panel;
+    LaunchSet* launch = match.launch;
     const LaunchSet::RestartCause causes[] = {LaunchSet::RESTART_TOO_SOON, LaunchSet::RESTART_PAST_TOP};
     for (LaunchSet::RestartCause cause : causes) {
         mFake->SetMouseButton(0, false);
@@ -489,15 +503,12 @@ TEST_F(QuickMatchModeTest, APowerGaugeThatStartsOverFreesTheOptionsAgain) {
 // starts over, no fatigue charged, and the panel says why; neither the
 // release nor the press counts for the throw. Still held, the gauge goes on.
 TEST_F(QuickMatchModeTest, AHoldTheKeyLetGoUnderThePauseStartsOverWithoutAPenalty) {
-    DescribeMatch(8, 9, 0);
-    CQuickMatchGameMode mode(7);
-    mode.Init();
-    mode.ResetMatch(true);
-    CHUDMatch* panel = mode.GetThrowPanel();
-    ASSERT_NE(panel, nullptr);
-    LaunchSet* launch = mode.GetGameMaster()->GetLaunchSet();
-    ASSERT_NE(launch, nullptr);
-    CPlayer* thrower = mode.GetMatchState()->mTeamA->mPlayers.at(0);
+    HumanMatch match;
+    ASSERT_NO_FATAL_FAILURE(StartHumanMatch(match));
+    CQuickMatchGameMode& mode = *match.mode;
+    CHUDMatch* panel = match.panel;
+    LaunchSet* launch = match.launch;
+    CPlayer* thrower = match.thrower;
     struct Case {
         const char* what;
         std::vector<bool> underPause;   // the key, frame by frame, while paused
@@ -547,15 +558,12 @@ TEST_F(QuickMatchModeTest, AHoldTheKeyLetGoUnderThePauseStartsOverWithoutAPenalt
 // restart, no fatigue. A press begun off the button still starts nothing,
 // and the computer's own gauge takes no release of the player's.
 TEST_F(QuickMatchModeTest, AHoldLetGoOffTheStartButtonEndsThePowerGaugeAsOnIt) {
-    DescribeMatch(8, 9, 0);
-    CQuickMatchGameMode mode(7);
-    mode.Init();
-    mode.ResetMatch(true);
-    CHUDMatch* panel = mode.GetThrowPanel();
-    ASSERT_NE(panel, nullptr);
-    LaunchSet* launch = mode.GetGameMaster()->GetLaunchSet();
-    ASSERT_NE(launch, nullptr);
-    CPlayer* thrower = mode.GetMatchState()->mTeamA->mPlayers.at(0);
+    HumanMatch match;
+    ASSERT_NO_FATAL_FAILURE(StartHumanMatch(match));
+    CQuickMatchGameMode& mode = *match.mode;
+    CHUDMatch* panel = match.panel;
+    LaunchSet* launch = match.launch;
+    CPlayer* thrower = match.thrower;
     ASSERT_NE(launch->mAimGuide, nullptr);
     // A 12 m gauge climbed in 2 s, from 1 m on, for a 45 degree throw.
     CAimGuide& guide = *launch->mAimGuide;

@@ -64,6 +64,14 @@ int LongestTargetFailureRun(const std::vector<std::string>& lines) {
 unsigned short FreeLanPort() { return testports::ReservePortPair(); }
 
 // The toss result waits for the human's answer; any button it shows will do.
+bool StartAtDemoMenu(GameRun& game, unsigned seed) {
+    const int kDemoMenu = 7;
+    game.Seed(seed);
+    game.FixedStepMs(40);
+    game.Toss(0);
+    return game.Start() && game.WaitFor("^mode " + std::to_string(kDemoMenu) + "$", 120);
+}
+
 bool WaitHumanTurn(GameRun& game, int seconds) {
     for (int waited = 0; waited < seconds; waited += 2) {
         if (game.Saw("^turn 0 human$"))

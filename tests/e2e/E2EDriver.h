@@ -174,6 +174,10 @@ int LongestTargetFailureRun(const std::vector<std::string>& lines);
 // 0 when none was found.
 unsigned short FreeLanPort();
 
+// Starts the game seeded `seed` at 40 ms a frame, the toss drawn for the
+// human side, and waits for the demo menu; false when it does not come.
+bool StartAtDemoMenu(GameRun& game, unsigned seed);
+
 // Waits until the human side has the turn ("turn 0 human"), answering the
 // toss's buttons on the way; false when the game ended or the time ran out.
 bool WaitHumanTurn(GameRun& game, int seconds);

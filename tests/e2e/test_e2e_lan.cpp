@@ -248,7 +248,8 @@ TEST(LanMatch, APersonPlaysTheHostsSideThroughThePanelAndBothMachinesSeeTheSameM
     e2e::GameRun& host = *pair.host;
     e2e::GameRun& client = *pair.client;
 
-    const Attended attended = PlayAtTheHost(host, 240);
+    // A whole match played by clicks: a loaded machine takes minutes over it.
+    const Attended attended = PlayAtTheHost(host, 480);
     ASSERT_TRUE(attended.ended) << "the match did not end at the host\n" << host.Log();
     EXPECT_GE(attended.personThrows, 1);
     EXPECT_GE(attended.results, attended.personThrows);

@@ -174,6 +174,24 @@ void Prepare(e2e::GameRun& game, unsigned short port, const std::string& name, u
     game.Env("TAVIRELO_TEST_LAN_COMPUTER", "1");
 }
 
+// Host and client, each recorded and `step` ms a frame, meet in the lobby and
+// start a singles match.
+void StartSingles(e2e::GameRun& host, e2e::GameRun& client, unsigned step, fs::path& hostWave,
+                  fs::path& clientWave) {
+    const unsigned short port = e2e::FreeLanPort();
+    ASSERT_NE(port, 0);
+    Prepare(host, port, "Lanterne", step);
+    Prepare(client, port, "Falaise", step);
+    hostWave = RecordTo(host);
+    clientWave = RecordTo(client);
+    std::string failure;
+    ASSERT_TRUE(e2e::MeetInLobby(host, client, &failure)) << failure;
+    ASSERT_TRUE(e2e::ChooseSinglesInLobby(host, client, &failure)) << failure;
+    ASSERT_TRUE(host.Click("BtnStart"));
+    ASSERT_TRUE(host.Reaches("^mode 0$", 120)) << host.Log();
+    ASSERT_TRUE(client.Reaches("^mode 0$", 120)) << client.Log();
+}
+
 // The thrower's and the other machine's view of each throw.
 struct Pair {
     const Throw* thrower;
@@ -295,18 +313,9 @@ Heard Compare(const std::vector<Throw>& atHost, const std::vector<Throw>& atClie
 }
 
 TEST(LanSound, EveryBallThrowLandsWithASoundOnBothMachines) {
-    const unsigned short port = e2e::FreeLanPort();
-    ASSERT_NE(port, 0);
     e2e::GameRun host("lan_sound_host"), client("lan_sound_client");
-    Prepare(host, port, "Lanterne", 100);
-    Prepare(client, port, "Falaise", 100);
-    const fs::path hostWave = RecordTo(host), clientWave = RecordTo(client);
-    std::string failure;
-    ASSERT_TRUE(e2e::MeetInLobby(host, client, &failure)) << failure;
-    ASSERT_TRUE(e2e::ChooseSinglesInLobby(host, client, &failure)) << failure;
-    ASSERT_TRUE(host.Click("BtnStart"));
-    ASSERT_TRUE(host.Reaches("^mode 0$", 120)) << host.Log();
-    ASSERT_TRUE(client.Reaches("^mode 0$", 120)) << client.Log();
+    fs::path hostWave, clientWave;
+    ASSERT_NO_FATAL_FAILURE(StartSingles(host, client, 100, hostWave, clientWave));
     // The first mene, heard whole on both machines, to the next mene's start.
     ASSERT_TRUE(host.WaitFor("^mene ", 400)) << host.Log();
     ASSERT_TRUE(client.WaitFor("^mene ", 120)) << client.Log();
@@ -355,18 +364,9 @@ TEST(LanSound, EveryBallThrowLandsWithASoundOnBothMachines) {
 // The match runs until a throw has knocked a ball and both machines have
 // gone on to the next throw.
 TEST(LanSound, APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine) {
-    const unsigned short port = e2e::FreeLanPort();
-    ASSERT_NE(port, 0);
     e2e::GameRun host("lan_pace_host"), client("lan_pace_client");
-    Prepare(host, port, "Lanterne", 33);
-    Prepare(client, port, "Falaise", 33);
-    const fs::path hostWave = RecordTo(host), clientWave = RecordTo(client);
-    std::string failure;
-    ASSERT_TRUE(e2e::MeetInLobby(host, client, &failure)) << failure;
-    ASSERT_TRUE(e2e::ChooseSinglesInLobby(host, client, &failure)) << failure;
-    ASSERT_TRUE(host.Click("BtnStart"));
-    ASSERT_TRUE(host.Reaches("^mode 0$", 120)) << host.Log();
-    ASSERT_TRUE(client.Reaches("^mode 0$", 120)) << client.Log();
+    fs::path hostWave, clientWave;
+    ASSERT_NO_FATAL_FAILURE(StartSingles(host, client, 33, hostWave, clientWave));
     std::string line;
     ASSERT_TRUE(host.WaitFor("^(impact ball .*|mene .*)$", 400, &line)) << host.Log();
     // The host goes on to the next throw (or mene, when it heard no knock),

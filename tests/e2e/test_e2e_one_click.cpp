@@ -18,7 +18,7 @@
 
 namespace {
 
-const int kMainMenu = 2, kMatch = 0, kCupMenus = 5, kDemoMenu = 7;
+const int kMainMenu = 2, kMatch = 0, kCupMenus = 5;
 
 size_t Count(const e2e::GameRun& game, const std::string& prefix) {
     size_t n = 0;
@@ -98,11 +98,7 @@ std::vector<std::string> ChosenAngles(const std::filesystem::path& shot) {
 TEST(OneClick, ADoubleClickOnContinueChoosesNothingForTheNextPlayer) {
     const int kDoubleClicks = 5;
     e2e::GameRun game("one_click_continue");
-    game.Seed(20261213);
-    game.FixedStepMs(40);
-    game.Toss(0);
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.WaitFor("^mode " + std::to_string(kDemoMenu) + "$", 120)) << game.Log();
+    ASSERT_TRUE(e2e::StartAtDemoMenu(game, 20261213)) << game.Log();
     ASSERT_TRUE(game.Tap("btn_quickMatch")) << game.Log();   // "2 joueurs"
     ASSERT_TRUE(e2e::WaitHumanTurn(game, 180)) << game.Log();
 
@@ -169,11 +165,7 @@ TEST(OneClick, ADoubleClickOnContinueChoosesNothingForTheNextPlayer) {
 
 TEST(OneClick, AHoldLetGoUnderThePauseStartsTheThrowOverWithoutAPenalty) {
     e2e::GameRun game("one_click_pause_hold");
-    game.Seed(20261210);
-    game.FixedStepMs(40);
-    game.Toss(0);
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.WaitFor("^mode " + std::to_string(kDemoMenu) + "$", 120)) << game.Log();
+    ASSERT_TRUE(e2e::StartAtDemoMenu(game, 20261210)) << game.Log();
     ASSERT_TRUE(game.Tap("btn_competition")) << game.Log();
     ASSERT_TRUE(e2e::WaitHumanTurn(game, 180)) << game.Log();
     // The gauge climbs 360 ms, the pause opens over it (Escape), the button
@@ -205,11 +197,7 @@ TEST(OneClick, AHoldLetGoUnderThePauseStartsTheThrowOverWithoutAPenalty) {
 // never read and the gauge ran to the top, tiring the thrower.
 TEST(OneClick, AHoldLetGoOffTheStartButtonEndsThePowerGaugeAsOnIt) {
     e2e::GameRun game("one_click_off_button");
-    game.Seed(20261210);
-    game.FixedStepMs(40);
-    game.Toss(0);
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.WaitFor("^mode " + std::to_string(kDemoMenu) + "$", 120)) << game.Log();
+    ASSERT_TRUE(e2e::StartAtDemoMenu(game, 20261210)) << game.Log();
     ASSERT_TRUE(game.Tap("btn_competition")) << game.Log();
     ASSERT_TRUE(e2e::WaitHumanTurn(game, 180)) << game.Log();
     ASSERT_TRUE(game.Queue({"tap BtnShooter", "tap BtnAngle2", "press BtnStart", "wait 400", "move BtnAngle3",

@@ -160,31 +160,6 @@ bool ReadWave(const fs::path& file, Recording& out, std::string& why) {
     return false;
 }
 
-// The best normalised correlation of `sound` with the recording for a start
-// in [from, to] seconds: near 1 where the recording holds that sound at any
-// gain, near 0 where it holds silence or something else.
-double BestMatch(const Recording& recording, const Recording& sound, double from, double to) {
-    const std::vector<float>& r = recording.samples;
-    const std::vector<float>& s = sound.samples;
-    if (s.empty() || recording.rate != sound.rate)
-        return 0.0;
-    double soundEnergy = 0.0;
-    for (float v : s)
-        soundEnergy += double(v) * v;
-    double best = 0.0;
-    const size_t last = std::min(recording.At(to), r.size() >= s.size() ? r.size() - s.size() : 0);
-    for (size_t start = recording.At(from); start < last; ++start) {
-        double dot = 0.0, energy = 0.0;
-        for (size_t i = 0; i < s.size(); ++i) {
-            dot += double(r[start + i]) * s[i];
-            energy += double(r[start + i]) * r[start + i];
-        }
-        if (energy > 0.0)
-            best = std::max(best, dot / std::sqrt(energy * soundEnergy));
-    }
-    return best;
-}
-
 // Where in [from, to] seconds `sound` starts in the recording (its best
 // normalised correlation, written to `match`); -1 when nowhere.
 double FindSound(const Recording& recording, const Recording& sound, double from, double to, double& match) {
@@ -210,6 +185,15 @@ double FindSound(const Recording& recording, const Recording& sound, double from
         }
     }
     return at;
+}
+
+// The best normalised correlation of `sound` with the recording for a start
+// in [from, to] seconds: near 1 where the recording holds that sound at any
+// gain, near 0 where it holds silence or something else.
+double BestMatch(const Recording& recording, const Recording& sound, double from, double to) {
+    double match = 0.0;
+    FindSound(recording, sound, from, to, match);
+    return match;
 }
 
 // The report's lines with their place in the recording, which begins when

@@ -592,8 +592,9 @@ protected:
                     lastGain = source->GetGain();
                 }
             }
-            if (row.heard == ENDS)
+            if (row.heard == ENDS) {
                 EXPECT_EQ(roll->GetSource(), nullptr) << "still heard at the end";
+            }
         }
     }
 };

@@ -242,7 +242,7 @@ TEST(ReplayedContactsDerive, StillBallsAndBallsPassingApartMakeNoContact)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<ReplayedContacts::Event> last(c.tracks.size(), {0, ReplayedContacts::LEAVE, -1, -1, {}, {}});
+        std::vector<ReplayedContacts::Event> last(c.tracks.size(), {0, ReplayedContacts::LEAVE, -1, {}});
         for (const ReplayedContacts::Event& e : ReplayedContacts::Derive(c.tracks, 0.016f, 9.81f)) {
             EXPECT_EQ(e.kind, ReplayedContacts::ROLL) << "frame " << e.frame << " ball " << e.ball;
             EXPECT_NE(c.tracks[size_t(e.ball)].front(), still.front()) << "a ball at rest rolls";

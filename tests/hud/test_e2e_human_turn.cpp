@@ -317,11 +317,7 @@ void ExpectPanelLabelled(const e2e::FrameLayout& layout)
 TEST(HumanTurn, APersonPlaysTwoMenesThroughThePanelAgainstTheComputer)
 {
     e2e::GameRun game("human_turn");
-    game.Seed(20261210);
-    game.FixedStepMs(40);
-    game.Toss(0);
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.WaitFor("^mode " + std::to_string(kDemoMenu) + "$", 120)) << game.Log();
+    ASSERT_TRUE(e2e::StartAtDemoMenu(game, 20261210)) << game.Log();
     ASSERT_TRUE(game.Tap("btn_competition")) << game.Log();
     // The mode may start before the click is answered.
     ASSERT_TRUE(game.Saw("^mode " + std::to_string(kMatchMode) + "$") ||

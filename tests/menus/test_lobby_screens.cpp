@@ -378,8 +378,9 @@ TEST_F(LobbyScreens, AChatLineSentWithAQuickEnterTapGoesOnceWithItsLastLetter) {
         HalPumpMessages();
         gInputMgr.Update();
         mode->Update();
-        if (frame == 0)
+        if (frame == 0) {
             EXPECT_EQ(GuiWindowText(entry), "") << "sent in the frame of the tap";
+        }
     }
     ASSERT_TRUE(Pump([] { return Count("ChatList") >= 1; }));
     Settle();

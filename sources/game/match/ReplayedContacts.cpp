@@ -22,17 +22,6 @@ const float kDropSpeed = 1.0f;      // falling off the ground (off an edge)
 const int kFlatFramesOnGround = 3;
 // A place that moves less than this between frames stands still.
 const float kStillStep = 1e-4f;
-// Two balls met when both changed their course by at least this, in opposite
-// ways (the push each gives the other), within reach of each other.
-const float kHitKick = 0.25f;      // m/s
-const float kBallsTouch = 0.075f;  // m between the centres of two boules in contact
-const float kHitReach = 0.05f;     // m of slack on top of the frames' steps
-// Frames after a meeting in which the same two balls do not meet again: the
-// push of one contact shows over two or three frames.
-const uint32_t kHitFrames = 3;
-
-Ogre::Vector3 Flat(const Ogre::Vector3& v) { return Ogre::Vector3(v.x, 0.0f, v.z); }
-
 struct Motion {
     std::vector<Ogre::Vector3> in, out;   // velocity into and out of each frame
 };
@@ -84,7 +73,7 @@ void GroundContacts(int ball, const ReplayedContacts::Track& t, const Motion& m,
                     impact = (t[k - 1] - t[from]) / (frames * dt);
                     impact.y -= gravity * dt * (frames / 2.0f + 0.5f);
                 }
-                events.push_back({uint32_t(k), E::LAND, ball, -1, impact, Ogre::Vector3::ZERO});
+                events.push_back({uint32_t(k), E::LAND, ball, impact});
                 air = false;
                 landed = true;
                 flat = 0;
@@ -100,7 +89,7 @@ void GroundContacts(int ball, const ReplayedContacts::Track& t, const Motion& m,
         }
         // The frame of a landing may still hold the end of the fall.
         if (out.y > kLiftSpeed || (out.y < -kDropSpeed && !landed)) {
-            events.push_back({uint32_t(k), E::LEAVE, ball, -1, Ogre::Vector3::ZERO, Ogre::Vector3::ZERO});
+            events.push_back({uint32_t(k), E::LEAVE, ball, Ogre::Vector3::ZERO});
             air = true;
             flying = k;
             rolling = false;
@@ -112,45 +101,8 @@ void GroundContacts(int ball, const ReplayedContacts::Track& t, const Motion& m,
         if (landed)
             roll.y = std::max(roll.y, 0.0f);
         if (moving || rolling)
-            events.push_back({uint32_t(k), E::ROLL, ball, -1, roll, Ogre::Vector3::ZERO});
+            events.push_back({uint32_t(k), E::ROLL, ball, roll});
         rolling = moving;
-    }
-}
-
-// Balls that met: each pushed the other, so both changed course at once, in
-// opposite ways, while near each other.
-void BallContacts(const std::vector<ReplayedContacts::Track>& tracks, const std::vector<Motion>& motion,
-                  std::vector<ReplayedContacts::Event>& events)
-{
-    const size_t balls = tracks.size();
-    for (size_t a = 0; a < balls; ++a) {
-        for (size_t b = a + 1; b < balls; ++b) {
-            const size_t n = std::min(tracks[a].size(), tracks[b].size());
-            uint32_t quietUntil = 0;
-            for (size_t k = 1; k + 1 < n; ++k) {
-                if (k < quietUntil)
-                    continue;
-                // From before frame k to after frame k + 1: a contact between
-                // two frames shows whole in it.
-                const Ogre::Vector3 ka = Flat(motion[a].out[k + 1] - motion[a].in[k]);
-                const Ogre::Vector3 kb = Flat(motion[b].out[k + 1] - motion[b].in[k]);
-                if (ka.length() < kHitKick || kb.length() < kHitKick || ka.dotProduct(kb) >= 0.0f)
-                    continue;
-                float nearest = tracks[a][k].distance(tracks[b][k]);
-                float step = 0.0f;
-                for (size_t j = k - 1; j <= k + 2 && j < n; ++j) {
-                    nearest = std::min(nearest, tracks[a][j].distance(tracks[b][j]));
-                    if (j + 1 < n)
-                        step = std::max({step, tracks[a][j + 1].distance(tracks[a][j]),
-                                         tracks[b][j + 1].distance(tracks[b][j])});
-                }
-                if (nearest > kBallsTouch + kHitReach + step)
-                    continue;
-                events.push_back({uint32_t(k), ReplayedContacts::HIT, int(a), int(b), motion[a].in[k],
-                                  motion[b].in[k]});
-                quietUntil = uint32_t(k) + kHitFrames;
-            }
-        }
     }
 }
 
@@ -205,12 +157,8 @@ std::vector<ReplayedContacts::Event> ReplayedContacts::Derive(const std::vector<
     if (!(spacing > 0.0f))
         return events;
     const float dt = RealSpacing(tracks, spacing, gravity);
-    std::vector<Motion> motion;
-    for (size_t i = 0; i < tracks.size(); ++i) {
-        motion.push_back(Velocities(tracks[i], dt));
-        GroundContacts(int(i), tracks[i], motion.back(), dt, gravity, events);
-    }
-    BallContacts(tracks, motion, events);
+    for (size_t i = 0; i < tracks.size(); ++i)
+        GroundContacts(int(i), tracks[i], Velocities(tracks[i], dt), dt, gravity, events);
     std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return x.frame < y.frame; });
     return events;
 }
@@ -232,8 +180,8 @@ void ReplayedContacts::Start(const std::vector<CKEMSceneNode*>& nodes, const std
     if (frameTimes.size() < 2 || nodes.size() != tracks.size())
         return;
     const float spacing = float(frameTimes[1] - frameTimes[0]) / 1000.0f;
-    // Places tell a landing from a ball stopped in the air, or a knock from
-    // two balls passing close, only so far: the impacts are the thrower's.
+    // Places tell a landing from a ball stopped in the air only so far: the
+    // impacts are the thrower's.
     for (const Event& event : Derive(tracks, spacing, gravity))
         if (event.kind == ROLL || event.kind == LEAVE)
             mEvents.push_back(event);
@@ -287,60 +235,29 @@ void ReplayedContacts::Sound(const ReplaySound& sound)
 
 void ReplayedContacts::Dispatch(const Event& event)
 {
-    if (event.ball < 0 || size_t(event.ball) >= mNodes.size())
+    if (event.ball < 0 || size_t(event.ball) >= mNodes.size() || event.kind == LAND)
         return;
     CKEMSceneNode* node = mNodes[size_t(event.ball)];
-    CKEMSceneNode* other = event.kind == HIT && event.other >= 0 && size_t(event.other) < mNodes.size()
-                               ? mNodes[size_t(event.other)]
-                               : mGround;
-    if (!node || !other)
+    if (!node || !mGround)
         return;
     CPhysicObject* body = node->getPhysicObject();
-    CPhysicObject* otherBody = event.kind == HIT ? other->getPhysicObject() : nullptr;
     // A ball the physics moves has its own contacts; the listeners read the
-    // speeds off the bodies, which the replay leaves as they were.
-    if (!body || body->IsActive() || (otherBody && otherBody->IsActive()))
+    // speed off the body, which the replay leaves as it was.
+    if (!body || body->IsActive())
         return;
     const Ogre::Vector3 kept = body->getLinearVelocity();
-    const Ogre::Vector3 otherKept = otherBody ? otherBody->getLinearVelocity() : Ogre::Vector3::ZERO;
     body->setLinearVelocity(event.velocity);
-    if (otherBody)
-        otherBody->setLinearVelocity(event.otherVelocity);
-
     ContactInfo info;
     node->GetPosition(info.position, 2);
     CKEMSceneNodeInterface* listener = node->GetContactListener();
-    switch (event.kind) {
-    case LAND:
+    if (event.kind == ROLL) {
         if (listener)
-            listener->OnContact(node, other, info);
-        break;
-    case ROLL:
-        if (listener)
-            listener->OnContactContinue(node, other, info);
+            listener->OnContactContinue(node, mGround, info);
         mRolling[size_t(event.ball)] = event.velocity != Ogre::Vector3::ZERO;
-        break;
-    case LEAVE:
+    } else {
         if (listener)
-            listener->OnContactEnd(node, other);
+            listener->OnContactEnd(node, mGround);
         mRolling[size_t(event.ball)] = false;
-        break;
-    case HIT: {
-        // Both listeners hear the contact, the one whose report comes first
-        // plays it. On the thrower's machine that is the striker's: the
-        // physics meets the ball thrown last before the others.
-        const bool striker = event.velocity.squaredLength() >= event.otherVelocity.squaredLength();
-        CKEMSceneNode* first = striker ? node : other;
-        CKEMSceneNode* second = striker ? other : node;
-        for (CKEMSceneNode* n : {first, second}) {
-            CKEMSceneNodeInterface* l = n->GetContactListener();
-            if (l && !info.handled)
-                l->OnContact(n, n == first ? second : first, info);
-        }
-        break;
-    }
     }
     body->setLinearVelocity(kept);
-    if (otherBody)
-        otherBody->setLinearVelocity(otherKept);
 }

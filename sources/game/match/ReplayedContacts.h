@@ -19,18 +19,18 @@ class CKEMSceneNode;
 
 class ReplayedContacts {
 public:
-    enum Kind { LAND, ROLL, LEAVE, HIT };
+    // LAND ends a flight (the thrower's own landing is what is heard); ROLL
+    // and LEAVE are handed to the listeners.
+    enum Kind { LAND, ROLL, LEAVE };
     struct Event {
         uint32_t frame;
         Kind kind;
         int ball;
-        int other;                    // HIT: the ball met
-        Ogre::Vector3 velocity;       // m/s; LAND: at the impact, HIT: before it
-        Ogre::Vector3 otherVelocity;  // HIT: the other ball's before it
+        Ogre::Vector3 velocity;   // m/s; LAND: at the impact
     };
     using Track = std::vector<Ogre::Vector3>;   // one ball's centre, frame by frame
 
-    // The contacts of tracks whose frames are `spacing` seconds apart as the
+    // The ground contacts of tracks whose frames are `spacing` seconds apart as the
     // replay plays them. The sender's frames may have been taken further
     // apart (a slow machine, thinned frames): the real spacing is read off a
     // flight's fall under `gravity` (m/s²) so that the speeds are the throw's.

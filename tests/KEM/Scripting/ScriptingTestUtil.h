@@ -11,6 +11,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,30 @@ inline std::string LogText()
         all += line + "\n";
     return all;
 }
+
+// The teardown tests' tree, root made the scene root:
+// root -> {keep -> kept, top -> {middle -> leaf, side}}. Each Node is made
+// as Node(name, parent).
+template <class Node>
+std::map<std::string, Node*> TeardownTree()
+{
+    std::map<std::string, Node*> nodes;
+    auto make = [&](const char* name, const char* parent) {
+        nodes[name] = new Node(name, parent ? nodes.at(parent) : nullptr);
+    };
+    make("root", nullptr);
+    CKEMSceneNode::SetSceneRoot(nodes["root"]);
+    make("keep", "root");
+    make("kept", "keep");
+    make("top", "root");
+    make("middle", "top");
+    make("leaf", "middle");
+    make("side", "top");
+    return nodes;
+}
+
+// Its names, as the teardown script's Plan reads them.
+inline const char* const kTeardownNames = "root keep kept top middle leaf side";
 
 // While alive: a scratch tree whose <root>/game/bin is the working directory
 // and whose <root>/mediaDemo/LUA holds the test scripts and the game's own,

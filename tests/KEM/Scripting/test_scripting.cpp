@@ -398,20 +398,9 @@ TEST_F(ScriptingTest, ATermCannotSteerTheTeardownOfTheSubtreeItIsIn)
     for (const auto& c : cases) {
         const std::string what = std::string(c.node) + ": " + (c.code ? c.code : std::string("delete ") + c.deletes);
         SCOPED_TRACE(what);
-        std::map<std::string, TeardownNode*> nodes;
-        auto make = [&](const char* name, const char* parent) {
-            nodes[name] = new TeardownNode(name, parent ? nodes.at(parent) : nullptr);
-        };
-        make("root", nullptr);
-        CKEMSceneNode::SetSceneRoot(nodes["root"]);
-        make("keep", "root");
-        make("kept", "keep");
-        make("top", "root");
-        make("middle", "top");
-        make("leaf", "middle");
-        make("side", "top");
+        std::map<std::string, TeardownNode*> nodes = TeardownTree<TeardownNode>();
         if (c.code)
-            nodes[c.node]->VMCall("Plan", KEMVM_STRING, c.code, KEMVM_STRING, "root keep kept top middle leaf side",
+            nodes[c.node]->VMCall("Plan", KEMVM_STRING, c.code, KEMVM_STRING, kTeardownNames,
                                   KEMVM_END);
         if (c.deletes)
             nodes[c.node]->deletes = nodes[c.deletes];

@@ -280,23 +280,12 @@ TEST_F(ScriptedObjectTest, AnyTermInATeardownLeavesEachNodeAndGraphicsNodeToItsO
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("delete ") + c.deleted + ", " + c.node + "'s Term: " + (c.code ? c.code : "native"));
-        Nodes nodes;
-        auto make = [&](const char* name, const char* parent) {
-            nodes[name] = new TeardownObject(name, parent ? nodes.at(parent) : nullptr);
-        };
-        make("root", nullptr);
-        CKEMSceneNode::SetSceneRoot(nodes["root"]);
-        make("keep", "root");
-        make("kept", "keep");
-        make("top", "root");
-        make("middle", "top");
-        make("leaf", "middle");
-        make("side", "top");
+        Nodes nodes = TeardownTree<TeardownObject>();
         std::map<std::string, std::string> ogreNames;
         for (const auto& named : nodes)
             ogreNames[named.first] = named.second->GetGraphicNode()->getNode()->getOgreNode()->getName();
         if (c.code)
-            nodes[c.node]->VMCall("Plan", KEMVM_STRING, c.code, KEMVM_STRING, "root keep kept top middle leaf side",
+            nodes[c.node]->VMCall("Plan", KEMVM_STRING, c.code, KEMVM_STRING, kTeardownNames,
                                   KEMVM_END);
         if (c.native)
             nodes[c.node]->act = [&nodes, &c] { c.native(nodes); };
