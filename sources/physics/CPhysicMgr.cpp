@@ -36,10 +36,11 @@ const float kDefaultBounceVel = 10.0f;
 const float kDefaultSoftCfm = 0.001f;
 const float kDefaultSoftErp = 0.5f;
 
-// A markup positioned inside the document's ROOT element; false without one.
-bool EnterRoot(CMarkup& markup, const char* text)
+// The scene's markup positioned inside its ROOT element, whatever an earlier
+// reader left it on; false without one.
+bool EnterRoot(CMarkup& markup)
 {
-    markup.SetDoc(text);
+    markup.ResetPos();
     if (!markup.FindElem("ROOT"))
         return false;
     markup.IntoElem();
@@ -83,8 +84,8 @@ void ShowDebugHook(CPhysicObject* object, bool show)
 void ClearHook() { gPhysicMgr.Clear(); }
 void SetDebugHook(bool debug) { gPhysicMgr.SetJointDebugFlag(debug); }
 void CreateWorldHook() { gPhysicMgr.CreateWorld(); }
-bool LoadSettingsAndMaterialsHook(const char* text) { return gPhysicMgr.LoadSettingsAndMaterials(text); }
-bool LoadObjectsAndJointsHook(const char* text) { return gPhysicMgr.LoadObjectsAndJoints(text, nullptr); }
+bool LoadSettingsAndMaterialsHook(CMarkup& scene) { return gPhysicMgr.LoadSettingsAndMaterials(scene); }
+bool LoadObjectsAndJointsHook(CMarkup& scene) { return gPhysicMgr.LoadObjectsAndJoints(scene, nullptr); }
 
 // The framework's physics system and world (it owns both).
 CPhysicsSystemODE* CreatePhysicsSystemHook() { return new CPhysicsSystemODE(); }
@@ -440,22 +441,33 @@ CPhysicJoint* CPhysicMgr::CreateJointByType(int type, CPhysicObject* object1, CP
 // ---- scene file readers -----------------------------------------------------------
 bool CPhysicMgr::LoadSettingsAndMaterials(const char* text)
 {
-    if (!LoadVarList(text))
+    CMarkup scene(text);
+    return LoadSettingsAndMaterials(scene);
+}
+
+bool CPhysicMgr::LoadSettingsAndMaterials(CMarkup& scene)
+{
+    if (!LoadVarList(scene))
         return false;
-    return LoadMaterials(text);
+    return LoadMaterials(scene);
 }
 
 bool CPhysicMgr::LoadObjectsAndJoints(const char* text, const char* prefix)
 {
-    if (!LoadObjects(text, prefix))
-        return false;
-    return LoadJoints(text);
+    CMarkup scene(text);
+    return LoadObjectsAndJoints(scene, prefix);
 }
 
-bool CPhysicMgr::LoadVarList(const char* text)
+bool CPhysicMgr::LoadObjectsAndJoints(CMarkup& scene, const char* prefix)
 {
-    CMarkup markup;
-    if (!EnterRoot(markup, text)) {
+    if (!LoadObjects(scene, prefix))
+        return false;
+    return LoadJoints(scene);
+}
+
+bool CPhysicMgr::LoadVarList(CMarkup& markup)
+{
+    if (!EnterRoot(markup)) {
         PlatLog("[physics] scene text has no ROOT element");
         return false;
     }
@@ -503,10 +515,9 @@ void CPhysicMgr::RefuseUnusableSettings()
     }
 }
 
-bool CPhysicMgr::LoadMaterials(const char* text)
+bool CPhysicMgr::LoadMaterials(CMarkup& markup)
 {
-    CMarkup markup;
-    if (!EnterRoot(markup, text)) {
+    if (!EnterRoot(markup)) {
         PlatLog("[physics] scene text has no ROOT element");
         return false;
     }
@@ -525,12 +536,11 @@ bool CPhysicMgr::LoadMaterials(const char* text)
     // duplicate was already deleted by AddMaterial, an unread one is ours.
     enum State { UNREAD, LISTED, DROPPED };
     std::vector<State> states(created.size(), UNREAD);
-    CMarkup reader;
-    EnterRoot(reader, text);
+    EnterRoot(markup);
     bool ok = true;
     for (size_t i = 0; i < created.size(); ++i) {
-        if (!created[i]->LoadFromXml(reader, "KEM_PHYSIC_MATERIAL_VARLIST")) {
-            const std::string attribute = KEMSceneLog::UnreadableAttribute(*created[i], text, "KEM_PHYSIC_MATERIAL_VARLIST", i);
+        if (!created[i]->LoadFromXml(markup, "KEM_PHYSIC_MATERIAL_VARLIST")) {
+            const std::string attribute = KEMSceneLog::UnreadableAttribute(*created[i], markup, "KEM_PHYSIC_MATERIAL_VARLIST", i);
             KEMSceneLog::Record("material record " + std::to_string(i + 1),
                                 attribute.empty() ? "KEM_PHYSIC_MATERIAL_VARLIST" : attribute.c_str(),
                                 "cannot be read; the scene is not loaded");
@@ -602,10 +612,9 @@ const char* CPhysicMgr::CarriedBy(int actorType, const CKEMSceneNode& node)
     return Carries(node);
 }
 
-bool CPhysicMgr::LoadObjects(const char* text, const char* prefix)
+bool CPhysicMgr::LoadObjects(CMarkup& markup, const char* prefix)
 {
-    CMarkup markup;
-    if (!EnterRoot(markup, text)) {
+    if (!EnterRoot(markup)) {
         PlatLog("[physics] scene text has no ROOT element");
         return false;
     }
@@ -639,17 +648,16 @@ bool CPhysicMgr::LoadObjects(const char* text, const char* prefix)
     }
 
     // Pass 2: read the variables.
-    CMarkup reader;
-    EnterRoot(reader, text);
+    EnterRoot(markup);
     bool ok = true;
     for (size_t i = 0; i < records.size(); ++i) {
         CPhysicObject* object = records[i];
         if (!object) {
-            reader.FindElem("KEM_PHYSIC_OBJECT_VARLIST");
+            markup.FindElem("KEM_PHYSIC_OBJECT_VARLIST");
             continue;
         }
-        if (!object->LoadFromXml(reader, "KEM_PHYSIC_OBJECT_VARLIST")) {
-            const std::string attribute = KEMSceneLog::UnreadableAttribute(*object, text, "KEM_PHYSIC_OBJECT_VARLIST", i);
+        if (!object->LoadFromXml(markup, "KEM_PHYSIC_OBJECT_VARLIST")) {
+            const std::string attribute = KEMSceneLog::UnreadableAttribute(*object, markup, "KEM_PHYSIC_OBJECT_VARLIST", i);
             KEMSceneLog::Value(object->GetNodeName(), attribute.empty() ? "KEM_PHYSIC_OBJECT_VARLIST" : attribute.c_str(),
                                "physic object record %u cannot be read; the scene is not loaded",
                                static_cast<unsigned>(i + 1));
@@ -684,10 +692,9 @@ bool CPhysicMgr::LoadObjects(const char* text, const char* prefix)
     return ok;
 }
 
-bool CPhysicMgr::LoadJoints(const char* text)
+bool CPhysicMgr::LoadJoints(CMarkup& markup)
 {
-    CMarkup markup;
-    if (!EnterRoot(markup, text)) {
+    if (!EnterRoot(markup)) {
         PlatLog("[physics] scene text has no ROOT element");
         return false;
     }
@@ -725,17 +732,16 @@ bool CPhysicMgr::LoadJoints(const char* text)
     // Pass 2: read and list them, noting what became of each.
     enum State { UNREAD, LISTED, DROPPED };
     std::vector<State> states(records.size(), UNREAD);
-    CMarkup reader;
-    EnterRoot(reader, text);
+    EnterRoot(markup);
     bool ok = true;
     for (size_t i = 0; i < records.size(); ++i) {
         CPhysicJoint* joint = records[i];
         if (!joint) {
-            reader.FindElem("KEM_PHYSIC_JOINT_VARLIST");
+            markup.FindElem("KEM_PHYSIC_JOINT_VARLIST");
             continue;
         }
-        if (!joint->LoadFromXml(reader, "KEM_PHYSIC_JOINT_VARLIST")) {
-            const std::string attribute = KEMSceneLog::UnreadableAttribute(*joint, text, "KEM_PHYSIC_JOINT_VARLIST", i);
+        if (!joint->LoadFromXml(markup, "KEM_PHYSIC_JOINT_VARLIST")) {
+            const std::string attribute = KEMSceneLog::UnreadableAttribute(*joint, markup, "KEM_PHYSIC_JOINT_VARLIST", i);
             KEMSceneLog::Value(joint->GetLinkedName1(), attribute.empty() ? "KEM_PHYSIC_JOINT_VARLIST" : attribute.c_str(),
                                "joint record %u cannot be read; the scene is not loaded", static_cast<unsigned>(i + 1));
             ok = false;

@@ -98,17 +98,21 @@ public:
     CPhysicJoint* CreateJointByType(int type, CPhysicObject* object1, CPhysicObject* object2);
 
     // The scene file readers. Each returns false on a missing "ROOT" or a bad
-    // list, and then undoes what it created.
+    // list, and then undoes what it created. A scene's markup is parsed once
+    // and shared by every reader of a load; each reader starts from its top,
+    // wherever the one before left it.
     bool LoadSettingsAndMaterials(const char* text);
+    bool LoadSettingsAndMaterials(CMarkup& scene);
     bool LoadObjectsAndJoints(const char* text, const char* prefix = nullptr);
-    bool LoadVarList(const char* text);
-    bool LoadMaterials(const char* text);
-    bool LoadObjects(const char* text, const char* prefix = nullptr);
+    bool LoadObjectsAndJoints(CMarkup& scene, const char* prefix = nullptr);
+    bool LoadVarList(CMarkup& scene);
+    bool LoadMaterials(CMarkup& scene);
+    bool LoadObjects(CMarkup& scene, const char* prefix = nullptr);
     // What a body of that actor type would drag along on the node (the
     // whole scene, the ground, a camera, other bodies), or null: only
     // movable bodies move their node.
     static const char* CarriedBy(int actorType, const CKEMSceneNode& node);
-    bool LoadJoints(const char* text);
+    bool LoadJoints(CMarkup& scene);
 
     bool GetJointDebugFlag() const { return mJointDebug; }
     // The scene graph's debug mode: every joint shows (or hides) its anchors

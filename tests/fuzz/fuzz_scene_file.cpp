@@ -272,10 +272,6 @@ void RenderFrame()
 
 }  // namespace
 
-// ODE's trimesh colliders keep per-thread result buffers until ODE is closed,
-// which this process never does; they are not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:IceCore::Container::Resize\n"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)

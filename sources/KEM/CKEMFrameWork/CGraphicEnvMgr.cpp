@@ -74,7 +74,12 @@ void CGraphicEnvMgr::Apply() {
 }
 
 bool CGraphicEnvMgr::Load(const char* text) {
-    CMarkup markup(text);
+    CMarkup scene(text);
+    return Load(scene);
+}
+
+bool CGraphicEnvMgr::Load(CMarkup& markup) {
+    markup.ResetPos();
     if (!markup.FindElem("ROOT")) {
         PlatLog("CGraphicEnvMgr::Load: no ROOT element");
         return false;

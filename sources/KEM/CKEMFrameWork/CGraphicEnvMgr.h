@@ -31,9 +31,10 @@ public:
     void SetAmbientLight(const Ogre::Vector3& colour);
     // The stored ambient colour again.
     void Apply();
-    // Reads the list from the scene text; true (and applied) when it was there
-    // and read.
+    // Reads the list from the scene text (or from its markup, parsed once for
+    // a whole load); true (and applied) when it was there and read.
     bool Load(const char* text);
+    bool Load(CMarkup& scene);
 
     const Ogre::Vector3& GetAmbient() const { return mAmbient; }
     uint16_t GetShadowType() const { return mShadowType; }

@@ -1,17 +1,19 @@
 // Scene loading: a venue's scene file rebuilds the root, the default camera
 // and the physics world, then the readers run in a fixed order: physics
 // settings and materials, nodes, physic objects and joints, graphic
-// environment.
+// environment. The text is parsed once and every reader walks that one
+// markup: a venue is some 1,500 elements, and a parse of its own for each
+// reader and pass (twelve a load) cost more than building the scene.
 #include "CGraphicEnvMgr.h"
 #include "CKEMFrameWork.h"
 
 #include <CKEMSceneGraph.h>
+#include <CMarkup.h>
 #include <CScenaricMgr.h>
 #include <KEMSceneLog.h>
 #include <Platform.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -39,7 +41,11 @@ bool ReadFile(const std::string& path, std::string& text) {
     std::ifstream in(PlatFixPath(path), std::ios::binary);
     if (!in)
         return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In blocks: a character at a time, the text grows through every size
+    // up to the file's.
+    char block[16384];
+    while (in.read(block, sizeof(block)) || in.gcount() > 0)
+        text.append(block, static_cast<size_t>(in.gcount()));
     return !in.bad();
 }
 
@@ -63,15 +69,15 @@ int CKEMFrameWork::LoadScene(const char* path) {
     }
 
     const CKEMScenePhysicsHooks& physics = CKEMSceneGraph::PhysicsHooks();
-    const char* const doc = text.c_str();
+    CMarkup scene(text.c_str());
     const char* failed = nullptr;
-    if (physics.loadSettingsAndMaterials && !physics.loadSettingsAndMaterials(doc))
+    if (physics.loadSettingsAndMaterials && !physics.loadSettingsAndMaterials(scene))
         failed = "physics settings and materials";
-    else if (!CKEMSceneGraph::LoadNodes(doc))
+    else if (!CKEMSceneGraph::LoadNodes(scene))
         failed = "nodes";
-    else if (physics.loadObjectsAndJoints && !physics.loadObjectsAndJoints(doc))
+    else if (physics.loadObjectsAndJoints && !physics.loadObjectsAndJoints(scene))
         failed = "physic objects and joints";
-    else if (!gGraphicEnvMgr.Load(doc))
+    else if (!gGraphicEnvMgr.Load(scene))
         failed = "graphic environment";
     if (!failed)
         return 1;

@@ -11,6 +11,7 @@
 
 class CKEMSceneCamera;
 class CKEMSceneNode;
+class CMarkup;
 struct CKEMOrientedBox;
 class CWrapOgreViewport;
 
@@ -37,8 +38,9 @@ struct CKEMSceneGraphHooks {
 struct CKEMScenePhysicsHooks {
     void (*clear)() = nullptr;                                   // joints and materials go
     void (*createWorld)() = nullptr;                             // fresh world, default settings
-    bool (*loadSettingsAndMaterials)(const char* text) = nullptr;
-    bool (*loadObjectsAndJoints)(const char* text) = nullptr;
+    // Readers of the scene's markup, which the whole load shares.
+    bool (*loadSettingsAndMaterials)(CMarkup& scene) = nullptr;
+    bool (*loadObjectsAndJoints)(CMarkup& scene) = nullptr;
     // The debug mode reaches the physics (joint display).
     void (*setDebug)(bool debug) = nullptr;
 };
@@ -68,8 +70,10 @@ public:
     // initialised (PostLoadInit); a node whose parent is listed after it still
     // ends up under it. With a prefix, names (but "KEM_ROOT") get it in front.
     // On failure every node made here is unlinked and deleted, and the result
-    // is false.
+    // is false. The markup form reads a scene parsed once for a whole load,
+    // from its top wherever an earlier reader left it.
     static bool LoadNodes(const char* text, const char* prefix = nullptr);
+    static bool LoadNodes(CMarkup& scene, const char* prefix = nullptr);
 
     // A changed value is passed to every node below the root, depth-first.
     static void SetDebugMode(bool debug);

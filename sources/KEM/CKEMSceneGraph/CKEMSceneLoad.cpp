@@ -34,6 +34,13 @@ const char* const kNodeList = "KEM_SCENE_NODE_VARLIST";
 // breaks the nesting, and plain nodes may go any depth.
 const size_t kMaxGraphicNesting = 1000;
 
+// The scene's markup inside ROOT, whatever an earlier pass left it on.
+void EnterRoot(CMarkup& markup) {
+    markup.ResetPos();
+    markup.FindElem("ROOT");
+    markup.IntoElem();
+}
+
 bool IsInSubtree(const CKEMSceneNode* node, const CKEMSceneNode* top) {
     if (top->GetChildren().empty())
         return node == top;
@@ -82,10 +89,8 @@ void DeleteNodes(const std::vector<CKEMSceneNode*>& nodes) {
 
 // Pass 1: one node per record with a class type, in file order; null where a
 // record makes none (its record is passed over in pass 2).
-void CreateNodes(const char* text, std::vector<CKEMSceneNode*>& records) {
-    CMarkup markup(text);
-    markup.FindElem("ROOT");
-    markup.IntoElem();
+void CreateNodes(CMarkup& markup, std::vector<CKEMSceneNode*>& records) {
+    EnterRoot(markup);
     while (markup.FindElem(kNodeList)) {
         markup.IntoElem();
         CKEMSceneNode* node = nullptr;
@@ -102,10 +107,8 @@ void CreateNodes(const char* text, std::vector<CKEMSceneNode*>& records) {
 
 // Pass 2: every node reads its record and is initialised. False at the first
 // record that cannot be read.
-bool ReadNodes(const char* text, const char* prefix, const std::vector<CKEMSceneNode*>& records) {
-    CMarkup markup(text);
-    markup.FindElem("ROOT");
-    markup.IntoElem();
+bool ReadNodes(CMarkup& markup, const char* prefix, const std::vector<CKEMSceneNode*>& records) {
+    EnterRoot(markup);
     for (size_t i = 0; i < records.size(); ++i) {
         CKEMSceneNode* node = records[i];
         if (!node) {
@@ -113,7 +116,7 @@ bool ReadNodes(const char* text, const char* prefix, const std::vector<CKEMScene
             continue;
         }
         if (!node->LoadFromXml(markup, kNodeList)) {
-            const std::string attribute = KEMSceneLog::UnreadableAttribute(*node, text, kNodeList, i);
+            const std::string attribute = KEMSceneLog::UnreadableAttribute(*node, markup, kNodeList, i);
             KEMSceneLog::Value(node->getName(), attribute.empty() ? kNodeList : attribute.c_str(),
                                "node record %u cannot be read; the scene is not loaded", unsigned(i + 1));
             return false;
@@ -151,7 +154,7 @@ void LinkLateChildren(const std::vector<CKEMSceneNode*>& nodes, CKEMSceneNameInd
 // The record deepest in a run of records that make nodes with a graphics
 // node (every kind but the plain node), each naming the one before as its
 // parent, and the run's length: read from the text before any node is made.
-std::pair<std::string, size_t> DeepestGraphicNesting(const char* text) {
+std::pair<std::string, size_t> DeepestGraphicNesting(CMarkup& markup) {
     struct Record {
         std::string parent;
         bool graphic = false;
@@ -159,9 +162,7 @@ std::pair<std::string, size_t> DeepestGraphicNesting(const char* text) {
         size_t run = 0;
     };
     std::unordered_map<std::string, Record> records;
-    CMarkup markup(text);
-    markup.FindElem("ROOT");
-    markup.IntoElem();
+    EnterRoot(markup);
     while (markup.FindElem(kNodeList)) {
         markup.IntoElem();
         std::string name;
@@ -242,15 +243,18 @@ CKEMSceneNode* CKEMSceneGraph::CreateNodeByType(int classType, CKEMSceneNode* pa
 }
 
 bool CKEMSceneGraph::LoadNodes(const char* text, const char* prefix) {
-    {
-        CMarkup markup(text);
-        if (!markup.FindElem("ROOT")) {
-            PlatLog("CKEMSceneGraph::LoadNodes: no ROOT element");
-            return false;
-        }
+    CMarkup scene(text);
+    return LoadNodes(scene, prefix);
+}
+
+bool CKEMSceneGraph::LoadNodes(CMarkup& scene, const char* prefix) {
+    scene.ResetPos();
+    if (!scene.FindElem("ROOT")) {
+        PlatLog("CKEMSceneGraph::LoadNodes: no ROOT element");
+        return false;
     }
 
-    const std::pair<std::string, size_t> deepest = DeepestGraphicNesting(text);
+    const std::pair<std::string, size_t> deepest = DeepestGraphicNesting(scene);
     if (deepest.second > kMaxGraphicNesting) {
         KEMSceneLog::Value((prefix ? prefix : "") + deepest.first, "CKEMSCENENODE_PARENTNAME",
                            "nodes with a graphics node nested %zu deep, past the %zu the 3D engine can draw; the "
@@ -263,13 +267,13 @@ bool CKEMSceneGraph::LoadNodes(const char* text, const char* prefix) {
     std::vector<CKEMSceneNode*> nodes;
     bool loaded = false;
     try {
-        CreateNodes(text, records);
+        CreateNodes(scene, records);
         for (CKEMSceneNode* node : records)
             if (node)
                 nodes.push_back(node);
         // Parents by name in constant time while the nodes are linked.
         CKEMSceneNameIndex names(CKEMSceneGraph::GetRootNode());
-        if (ReadNodes(text, prefix, records)) {
+        if (ReadNodes(scene, prefix, records)) {
             LinkLateChildren(nodes, names);
             loaded = true;
         }

@@ -40,8 +40,8 @@ void Record(const std::string& record, const char* attribute, const char* format
     PlatLog("%s: %s %s: %s", File(), record.c_str(), attribute ? attribute : "", what);
 }
 
-std::string UnreadableAttribute(CKEMVarList& list, const char* text, const char* listName, size_t index) {
-    CMarkup markup(text);
+std::string UnreadableAttribute(CKEMVarList& list, CMarkup& markup, const char* listName, size_t index) {
+    markup.ResetPos();
     if (!markup.FindElem("ROOT") || !markup.IntoElem())
         return "";
     for (size_t i = 0; i <= index; ++i)

@@ -6,6 +6,7 @@
 #include <string>
 
 class CKEMVarList;
+class CMarkup;
 
 namespace KEMSceneLog {
 
@@ -37,7 +38,8 @@ void Record(const std::string& record, const char* attribute, const char* format
 
 // The attribute of record `index` (0 for the first "listName" element of
 // ROOT) that `list` cannot read, or "" when every one reads. The list's
-// members take what is read: ask only about an object a failed load throws away.
-std::string UnreadableAttribute(CKEMVarList& list, const char* text, const char* listName, size_t index);
+// members take what is read, and the scene's markup is left wherever the
+// search ends: ask only about an object a failed load throws away.
+std::string UnreadableAttribute(CKEMVarList& list, CMarkup& scene, const char* listName, size_t index);
 
 }  // namespace KEMSceneLog

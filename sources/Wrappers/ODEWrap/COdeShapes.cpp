@@ -133,6 +133,9 @@ COdeTriMesh::COdeTriMesh(dSpaceID space, COdeActor* owner, dTriMeshDataID data) 
 COdeTriMesh::~COdeTriMesh()
 {
     if (mGeom) {
+        // ODE's trimesh destructor leaves its temporal-coherence caches (one
+        // per sphere and box that touched it) to leak: they go first.
+        dGeomTriMeshClearTCCache(mGeom);
         dGeomDestroy(mGeom);
         mGeom = nullptr;
     }

@@ -9,6 +9,7 @@
 #include <CKEMSceneObject.h>
 #include <CKEMScenePath.h>
 #include <CKEMSceneGraphicHandle.h>
+#include <CMarkup.h>
 #include <CSceneMgr.h>
 #include <CWrapOgreCamera.h>
 #include <CWrapOgreCore.h>
@@ -269,12 +270,12 @@ TEST_F(VenueOnWindow, PhysicsSectionsReachTheirHooksInOrder)
     CKEMScenePhysicsHooks& hooks = CKEMSceneGraph::PhysicsHooks();
     hooks.clear = [] { calls.push_back("clear"); };
     hooks.createWorld = [] { calls.push_back("world"); };
-    hooks.loadSettingsAndMaterials = [](const char* text) {
-        calls.push_back(std::string("settings") + (std::string(text).find("KEM_PHYSIC_MATERIAL_VARLIST") != std::string::npos ? "" : "?"));
+    hooks.loadSettingsAndMaterials = [](CMarkup& scene) {
+        calls.push_back(std::string("settings") + (std::string(scene.GetDoc()).find("KEM_PHYSIC_MATERIAL_VARLIST") != std::string::npos ? "" : "?"));
         calls.push_back(CKEMSceneGraph::FindNode("terrain") ? "nodes" : "no nodes");
         return !failSettings;
     };
-    hooks.loadObjectsAndJoints = [](const char*) {
+    hooks.loadObjectsAndJoints = [](CMarkup&) {
         calls.push_back("objects");
         calls.push_back(CKEMSceneGraph::FindNode("terrain") ? "nodes" : "no nodes");
         return true;

@@ -5,7 +5,10 @@
 #include "COdeShapes.h"
 #include "KEMException.h"
 
+#include <malloc.h>
+
 #include <regex>
+#include <vector>
 
 namespace {
 
@@ -168,6 +171,32 @@ TEST_F(OdeShapesTest, MeshDataIsFreedOnlyOnceNoGeomReadsIt)
     EXPECT_EQ(world->GetMeshDataCount(), 1u);
     world->RemoveActor(implicit);
     EXPECT_EQ(world->GetMeshDataCount(), 0u);
+}
+
+// ODE's trimesh keeps a temporal-coherence cache for every ball that touched
+// it and its destructor does not free them: a venue's ground, built again at
+// every load, would lose a little memory each time. (Under AddressSanitizer
+// the heap is the sanitizer's and these figures stand still.)
+TEST_F(OdeShapesTest, AGroundTouchedByBallsGoesWithoutLeavingItsContactCaches)
+{
+    auto groundWithBallsOnIt = [&] {
+        COdeActor* ground = odetest::MakeGround(*world, nullptr);
+        std::vector<COdeActor*> balls;
+        for (int i = 0; i < 4; ++i)
+            balls.push_back(odetest::MakeBall(*world, nullptr, Ogre::Vector3(0.2f * i, odetest::kBallRadius, 0.0f)));
+        odetest::FeedFrames(*world, 5);
+        for (COdeActor* ball : balls)
+            world->RemoveActor(ball);
+        world->RemoveActor(ground);
+    };
+    // ODE's per-thread collider buffers and the world's lists reach their size.
+    for (int load = 0; load < 10; ++load)
+        groundWithBallsOnIt();
+    const long before = static_cast<long>(mallinfo2().uordblks);
+    for (int load = 0; load < 100; ++load)
+        groundWithBallsOnIt();
+    // The caches of 100 grounds' balls come to some 14 KB.
+    EXPECT_LT(static_cast<long>(mallinfo2().uordblks) - before, 2048);
 }
 
 // ---- material records ------------------------------------------------------
