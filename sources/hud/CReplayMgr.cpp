@@ -172,6 +172,17 @@ void CReplayEntity::Play(uint32_t later, uint32_t earlier, uint32_t earlierTime,
     mNode->SetOrientation(q, true);
 }
 
+void CReplayEntity::Show(uint32_t slot)
+{
+    if (!mNode || !mRecords || slot >= mCapacity)
+        return;
+    const ReplayFrameRecord& r = mRecords[slot];
+    mNode->setToVisible(r.visible == 1);
+    mNode->setPosition(Ogre::Vector3(r.position[0], r.position[1], r.position[2]), true);
+    mNode->SetOrientation(Ogre::Quaternion(r.orientation[0], r.orientation[1], r.orientation[2], r.orientation[3]),
+                          true);
+}
+
 void CReplayEntity::RestoreReference()
 {
     if (!mNode)
@@ -257,7 +268,7 @@ void CReplayMgr::StartCapture(uint32_t now)
     mLastCapture = now;
     mFrameTime = now;
     mWriteIndex = 0;
-    mWrapped = false;
+    mPeriod = PERIOD_MS;
     mReplaying = false;
     mCapturing = true;
     mSounds.clear();
@@ -273,14 +284,32 @@ void CReplayMgr::StartCapture(uint32_t now)
 
 void CReplayMgr::CaptureSample(uint32_t time, float t)
 {
+    if (mWriteIndex >= mCapacity)
+        KeepEverySecondFrame();
     mFrameTimes[mWriteIndex] = time - mCaptureStart;
     mLastCapture = time;
     for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext)
         e->CaptureBetween(mWriteIndex, t);
-    if (++mWriteIndex >= mCapacity) {
-        mWriteIndex = 0;
-        mWrapped = true;
-    }
+    ++mWriteIndex;
+}
+
+// The frames lie k periods from the start; with an even capacity, the next
+// sample (capacity periods in) falls on the doubled grid as well.
+static_assert(CReplayMgr::CAPACITY % 2 == 0, "the coarser grid must hold the next sample");
+
+void CReplayMgr::KeepEverySecondFrame()
+{
+    const uint32_t kept = mWriteIndex / 2;
+    for (uint32_t k = 1; k < kept; ++k)
+        mFrameTimes[k] = mFrameTimes[2 * k];
+    for (uint32_t k = kept; k < mCapacity; ++k)
+        mFrameTimes[k] = 0;
+    for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext)
+        if (e->mRecords)
+            for (uint32_t k = 1; k < kept && 2 * k < e->mCapacity; ++k)
+                e->mRecords[k] = e->mRecords[2 * k];
+    mWriteIndex = kept;
+    mPeriod *= 2;
 }
 
 void CReplayMgr::CaptureFrame(uint32_t now)
@@ -288,18 +317,13 @@ void CReplayMgr::CaptureFrame(uint32_t now)
     // Samples every period of the throw's time, whatever the frame rate:
     // those that fall between two game frames are placed between the poses
     // of the two, so that the frames carry real time to a replay or a peer.
+    // A long stall only coarsens the grid: the period doubles at every full
+    // ring, so the samples taken stay within a few rings.
     const uint32_t span = now - mFrameTime;
-    if (mCapacity == 0 || mPeriod == 0 || span == 0 || span > 0x7FFFFFFFu)
+    if (mCapacity < 2 || mPeriod == 0 || span == 0 || span > 0x7FFFFFFFu)
         return;
-    uint32_t next = mLastCapture + mPeriod;
-    // A stall longer than the ring: only the samples the ring can keep.
-    const uint32_t behind = (now - mLastCapture) / mPeriod;
-    if (behind > mCapacity)
-        next = mLastCapture + (behind - mCapacity + 1) * mPeriod;
-    while (int32_t(now - next) >= 0) {
+    for (uint32_t next = mLastCapture + mPeriod; int32_t(now - next) >= 0; next = mLastCapture + mPeriod)
         CaptureSample(next, float(next - mFrameTime) / float(span));
-        next += mPeriod;
-    }
     for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext)
         e->KeepFramePose();
     mFrameTime = now;
@@ -368,17 +392,25 @@ bool CReplayMgr::Replay(uint32_t now)
         stopReplay();
         return false;
     }
-    uint32_t i = uint32_t(mReadIndex) < mCapacity ? uint32_t(mReadIndex) : 0;
-    while (mFrameTimes[i] < elapsed) {
-        if (i == mWriteIndex)
-            break;
-        if (++i >= mCapacity)
-            i = 0;
-    }
-    const uint32_t earlier = i == 0 ? mCapacity - 1 : i - 1;
-    mReadIndex = int32_t(earlier);
-    if (earlier == 0)
+    // The frames lie in slots 0 on, oldest first: the later frame is the
+    // first one not before the elapsed time.
+    const uint32_t frames = std::min(mWriteIndex, mCapacity);
+    uint32_t i = mReadIndex > 0 ? uint32_t(mReadIndex) : 0;
+    while (i < frames && mFrameTimes[i] < elapsed)
+        ++i;
+    if (i >= frames) {
+        // Past the last frame: its pose until the stream ends.
+        mReadIndex = frames > 0 ? int32_t(frames - 1) : 0;
+        if (frames > 0)
+            for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext)
+                e->Show(frames - 1);
         return true;
+    }
+    // Until the second frame the balls stand where the replay's start put them.
+    if (i <= 1)
+        return true;
+    const uint32_t earlier = i - 1;
+    mReadIndex = int32_t(earlier);
     for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext)
         e->Play(i, earlier, mFrameTimes[earlier], mFrameTimes[i], elapsed);
     return true;
@@ -448,29 +480,11 @@ void CReplayMgr::ApplyFinalState(std::vector<CBall*> balls)
     }
 }
 
-uint32_t CReplayMgr::FramesToSend(std::vector<uint32_t>& slots) const
-{
-    slots.clear();
-    if (mCapacity == 0)
-        return 0;
-    // A capture that wrapped holds the newest frames from the write index on:
-    // sent oldest first so that the peer sees the throw in order.
-    const bool wrapped = mWrapped && mWriteIndex < mCapacity;
-    const uint32_t total = wrapped ? mCapacity : mWriteIndex;
-    for (uint32_t i = 0; i < total; ++i)
-        slots.push_back(wrapped ? (mWriteIndex + i) % mCapacity : i);
-    return total;
-}
-
 uint32_t CReplayMgr::SerializePositions(CObjnet& out, std::vector<CBall*> balls)
 {
     NetTrace("======================in SerializePositions()=================");
-    std::vector<uint32_t> slots;
-    const uint32_t total = FramesToSend(slots);
+    const uint32_t total = std::min(mWriteIndex, mCapacity);
 
-    // The whole message must fit one network frame: the frames are thinned
-    // (every stride-th one) until it does. The stride travels in the count
-    // word's high half, so a body that needed none reads as before.
     uint32_t blockBytes = 0, blocks = 0;
     for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext) {
         CBall* ball = e->mBallIndex < balls.size() ? balls[e->mBallIndex] : nullptr;
@@ -482,22 +496,39 @@ uint32_t CReplayMgr::SerializePositions(CObjnet& out, std::vector<CBall*> balls)
     const uint32_t soundBytes =
         mSounds.empty() ? 0 : kSoundsHeadBytes + kSoundBytes * uint32_t(std::min<size_t>(mSounds.size(), MAX_SOUNDS));
     const int64_t room = int64_t(MAX_MESSAGE_BYTES) - used - 4 - blockBytes - soundBytes;
+
+    // Every stride-th frame goes out, from the throw's start, evenly spaced
+    // as the peer places them; the last one sent is the last captured (the
+    // balls stay at rest after it). The stride grows until the whole message
+    // fits one network frame and the ring holds the frames. The spacing
+    // travels in the count word's high half in PERIOD_MS units, so a body
+    // that needed none reads as before.
+    const uint32_t unit = mPeriod / PERIOD_MS;
+    auto framesAt = [&](uint32_t stride) {
+        if (total == 0)
+            return 0u;
+        const uint32_t whole = (total - 2 + stride) / stride + 1;
+        return std::min(whole, MAX_STREAM_MS / (stride * mPeriod));
+    };
+    auto fits = [&](uint32_t stride) {
+        const uint32_t frames = framesAt(stride);
+        return frames < mCapacity && int64_t(frames) * kFrameBytes * blocks <= room;
+    };
     uint32_t stride = 1;
-    auto framesAt = [&](uint32_t k) { return std::min((total + k - 1) / k, mCapacity ? mCapacity - 1 : 0); };
-    while (stride < MAX_STRIDE && blocks > 0 && int64_t(framesAt(stride)) * kFrameBytes * blocks > room)
+    while ((stride + 1) * unit <= MAX_STRIDE && !fits(stride))
         ++stride;
     uint32_t count = framesAt(stride);
-    if (blocks > 0 && int64_t(count) * kFrameBytes * blocks > room) {
+    if (unit < 1 || stride * unit > MAX_STRIDE || !fits(stride)) {
         PlatLog("CReplayMgr: %u balls leave no room for the throw's frames; only the final state is sent", blocks);
         count = 0;
         stride = 1;
     }
-    // Too many frames for the ring even at one per stride: keep the newest.
-    const uint32_t first = total > count * stride ? total - count * stride : 0;
-    if (stride > 1)
-        PlatLog("CReplayMgr: throw of %u frames sent as %u frames, one in %u", total, count, stride);
+    const uint32_t spacing = count > 0 ? stride * unit : 1;
+    if (count > 0 && (stride > 1 || unit > 1))
+        PlatLog("CReplayMgr: throw of %u frames %u ms apart sent as %u frames %u ms apart", total, mPeriod, count,
+                spacing * PERIOD_MS);
 
-    out.WriteUInt(count | ((stride - 1) << 16));
+    out.WriteUInt(count | ((spacing - 1) << 16));
     for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext) {
         CBall* ball = e->mBallIndex < balls.size() ? balls[e->mBallIndex] : nullptr;
         CKEMSceneNode* node = ball ? ball->GetNode() : nullptr;
@@ -522,7 +553,7 @@ uint32_t CReplayMgr::SerializePositions(CObjnet& out, std::vector<CBall*> balls)
                  e->mRecvPosition.y, e->mRecvPosition.z, NodeName(e->mNode), e->mNode == node ? "Yes" : "No");
         NetTrace("  => %d records", int(count));
         for (uint32_t r = 0; r < count; ++r) {
-            const uint32_t slot = slots[first + r * stride];
+            const uint32_t slot = std::min(r * stride, total - 1);
             const bool have = e->mRecords && slot < e->mCapacity;
             const ReplayFrameRecord* rec = have ? &e->mRecords[slot] : nullptr;
             const uint8_t visible = rec && rec->visible != 0 ? 1 : 0;
@@ -536,25 +567,21 @@ uint32_t CReplayMgr::SerializePositions(CObjnet& out, std::vector<CBall*> balls)
             NetTrace("  rec[%d]= (%.3f,%.3f,%.3f)  vis=%d", int(r), x, y, z, int(visible));
         }
     }
-    WriteSounds(out, count > 0 ? FrameTime(slots[first]) : 0, count * stride * mPeriod);
+    WriteSounds(out, count * spacing * PERIOD_MS);
     NetTrace("======================out SerializePositions()=================");
     CloseTraceSocket();
     return count;
 }
 
-void CReplayMgr::WriteSounds(CObjnet& out, uint32_t from, uint32_t length) const
+void CReplayMgr::WriteSounds(CObjnet& out, uint32_t length) const
 {
-    // On the peer's clock, which starts at the first frame sent; a sound
-    // before it has no frames to go with.
+    // The peer's clock is the capture's: both start at the throw's start.
     std::vector<ReplaySound> sent;
     for (const ReplaySound& sound : mSounds) {
         if (sent.size() >= MAX_SOUNDS || length == 0)
             break;
-        if (sound.time < from)
-            continue;
-        ReplaySound s = sound;
-        s.time = std::min(sound.time - from, length);
-        sent.push_back(s);
+        if (sound.time <= length)
+            sent.push_back(sound);
     }
     if (sent.empty())
         return;
@@ -616,7 +643,6 @@ void CReplayMgr::ResetAfterRejectedBody(const char* why)
     PlatLog("CReplayMgr: ball-position body rejected: %s", why);
     DropEntities();
     mWriteIndex = 0;
-    mWrapped = false;
     mSounds.clear();
     mDuration = 0;
     mReadIndex = 0;
@@ -727,7 +753,7 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in)
     const uint32_t count = word & 0xFFFFu;
     const uint32_t spacing = ((word >> 16) + 1) * PERIOD_MS;
     mWriteIndex = count;
-    mWrapped = false;
+    mPeriod = spacing;
     mReadIndex = 0;
     mSounds.clear();
     while (in.HasMoreData()) {

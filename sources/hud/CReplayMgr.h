@@ -1,6 +1,7 @@
 // Replay of a throw: samples the balls' poses every 16 ms into a ring of
-// frames, plays them back between the two frames around the elapsed time,
-// and carries a throw's frames and final ball states to LAN peers.
+// frames (every second one dropped and the period doubled whenever a long
+// throw fills it), plays them back between the two frames around the elapsed
+// time, and carries a throw's frames and final ball states to LAN peers.
 #pragma once
 
 #include <KEMList.h>
@@ -41,6 +42,8 @@ public:
     // The node's current pose becomes the last game frame's.
     void KeepFramePose();
     void Play(uint32_t later, uint32_t earlier, uint32_t earlierTime, uint32_t laterTime, uint32_t elapsed);
+    // The node takes the pose and visibility of one record.
+    void Show(uint32_t slot);
     void RestoreReference();
 
     CKEMSceneNode* mNode = nullptr;
@@ -84,6 +87,9 @@ public:
     // The network refuses bigger frames; the sender thins its frames to fit.
     static constexpr int MAX_MESSAGE_BYTES = 32767;
     static constexpr uint32_t MAX_STRIDE = 64;
+    // No throw outlasts the thrower's settle limit: the frames sent span at
+    // most this (count x spacing), whatever the capture held.
+    static constexpr uint32_t MAX_STREAM_MS = 30000;
     // How far from the venue a ball of a throw can be: one that rolls off the
     // ground falls until the thrower's settle limit (30 s, about 4.4 km).
     static constexpr float BALL_REACH_M = 5000.0f;
@@ -117,6 +123,9 @@ public:
     }
 
     void StartCapture(uint32_t now);
+    // Samples on the capture's grid up to `now`. The ring never wraps: a
+    // full ring keeps every second frame and samples twice as far apart, so
+    // that it always holds the whole throw from its start.
     void CaptureFrame(uint32_t now);
     void EndCapture(uint32_t now);
     // An impact sound the match ball `node` played; kept while capturing.
@@ -136,8 +145,9 @@ public:
     void ApplyFinalState(std::vector<CBall*> balls);
 
     // Writes the ball-position body after what `out` already holds, thinned
-    // so that the whole message stays within MAX_MESSAGE_BYTES, with the
-    // captured sounds after the ball blocks; returns the record count written.
+    // so that the whole message stays within MAX_MESSAGE_BYTES, from the
+    // throw's start and over at most MAX_STREAM_MS, with the captured sounds
+    // after the ball blocks; returns the record count written.
     uint32_t SerializePositions(CObjnet& out, std::vector<CBall*> balls);
     // Rebuilds the recorder from a body; returns the record count read. A
     // body that does not pass CheckPositionsBody leaves the recorder as it
@@ -151,9 +161,6 @@ public:
     // the match's balls, inside the stream, at finite levels in range.
     // Reads nothing off `in`; `why` gets the reason of a refusal.
     bool CheckPositionsBody(const CObjnet& in, std::string* why = nullptr) const;
-    // Ring slots of the captured frames, oldest first; returns their count.
-    uint32_t FramesToSend(std::vector<uint32_t>& slots) const;
-
     // Ring access for the throw driver and tests.
     uint32_t FrameTime(uint32_t slot) const { return slot < mCapacity ? mFrameTimes[slot] : 0; }
 
@@ -161,22 +168,20 @@ public:
     uint32_t mCaptureStart = 0;
     uint32_t mDuration = 0;
     uint32_t mLastCapture = 0;
-    uint32_t mPeriod = PERIOD_MS;
+    uint32_t mPeriod = PERIOD_MS;   // PERIOD_MS, doubled each time a capture fills the ring
     uint32_t* mFrameTimes = nullptr;
     uint32_t mCapacity = 0;
-    uint32_t mWriteIndex = 0;
+    uint32_t mWriteIndex = 0;       // frames held, in slots 0 on
     uint32_t mReplayStart = 0;
     int32_t mReadIndex = 0;
     bool mReplaying = false;
     bool mCapturing = false;
-    // The ring has been filled round at least once since the capture start.
-    bool mWrapped = false;
 
 private:
     void CaptureSample(uint32_t time, float t);
-    // The sounds after the ball blocks, their times from `from` ms of the
-    // capture on, none past `length`.
-    void WriteSounds(CObjnet& out, uint32_t from, uint32_t length) const;
+    void KeepEverySecondFrame();
+    // The sounds after the ball blocks, none past `length` ms of the throw.
+    void WriteSounds(CObjnet& out, uint32_t length) const;
     // Reads the sound section after its mark; every sound within `length` ms
     // of stream. `sounds` may be null (a check only).
     bool ReadSounds(CObjnet& in, uint32_t length, std::vector<ReplaySound>* sounds, std::string* why) const;

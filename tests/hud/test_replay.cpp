@@ -166,33 +166,50 @@ TEST_F(ReplayTest, CapturesEvery16MsAndPlaysBetweenFrames)
     EXPECT_FALSE(ball->IsVisible());
 }
 
-TEST_F(ReplayTest, LongCaptureWrapsTheRing)
+// A throw longer than the ring is kept whole on a coarser grid: "Revoir"
+// starts at the launch and shows every moment at its time.
+TEST_F(ReplayTest, ALongThrowIsReplayedWholeFromItsLaunch)
 {
-    mReplay.StartCapture(0);
-    for (uint32_t frame = 1; frame <= CReplayMgr::CAPACITY; ++frame)
-        mReplay.CaptureFrame(frame * 16);
-    // The start and 1000 frames: slot 0 holds the newest, slot 1 the oldest kept.
-    EXPECT_EQ(mReplay.mWriteIndex, 1u);
-    EXPECT_EQ(mReplay.FrameTime(0), CReplayMgr::CAPACITY * 16);
-    EXPECT_EQ(mReplay.FrameTime(1), 16u);
-    std::vector<uint32_t> slots;
-    EXPECT_EQ(mReplay.FramesToSend(slots), CReplayMgr::CAPACITY);
-    EXPECT_EQ(slots.front(), 1u);
+    // The ball's x is the throw's time in seconds; game frames 20 ms apart.
+    CKEMSceneNode* ball = AddNode("Boule", Ogre::Vector3::ZERO);
+    ASSERT_TRUE(mReplay.AddEntity(ball, 0));
+    const uint32_t start = 7000, thrown = 20000;
+    mReplay.StartCapture(start);
+    for (uint32_t t = 20; t <= thrown; t += 20) {
+        Move(ball, t / 1000.0f);
+        mReplay.CaptureFrame(start + t);
+    }
+    mReplay.EndCapture(start + thrown);
+    EXPECT_EQ(mReplay.mDuration, thrown);
+    ASSERT_LE(mReplay.mWriteIndex, CReplayMgr::CAPACITY);
+    const ReplayFrameRecord* records = mReplay.mEntities.GetHead()->mRecords;
+    const uint32_t period = mReplay.FrameTime(1);
+    for (uint32_t k = 0; k < mReplay.mWriteIndex; ++k) {
+        ASSERT_EQ(mReplay.FrameTime(k), k * period) << k;
+        ASSERT_NEAR(records[k].position[0], k * period / 1000.0f, 1e-3f) << k;
+    }
+    EXPECT_GT(mReplay.FrameTime(mReplay.mWriteIndex - 1) + period, thrown);
 
-    // Exactly round: the write index is back at 0 and the ring is still full.
-    mReplay.StartCapture(0);
-    for (uint32_t frame = 1; frame < CReplayMgr::CAPACITY; ++frame)
-        mReplay.CaptureFrame(frame * 16);
-    EXPECT_EQ(mReplay.mWriteIndex, 0u);
-    EXPECT_EQ(mReplay.FramesToSend(slots), CReplayMgr::CAPACITY);
+    mReplay.StartReplay(100000);
+    for (uint32_t e = period + 1; e <= thrown; e += 47) {
+        ASSERT_TRUE(mReplay.Replay(100000 + e)) << e;
+        updateSceneGraph();
+        ASSERT_NEAR(WorldPosition(ball).x, e / 1000.0f, 2e-3f) << "shown at " << e << " ms";
+    }
+    EXPECT_TRUE(mReplay.Replay(100000 + thrown));
+    EXPECT_FALSE(mReplay.Replay(100000 + thrown + 1));
 
-    // A stall far longer than the ring keeps the ring's worth of samples on
-    // the 16 ms grid, ending at the frame.
+    // A stall of hours in one frame keeps the grid from the start too, and
+    // ends on the sample last due.
     mReplay.StartCapture(0);
     mReplay.CaptureFrame(10'000'000);
-    EXPECT_EQ(mReplay.FrameTime(mReplay.mWriteIndex == 0 ? CReplayMgr::CAPACITY - 1 : mReplay.mWriteIndex - 1),
-              10'000'000u);
-    EXPECT_EQ(mReplay.FrameTime(mReplay.mWriteIndex) % 16, 0u);
+    const uint32_t kept = mReplay.mWriteIndex;
+    ASSERT_GE(kept, 2u);
+    ASSERT_LE(kept, CReplayMgr::CAPACITY);
+    const uint32_t grid = mReplay.FrameTime(1);
+    EXPECT_EQ(mReplay.FrameTime(0), 0u);
+    EXPECT_EQ(mReplay.FrameTime(kept - 1), (kept - 1) * grid);
+    EXPECT_GT((kept - 1) * grid + grid, 10'000'000u);
 }
 
 TEST_F(ReplayTest, BallPositionsRoundTrip)
@@ -388,51 +405,75 @@ TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
     receiver.DeleteAllEntities();
 }
 
-TEST_F(ReplayTest, ALongThrowOfEveryBallStillFitsOneNetworkFrame)
+// A long throw of every ball reaches the peer whole: from the launch, each
+// kept moment at its time, its landing heard; the message fits one network
+// frame, and no more than the settle limit is ever sent.
+TEST_F(ReplayTest, ALongThrowReachesThePeerWholeFromItsLaunch)
 {
-    // 13 balls rolling for 20 s: the plain body would be ~170 KB, the ring
-    // wraps, and the network refuses frames over 32,767 bytes.
-    std::vector<CKEMSceneNode*> nodes;
-    for (int i = 0; i < 13; ++i)
-        nodes.push_back(AddBall("Boule_" + std::to_string(i), float(i)));
-    SetUpMatch(mReplay, nodes);
-    mReplay.StartCapture(0);
-    const uint32_t frames = 1250;
-    for (uint32_t f = 1; f <= frames; ++f) {
-        nodes[0]->setPosition(Ogre::Vector3(float(f), 0, 0), false);
-        updateSceneGraph();
-        mReplay.CaptureFrame(f * 16);
+    struct Case {
+        int balls;
+        uint32_t thrown;   // ms
+    };
+    const Case cases[] = {{2, 20000}, {13, 20000}, {13, 30100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.balls << " balls, " << c.thrown << " ms");
+        // Ball 0's x is the throw's time in seconds; game frames 20 ms apart.
+        std::vector<CKEMSceneNode*> nodes;
+        std::vector<CBall*> balls;
+        for (int i = 0; i < c.balls; ++i) {
+            nodes.push_back(AddBall("Boule_" + std::to_string(c.thrown) + "_" + std::to_string(i), 0.0f));
+            balls.push_back(mBalls.back().get());
+        }
+        CReplayMgr sender, receiver;
+        ASSERT_TRUE(sender.Init());
+        ASSERT_TRUE(receiver.Init());
+        SetUpMatch(sender, nodes);
+        SetUpMatch(receiver, nodes);
+        sender.StartCapture(0);
+        for (uint32_t t = 20; t <= c.thrown; t += 20) {
+            nodes[0]->setPosition(Ogre::Vector3(t / 1000.0f, 0, 0), false);
+            updateSceneGraph();
+            sender.CaptureFrame(t);
+            if (t == 1000)
+                sender.RecordSound(nodes[0], ReplaySound::GROUND, 0.8f, 1.0f, t);   // the landing
+        }
+        sender.EndCapture(c.thrown);
+
+        CObjnet sent;
+        sent.Start(kTypeId);
+        sent.WriteUInt(1);   // the message's own leading fields
+        sent.WriteInt(8);
+        const uint32_t count = sender.SerializePositions(sent, balls);
+        EXPECT_LE(sent.GetSize(), CReplayMgr::MAX_MESSAGE_BYTES);
+        EXPECT_FALSE(sent.IsFailed());
+        ASSERT_GT(count, 50u);
+
+        CObjnet in;
+        Received(sent, in);
+        in.ReadUInt();
+        in.ReadInt();
+        std::string why;
+        ASSERT_TRUE(receiver.CheckPositionsBody(in, &why)) << why;
+        ASSERT_EQ(receiver.UnserializePositions(in), count);
+        const uint32_t spacing = receiver.FrameTime(1);
+        const uint32_t length = std::min(c.thrown, CReplayMgr::MAX_STREAM_MS);
+        EXPECT_LE(receiver.mDuration, CReplayMgr::MAX_STREAM_MS);
+        EXPECT_GE(receiver.mDuration + spacing, length);
+        EXPECT_LE(receiver.mDuration, length + 2 * spacing);
+        ASSERT_EQ(receiver.Sounds().size(), 1u);
+        EXPECT_EQ(receiver.Sounds()[0].time, 1000u);
+
+        receiver.StartReplay(0);
+        const uint32_t last = (count - 2) * spacing;   // the last frame sent may be the rest
+        for (uint32_t e = spacing + 1; e <= last; e += 37) {
+            ASSERT_TRUE(receiver.Replay(e)) << e;
+            updateSceneGraph();
+            ASSERT_NEAR(WorldPosition(nodes[0]).x, e / 1000.0f, 2e-3f) << "shown at " << e << " ms";
+        }
+        receiver.stopReplay();
+        receiver.DeleteAllEntities();
+        sender.DeleteAllEntities();
     }
-    mReplay.EndCapture(frames * 16 + 16);
-
-    CObjnet sent;
-    sent.Start(kTypeId);
-    sent.WriteUInt(1);   // the message's own leading fields
-    sent.WriteInt(8);
-    const uint32_t count = mReplay.SerializePositions(sent, Balls());
-    EXPECT_LE(sent.GetSize(), CReplayMgr::MAX_MESSAGE_BYTES);
-    EXPECT_FALSE(sent.IsFailed());
-    ASSERT_GT(count, 50u);
-
-    CReplayMgr receiver;
-    ASSERT_TRUE(receiver.Init());
-    SetUpMatch(receiver, nodes);
-    CObjnet in;
-    Received(sent, in);
-    in.ReadUInt();
-    in.ReadInt();
-    ASSERT_EQ(receiver.UnserializePositions(in), count);
-    ASSERT_EQ(receiver.mEntities.GetCount(), 13);
-    // Played over about as long as the ring held (1000 frames), in order,
-    // ending on the newest frames.
-    EXPECT_NEAR(double(receiver.mDuration), 1000.0 * 16, 16.0 * 64);
-    const ReplayFrameRecord* r = receiver.mEntities.GetHead()->mRecords;
-    for (uint32_t i = 1; i < count; ++i)
-        ASSERT_GT(r[i].position[0], r[i - 1].position[0]) << i;
-    EXPECT_GT(r[0].position[0], float(frames - 1000) - 1.0f);
-    EXPECT_GT(r[count - 1].position[0], float(frames) - 64.0f);
-    EXPECT_NEAR(receiver.mEntities.GetHead()->mRecvPosition.x, float(frames), 1e-3f);
-    receiver.DeleteAllEntities();
 }
 
 // Writes one ball block by hand: its state and final place, then one frame
