@@ -46,9 +46,9 @@ namespace {
 const int32_t kBallsSettleLimitMs = 30000;
 
 // The venues' boards stand this high (m) along the playing rectangle's line.
-// A ball over the line whose underside is down to them has come down outside:
-// it lies on the ground there or falls off the world's edge. One still
-// higher is in flight and stays in sight until it lands.
+// A ball over the line has come down outside once its centre is no more than
+// a ball's radius above their top: on the ground there, or falling off the
+// ground's edge. Higher, it is in flight and stays in sight until it lands.
 const float kBoardTop = 0.025f;
 
 bool HasComeDown(const CBall* ball)
