@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -89,6 +90,8 @@ struct Throw {
     // stays true for a ball not reported (the thrown ball off the ground).
     View thrown, shotView, spot;
     bool thrownReported = false;
+    // The wall's face toward the camera in the aim: four corners (x, y).
+    std::vector<float> wallAim;
 };
 
 V3 VectorAt(const std::vector<std::string>& words, size_t at) {
@@ -216,15 +219,24 @@ Series PlayDrill(int kind, int angle, int level, const std::string& run = "train
         ADD_FAILURE() << "no end frame\n" << game.Log();
     }
     View aim;
+    std::vector<float> wallAim;
     for (const std::string& reported : game.Lines()) {
         Throw t;
         if (ParseThrow(reported, t)) {
             t.aim = aim;
+            t.wallAim = wallAim;
             series.throws.push_back(t);
             continue;
         }
         if (ParseView(reported, "aim", aim))
             continue;
+        if (reported.rfind("wall aim ", 0) == 0) {
+            const std::vector<std::string> w = e2e::Words(reported);
+            wallAim.clear();
+            for (size_t i = 2; i < w.size(); ++i)
+                wallAim.push_back(std::stof(w[i]));
+            continue;
+        }
         View result;
         if (ParseView(reported, "result", result) && !series.throws.empty()) {
             series.throws.back().result = result;
@@ -324,6 +336,62 @@ void ExpectBallInSight(const View& view, const char* what) {
     EXPECT_LT(view.y, 0.66f) << what << " is under the result frame";
 }
 
+// The wall's face as the trainee sees it from the circle: the stone shows,
+// lit, with its grain (neither black nor one flat colour). Read over the
+// middle of the face, clear of its edges.
+void CheckWallFaceReads(const Shot& shot, const std::vector<float>& corners) {
+    SCOPED_TRACE("the wall in " + shot.png.string());
+    ASSERT_EQ(corners.size(), 8u) << "no wall face reported";
+    e2e::Frame frame;
+    ASSERT_TRUE(frame.Load(shot.png));
+    float px[4], py[4], cx = 0.0f, cy = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        px[i] = corners[2 * i] * frame.Width();
+        py[i] = corners[2 * i + 1] * frame.Height();
+        cx += px[i] * 0.25f;
+        cy += py[i] * 0.25f;
+    }
+    for (int i = 0; i < 4; ++i) {
+        px[i] = cx + (px[i] - cx) * 0.7f;
+        py[i] = cy + (py[i] - cy) * 0.7f;
+    }
+    // Inside the shrunk quad: on the same side of its four edges.
+    auto inside = [&](float x, float y) {
+        int sign = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            const float cross = (px[j] - px[i]) * (y - py[i]) - (py[j] - py[i]) * (x - px[i]);
+            const int s = cross > 0.0f ? 1 : (cross < 0.0f ? -1 : 0);
+            if (s != 0 && sign != 0 && s != sign)
+                return false;
+            if (s != 0)
+                sign = s;
+        }
+        return true;
+    };
+    double sum = 0.0, squares = 0.0;
+    int count = 0;
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x) {
+            if (!inside(x + 0.5f, y + 0.5f))
+                continue;
+            // The aim line and the ring beyond are drawn over it in strong
+            // colours; the stone is greyish.
+            const e2e::Rgb c = frame.At(x, y);
+            if (std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 70)
+                continue;
+            const double grey = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+            sum += grey;
+            squares += grey * grey;
+            ++count;
+        }
+    ASSERT_GE(count, 150) << "the wall's face is a sliver in the picture";
+    const double mean = sum / count, spread = std::sqrt(std::max(0.0, squares / count - mean * mean));
+    std::printf("wall face: %d pixels, mean %.1f, spread %.1f\n", count, mean, spread);
+    EXPECT_GT(mean, 45.0) << "the wall's face is dark";
+    EXPECT_GT(spread, 6.0) << "the wall's face is one flat colour";
+}
+
 void CheckSeries(const Series& series, int kind) {
     ASSERT_EQ(series.throws.size(), size_t(kSeries)) << series.log;
     EXPECT_EQ(series.count, kSeries);
@@ -377,6 +445,8 @@ void CheckSeries(const Series& series, int kind) {
         ASSERT_FALSE(shot->png.empty()) << "a screenshot failed\n" << series.log;
     ASSERT_GE(series.throws.size(), size_t(series.aim.afterThrow));
     CheckExerciseInSight(series.aim, series.throws[series.aim.afterThrow - 1].aim, kind, "aim");
+    if (kind == 1)
+        CheckWallFaceReads(series.aim, series.throws[series.aim.afterThrow - 1].wallAim);
     const Throw& shown = series.throws[series.result.afterThrow - 1];
     CheckExerciseInSight(series.result, shown.result, kind, "result");
 

@@ -787,6 +787,63 @@ TEST_F(RefereeTest, BallChecksAreTracedOnlyOnRequest)
     unsetenv("TAVIRELO_PHYSICS_TRACE");
 }
 
+// A ball over the playing rectangle's line is out, taken off when it comes
+// down outside: on the ground there or below the boards' top. One flying over
+// a side board stays in sight, and the throw waits for it, until it lands.
+TEST_F(RefereeTest, ABallOverTheLineIsTakenOffWhenItComesDownOutside)
+{
+    Match(1);
+    TargetAtOrigin();
+    CBall* ball = mReferee->GetBall(1);
+    struct Case {
+        const char* what;
+        Ogre::Vector3 at;
+        bool out;
+    } cases[] = {
+        {"high over a side line", {2.3f, 2.3f, 1.0f}, false},
+        {"high over the other side line", {-2.3f, 2.3f, 1.0f}, false},
+        {"just over the end line, above the boards", {0.0f, 0.07f, -7.6f}, false},
+        {"on the ground past a side line", {2.05f, 0.0375f, 1.0f}, true},
+        {"rolled just past the end line", {0.0f, 0.0375f, -7.51f}, true},
+        {"fallen off the ground's edge", {0.0f, -3.0f, -10.5f}, true},
+        {"high over the rectangle", {0.0f, 2.3f, 0.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ball->mState = CBall::STATE_LAUNCHED;
+        ball->GetNode()->setToVisible(true);
+        SetNodeWorldPosition(ball->GetNode(), c.at);
+        mReferee->controlBallsPositions();
+        EXPECT_EQ(ball->mState, c.out ? CBall::STATE_OUT : CBall::STATE_LAUNCHED);
+        EXPECT_EQ(ball->GetNode()->IsVisible(), !c.out);
+    }
+
+    // Thrown over a side board: drawn in flight beyond the line, out the
+    // frame it comes down.
+    ball->mState = CBall::STATE_LAUNCHED;
+    ball->GetNode()->setToVisible(true);
+    SetNodeWorldPosition(ball->GetNode(), Ogre::Vector3(1.5f, 1.0f, 1.0f));
+    CPhysicObject* object = Body(ball);
+    object->setLinearVelocity(Ogre::Vector3(3.0f, 4.0f, 0.0f));
+    float highestOutside = -1.0f, cameDownAt = -1.0f;
+    for (int frame = 0; frame < 200 && ball->mState == CBall::STATE_LAUNCHED; ++frame) {
+        Frame(1.0f / 60.0f);
+        const Ogre::Vector3 at = ball->GetWorldPosition();
+        mReferee->controlBallsPositions();
+        if (ball->mState == CBall::STATE_LAUNCHED && at.x > 2.0f) {
+            highestOutside = std::max(highestOutside, at.y);
+            EXPECT_TRUE(ball->GetNode()->IsVisible()) << "in flight at " << at.y << " m";
+            EXPECT_TRUE(mReferee->AreBallsMoving());
+        }
+        if (ball->mState == CBall::STATE_OUT)
+            cameDownAt = at.y;
+    }
+    EXPECT_GT(highestOutside, 1.5f) << "the flight crossed the line high";
+    EXPECT_EQ(ball->mState, CBall::STATE_OUT);
+    EXPECT_FALSE(ball->GetNode()->IsVisible());
+    EXPECT_LE(cameDownAt, 0.0375f + 0.025f) << "taken off before it came down";
+}
+
 TEST_F(RefereeTest, LocalHumanTurnFollowsTheControllersTable)
 {
     mTeamB.mComputer = true;

@@ -6,6 +6,7 @@
 #include <CKEMFrameWork.h>
 #include <CKEMSceneCamera.h>
 #include <CKEMSceneGraph.h>
+#include <CKEMSceneGraphicHandle.h>
 #include <CKEMSceneObject.h>
 #include <CWrapOgreCamera.h>
 #include <CWrapOgreCore.h>
@@ -181,6 +182,20 @@ protected:
         return box;
     }
 
+    // The screen box around a patch of ground of the given half size (m).
+    static PixelBox OnTheGround(const Ogre::Vector3& centre, float half) {
+        PixelBox box{kWidth, kHeight, 0, 0};
+        for (float dx : {-half, half})
+            for (float dz : {-half, half}) {
+                const Ogre::Vector2 p = OnScreen(Ogre::Vector3(centre.x + dx, 0.0f, centre.z + dz));
+                box.x0 = std::max(0, std::min(box.x0, int(p.x)));
+                box.y0 = std::max(0, std::min(box.y0, int(p.y)));
+                box.x1 = std::min(kWidth, std::max(box.x1, int(p.x) + 1));
+                box.y1 = std::min(kHeight, std::max(box.y1, int(p.y) + 1));
+            }
+        return box;
+    }
+
     // Pixels of the box that the second picture draws darker by more than a
     // shade the eye tells apart.
     static int Darkened(const Picture& lit, const Picture& shaded, const PixelBox& box) {
@@ -206,18 +221,73 @@ protected:
         return count ? sum / count : 0.0;
     }
 
-    // Each ball and the target ball darken the ground at their foot (the
-    // crescent of their shadow: at least half their disc on screen), the
-    // player a long patch.
+    // Pixels of the box darkened by more than a shade the eye tells apart,
+    // off the piece's own disc (its shaded side is no shadow on the ground),
+    // on the side of its foot away from the light and on the side toward it.
+    struct Sides {
+        int away = 0, toward = 0;
+    };
+    static Sides DarkenedOnTheGround(const Picture& lit, const Picture& shaded, const PixelBox& box,
+                                     const Ogre::Vector3& foot, const Ogre::Vector2& disc, float discRadius) {
+        const Ogre::Vector3 light = LightPlace();
+        Ogre::Vector3 away(foot.x - light.x, 0.0f, foot.z - light.z);
+        away.normalise();
+        const Ogre::Vector2 from = OnScreen(foot), along = OnScreen(foot + 0.1f * away) - from;
+        Sides sides;
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x) {
+                const Ogre::Vector2 p(x + 0.5f, y + 0.5f);
+                if (p.distance(disc) <= discRadius + 1.0f || lit.At(x, y) - shaded.At(x, y) <= 12.0f)
+                    continue;
+                ((p - from).dotProduct(along) > 0.0f ? sides.away : sides.toward) += 1;
+            }
+        return sides;
+    }
+
+    static Ogre::Vector3 LightPlace() {
+        Ogre::Vector3 place = Ogre::Vector3::ZERO;
+        if (CKEMSceneNode* light = CKEMSceneGraph::FindNode("venue_light"))
+            light->GetPosition(place, CKEMSceneGraphicHandle::SPACE_WORLD);
+        return place;
+    }
+
+    // Stencil shadows are built from the meshes' edge lists: a mesh without
+    // them casts nothing.
+    static void ExpectEdgeLists(CKEMSceneNode* node, const char* what) {
+        auto* object = dynamic_cast<CKEMSceneObject*>(node);
+        const CKEMSceneEntityHandle* handle = object ? object->GetObjectEntityHandle() : nullptr;
+        const Ogre::Entity* entity = handle ? handle->GetEntity() : nullptr;
+        ASSERT_NE(entity, nullptr) << what;
+        EXPECT_TRUE(entity->getMesh()->isEdgeListBuilt()) << what << " has no edge lists";
+    }
+
+    // Each ball and the target ball darken the ground beside their foot, on
+    // the side away from the light (the crescent of their shadow that shows
+    // past their disc), not toward it; the player a long patch the same way.
+    // Every caster's mesh has its edge lists.
     static void ExpectShadowsBesideEveryPiece(const Picture& off, const Picture& on) {
+        ASSERT_NE(LightPlace(), Ogre::Vector3::ZERO) << "no venue light";
         for (const Piece& ball : kBalls) {
+            ExpectEdgeLists(CKEMSceneGraph::FindNode(ball.node), ball.node);
             const float radius = ball.place.y;
             const PixelBox box = Around(ball.place, 2.5f * radius);
             ASSERT_GT(box.x1 - box.x0, 8) << ball.node << " is not in view";
-            const float pixels = (OnScreen(ball.place + Ogre::Vector3(radius, 0.0f, 0.0f)) - OnScreen(ball.place)).length();
-            EXPECT_GE(Darkened(off, on, box), int(0.5f * pixels * pixels)) << ball.node;
+            const Ogre::Vector2 disc = OnScreen(ball.place);
+            const float pixels = (OnScreen(ball.place + Ogre::Vector3(radius, 0.0f, 0.0f)) - disc).length();
+            const Sides sides =
+                DarkenedOnTheGround(off, on, box, Ogre::Vector3(ball.place.x, 0.0f, ball.place.z), disc, pixels);
+            EXPECT_GE(sides.away, int(0.25f * pixels * pixels)) << ball.node;
+            EXPECT_GT(sides.away, 2 * sides.toward) << ball.node << ": darkened toward the light";
         }
-        EXPECT_GE(Darkened(off, on, Around(kPlayerPlace, 1.2f)), 400) << "the player";
+        ExpectEdgeLists(sPlayer, "the player");
+        // The ground itself, a stride from the player's feet either way.
+        const Ogre::Vector3 light = LightPlace();
+        const Ogre::Vector3 away =
+            Ogre::Vector3(kPlayerPlace.x - light.x, 0.0f, kPlayerPlace.z - light.z).normalisedCopy();
+        const int beyond = Darkened(off, on, OnTheGround(kPlayerPlace + 0.7f * away, 0.25f));
+        const int before = Darkened(off, on, OnTheGround(kPlayerPlace - 0.7f * away, 0.25f));
+        EXPECT_GE(beyond, 600) << "the player";
+        EXPECT_LE(before, 10) << "the player: darkened toward the light";
     }
 
     static Ogre::TexturePtr GroundTexture() {

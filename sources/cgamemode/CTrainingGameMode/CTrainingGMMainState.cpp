@@ -153,8 +153,10 @@ void CTrainingGMMainState::Update() {
     FollowPowerGauge(stepBefore, *launch, panel);
     if (!mGaugesReported && launch->mStep >= 2) {
         mGaugesReported = true;
-        if (TestReportEnabled())
+        if (TestReportEnabled()) {
             ReportView("aim");
+            ReportWallFace("aim");
+        }
         TestReport("gauges");
     }
     if (radar) {

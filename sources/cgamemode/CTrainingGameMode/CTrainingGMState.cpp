@@ -15,6 +15,11 @@
 #include <OgreSceneNode.h>
 #include <OgreRay.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 void CTrainingGMState::ChangeTo(int id) {
     if (mOwner)
         mOwner->GetMachine().ChangeState(id);
@@ -100,4 +105,48 @@ void CTrainingGMState::ReportView(const char* label) const {
     }
     TestReport("%s %.4f %.4f ahead %d hidden %d", label, (ndc.x + 1.0f) * 0.5f, (1.0f - ndc.y) * 0.5f,
                seen.z < 0.0f ? 1 : 0, hidden ? 1 : 0);
+}
+
+void CTrainingGMState::ReportWallFace(const char* label) const {
+    CTrainingGameMaster* referee = Referee();
+    const CMovableGameElement* wall = referee ? referee->GetWall() : nullptr;
+    const Ogre::Camera* camera = CurrentCamera();
+    if (!TestReportEnabled() || !wall || !camera)
+        return;
+    const CKEMSceneObject* object = dynamic_cast<const CKEMSceneObject*>(wall->GetNode());
+    const CKEMSceneEntityHandle* handle = object ? object->GetObjectEntityHandle() : nullptr;
+    const Ogre::Entity* entity = handle ? handle->GetEntity() : nullptr;
+    const Ogre::SceneNode* graphic = entity ? entity->getParentSceneNode() : nullptr;
+    if (!graphic)
+        return;
+    const Ogre::Affine3 toWorld = graphic->_getFullTransform();
+    const Ogre::AxisAlignedBox& box = entity->getBoundingBox();
+    const Ogre::Vector3 lo = box.getMinimum(), hi = box.getMaximum(), centre = box.getCenter();
+    const Ogre::Vector3 eye = toWorld.inverse() * camera->getDerivedPosition();
+    // The face on the eye's side along the axis where the eye stands
+    // farthest out of the box, in box half-widths.
+    int axis = 0;
+    float farthest = -1.0f;
+    for (int a = 0; a < 3; ++a) {
+        const float half = std::max((hi[a] - lo[a]) * 0.5f, 1e-6f);
+        const float out = std::fabs(eye[a] - centre[a]) / half;
+        if (out > farthest) {
+            farthest = out;
+            axis = a;
+        }
+    }
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    Ogre::Vector3 corner;
+    corner[axis] = eye[axis] > centre[axis] ? hi[axis] : lo[axis];
+    const float us[4] = {lo[u], hi[u], hi[u], lo[u]}, vs[4] = {lo[v], lo[v], hi[v], hi[v]};
+    std::string line = std::string("wall ") + label;
+    for (int i = 0; i < 4; ++i) {
+        corner[u] = us[i];
+        corner[v] = vs[i];
+        const Ogre::Vector3 ndc = camera->getProjectionMatrix() * (camera->getViewMatrix() * (toWorld * corner));
+        char xy[48];
+        std::snprintf(xy, sizeof(xy), " %.4f %.4f", (ndc.x + 1.0f) * 0.5f, (1.0f - ndc.y) * 0.5f);
+        line += xy;
+    }
+    TestReport("%s", line.c_str());
 }

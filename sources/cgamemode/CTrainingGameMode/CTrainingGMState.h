@@ -40,6 +40,10 @@ protected:
     // The same for a point of the scene (a ball), whose line of sight the
     // trainee's body or the wall may cut.
     void ReportPointView(const char* label, const Ogre::Vector3& point) const;
+    // For the test channel, when the exercise has its wall: "wall <label>"
+    // and the four corners, in the picture, of the wall's face turned most
+    // toward the camera (fractions as above, in order round the face).
+    void ReportWallFace(const char* label) const;
 
     CTrainingGameMode* mOwner = nullptr;
 };

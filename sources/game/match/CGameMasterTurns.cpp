@@ -45,6 +45,17 @@ namespace {
 // The last resort when balls never settle.
 const int32_t kBallsSettleLimitMs = 30000;
 
+// The venues' boards stand this high (m) along the playing rectangle's line.
+// A ball over the line has come down outside once its centre is no more than
+// a ball's radius above their top: on the ground there, or falling off the
+// ground's edge. Higher, it is in flight and stays in sight until it lands.
+const float kBoardTop = 0.025f;
+
+bool HasComeDown(const CBall* ball)
+{
+    return ball->GetWorldPosition().y <= BallsRest::kBallRadius + kBoardTop;
+}
+
 // The best-ball markers in the colours of the sides' balls.
 const char* const kBestMarkerMaterials[2] = {"KEM/BestMarkerSide1", "KEM/BestMarkerSide2"};
 
@@ -482,7 +493,8 @@ void CGameMaster::controlBallsPositions()
         CBall* ball = mBalls[i];
         if (!ball)
             continue;
-        if (terrain && ball->mState == CBall::STATE_LAUNCHED && terrain->IsOutside(ball->GetWorldPosition())) {
+        if (terrain && ball->mState == CBall::STATE_LAUNCHED && terrain->IsOutside(ball->GetWorldPosition()) &&
+            HasComeDown(ball)) {
             ball->mState = CBall::STATE_OUT;
             TakeOutOfSimulation(ball);
             DebugPrintText(ball->IsTarget() ? "cochonnet hors jeu" : "boule hors jeu", true, false);

@@ -178,7 +178,7 @@ TEST_F(VenueOnWindow, TrainingGroundIsLitByItsLight)
     ASSERT_TRUE(terrain && light && camera && path);
     EXPECT_EQ(terrain->getParent(), root);
     EXPECT_EQ(light->getParent(), terrain);
-    ExpectVector(WorldPosition(light), Ogre::Vector3(0, 5, 0));
+    ExpectVector(WorldPosition(light), Ogre::Vector3(-1, 6, 3.5f));
     ExpectVector(WorldPosition(camera), Ogre::Vector3(0, 8, 14));
     EXPECT_FLOAT_EQ(camera->GetCamera()->GetCamera()->getFarClipDistance(), 500.0f);
     EXPECT_EQ(path->GetPointCount(), 4);
@@ -200,7 +200,8 @@ TEST_F(VenueOnWindow, TrainingGroundIsLitByItsLight)
     const Rgb farEdge = PixelAt(lit, 320, 135);
     EXPECT_NEAR(sky.r, 51, 3);
     EXPECT_NEAR(sky.b, 76, 3);
-    EXPECT_GT(centre.r, 170) << centre.r << " " << centre.g << " " << centre.b;
+    // (The light stands off the centre, toward the throwing circle.)
+    EXPECT_GT(centre.r, 155) << centre.r << " " << centre.g << " " << centre.b;
     EXPECT_GT(centre.r, farEdge.r + 40) << farEdge.r;
     EXPECT_GT(farEdge.r, sky.r);
 

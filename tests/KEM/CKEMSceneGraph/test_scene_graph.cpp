@@ -211,7 +211,7 @@ TEST_F(SceneGraphTest, TrainingVenueAppliesItsInitialConditions)
     CKEMSceneNode* camera = CKEMSceneGraph::FindNode("venue_cam");
     ASSERT_NE(light, nullptr);
     ASSERT_NE(camera, nullptr);
-    ExpectVector(WorldPosition(light), Ogre::Vector3(0, 5, 0));
+    ExpectVector(WorldPosition(light), Ogre::Vector3(-1, 6, 3.5f));
     ExpectVector(WorldPosition(camera), Ogre::Vector3(0, 8, 14));
     // Looking down at the ground's centre.
     ExpectVector(camera->GetDirection(), Ogre::Vector3(0, -8, -14).normalisedCopy());
