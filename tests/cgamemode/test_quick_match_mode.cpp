@@ -640,9 +640,11 @@ bool Held(const HAL_Sound_CSource* source) {
 }
 
 // Escape while a ball rolls: the match's sounds hold still under the pause
-// while the pause menu's clicks play; "Retour", or quitting, lets them go on.
-// The end of the match takes no pause, and a frame that only waits for a
-// click leaves the sounds playing.
+// while the pause menu's clicks play; "Retour" lets them go on, and only it:
+// the throw's end under the pause (its result state resumes the scene) keeps
+// the hold and the result waits; quitting stops what was held. The end of
+// the match takes no pause, and a frame that only waits for a click leaves
+// the sounds playing.
 TEST_F(QuickMatchModeTest, ThePauseHoldsTheMatchsSoundsUntilItEnds) {
     DescribeMatch(8, 9, 1);
     CQuickMatchGameMode mode(7);
@@ -672,12 +674,25 @@ TEST_F(QuickMatchModeTest, ThePauseHoldsTheMatchsSoundsUntilItEnds) {
     mode.RequestPause(false);   // Escape again
     EXPECT_FALSE(Held(roll));
 
+    mode.RequestPause(true);
+    mode.GetMachine().ChangeState(QM_STATE_LAUNCH_RESULT);   // the throw came to rest
+    EXPECT_TRUE(Held(roll)) << "the result state let the pause go";
+    EXPECT_TRUE(gSceneMgr.IsPaused());
+    for (int frame = 0; frame < 3; ++frame)
+        mode.Update();
+    EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_LAUNCH_RESULT) << "the match went on under the pause";
+    mode.OnBtnPauseBack(mArgs);
+    EXPECT_FALSE(Held(roll)) << "Retour over the result";
+    EXPECT_FALSE(gSceneMgr.IsPaused());
+    mode.GetMachine().ChangeState(QM_STATE_LAUNCH);
+
     mode.GetMatchState()->mScoreA = 3;
     mode.GetMatchState()->mScoreB = 5;
     mode.RequestPause(true);
     LetDebounceExpire();
     EXPECT_TRUE(mode.QuitToMenu(mArgs));
     EXPECT_FALSE(Held(roll)) << "after the quit";
+    EXPECT_FALSE(roll->IsPlaying()) << "the held roll plays on over the end of the match";
 
     ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_OUTRO);
     mode.RequestPause(true);

@@ -128,7 +128,9 @@ void CQMGMLaunchResultState::OnEnter(int) {
 }
 
 void CQMGMLaunchResultState::Update() {
-    if (!mOwner)
+    // The player's pause holds the result as it holds a throw: no step is
+    // taken, given or replayed under it; the others wait at theirs.
+    if (!mOwner || gSceneMgr.IsHeld())
         return;
     CGameMaster* master = mOwner->GetGameMaster();
     MatchState* state = mOwner->GetMatchState();
