@@ -161,7 +161,10 @@ void CQMGMLaunchResultState::Update() {
 
     if (gReplayMgr.mReplaying) {
         if (!mContinueClicked) {
-            gReplayMgr.Replay(gTimer.GetTimeMs());
+            // Its own end brings the result back as a click's does: a new
+            // screen, which the press made to leave the replay does not reach.
+            if (!gReplayMgr.Replay(gTimer.GetTimeMs()))
+                gGUIMgr.NewScreen();
             return;
         }
         gReplayMgr.stopReplay();
