@@ -3,6 +3,7 @@
 // updated whatever the key debounce says, the toss, the mene start, the end
 // of a match with its winner and forfeit, the LAN-lost exit, the tournament
 // save, and the mode table's way back to the demo menu.
+#include "GuiTestUtil.h"
 #include "MenuSoundRecorder.h"
 #include "OgreHeadless.h"
 #include "WaveTestUtil.h"
@@ -19,6 +20,7 @@
 #include <CObjnet.h>
 #include <CQMGMLaunchResultState.h>
 #include <CQuickMatchGameMode.h>
+#include <CReplayMgr.h>
 #include <CSceneMgr.h>
 #include <CSoundMgr.h>
 #include <CScenaricMgr.h>
@@ -701,6 +703,36 @@ TEST_F(QuickMatchModeTest, ThePauseHoldsTheMatchsSoundsUntilItEnds) {
     EXPECT_FALSE(Held(roll)) << "a frame waiting for a click";
     gSceneMgr.Resume();
     gSoundMgr.Term();
+}
+
+// The replay of a result ends by itself: the result view it brings back is a
+// new screen, as after a click that ends it, and a press made before it was
+// drawn (to leave the replay in its last frame) does not reach it.
+TEST_F(QuickMatchModeTest, TheResultAfterItsReplayTakesNoPressMadeBefore) {
+    NullGuiSession gui;
+    ASSERT_TRUE(gui.Start(gGUIMgr));
+    DescribeMatch(8, 9, 1);
+    CQuickMatchGameMode mode(7);
+    mode.Init();
+    MatchState* state = mode.GetMatchState();
+    ASSERT_NE(state, nullptr);
+    if (!state->mMene)
+        state->StartMene();
+    state->mMene->mBalls[0].push_back(nullptr);   // a ball was thrown: the result waits for a click
+    mode.GetMachine().ChangeState(QM_STATE_LAUNCH_RESULT);
+    // Started long enough ago for its end to come at the next frame.
+    gReplayMgr.StartReplay(gTimer.GetTimeMs() - 10000000u);
+    for (int frame = 0; frame < 3; ++frame)
+        gGUIMgr.Update();
+    ASSERT_TRUE(gGUIMgr.TakesPressNow(10.0f, 10.0f));
+    mode.Update();
+    EXPECT_FALSE(gReplayMgr.mReplaying);
+    EXPECT_FALSE(gGUIMgr.TakesPressNow(10.0f, 10.0f)) << "the replay's end is no new screen";
+    gGUIMgr.Update();
+    EXPECT_TRUE(gGUIMgr.TakesPressNow(10.0f, 10.0f)) << "the result, once drawn, takes a press";
+    EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_LAUNCH_RESULT);
+    state->mMene->mBalls[0].clear();
+    gui.Stop();
 }
 
 TEST_F(QuickMatchModeTest, TheVolumeButtonsStopAtZeroAndTen) {
