@@ -644,8 +644,8 @@ bool Held(const HAL_Sound_CSource* source) {
 // Escape while a ball rolls: the match's sounds hold still under the pause
 // while the pause menu's clicks play; "Retour" lets them go on, and only it:
 // the throw's end under the pause (its result state resumes the scene) keeps
-// the hold and the result waits; quitting stops what was held. The end of
-// the match takes no pause, and a frame that only waits for a click leaves
+// the hold and the result waits; quitting, or the LAN session ending, stops
+// what was held. The end of the match takes no pause, and a frame that only waits for a click leaves
 // the sounds playing.
 TEST_F(QuickMatchModeTest, ThePauseHoldsTheMatchsSoundsUntilItEnds) {
     DescribeMatch(8, 9, 1);
@@ -702,6 +702,17 @@ TEST_F(QuickMatchModeTest, ThePauseHoldsTheMatchsSoundsUntilItEnds) {
     gSceneMgr.Pause();
     EXPECT_FALSE(Held(roll)) << "a frame waiting for a click";
     gSceneMgr.Resume();
+
+    // The LAN session ends under the pause: the match is gone, and so is
+    // what the pause held.
+    mode.GetMachine().ChangeState(QM_STATE_LAUNCH);
+    roll->Play();
+    gSoundMgr.Update();
+    mode.RequestPause(true);
+    ASSERT_TRUE(Held(roll));
+    mode.GetMachine().ChangeState(QM_STATE_NET_LOST);
+    EXPECT_FALSE(gSceneMgr.IsHeld());
+    EXPECT_FALSE(roll->IsPlaying()) << "the lost match's roll";
     gSoundMgr.Term();
 }
 

@@ -306,11 +306,14 @@ void CQuickMatchGameMode::ApplyPause() {
         ShowWindow("FrameButtons", true);
     } else if (current == QM_STATE_LAUNCH_RESULT) {
         ShowWindow("FrameButtons", false);
-        ShowWindow("BtnReplay", true);
-        EnableWindow("BtnReplay", true);
-        // A LAN client neither replays nor continues by itself.
-        ShowWindow("TextContinue", !g_NetMgr.IsConnected() || g_NetMgr.IsHost());
-        ShowWindow("TextBtnReplay", true);
+        // The result's own buttons, unless an information frame stands over it.
+        if (!IsWindowVisible("FramePigIsOut") && !IsWindowVisible("FramePigLaunchError")) {
+            ShowWindow("BtnReplay", true);
+            EnableWindow("BtnReplay", true);
+            // A LAN client neither replays nor continues by itself.
+            ShowWindow("TextContinue", !g_NetMgr.IsConnected() || g_NetMgr.IsHost());
+            ShowWindow("TextBtnReplay", true);
+        }
     }
     ShowWindow("FramePause", false);
     ShowWindow("FrameConfirmQuit", false);
