@@ -3,6 +3,7 @@
 // updated whatever the key debounce says, the toss, the mene start, the end
 // of a match with its winner and forfeit, the LAN-lost exit, the tournament
 // save, and the mode table's way back to the demo menu.
+#include "GuiTestUtil.h"
 #include "MenuSoundRecorder.h"
 #include "OgreHeadless.h"
 #include "WaveTestUtil.h"
@@ -19,6 +20,7 @@
 #include <CObjnet.h>
 #include <CQMGMLaunchResultState.h>
 #include <CQuickMatchGameMode.h>
+#include <CReplayMgr.h>
 #include <CSceneMgr.h>
 #include <CSoundMgr.h>
 #include <CScenaricMgr.h>
@@ -640,9 +642,11 @@ bool Held(const HAL_Sound_CSource* source) {
 }
 
 // Escape while a ball rolls: the match's sounds hold still under the pause
-// while the pause menu's clicks play; "Retour", or quitting, lets them go on.
-// The end of the match takes no pause, and a frame that only waits for a
-// click leaves the sounds playing.
+// while the pause menu's clicks play; "Retour" lets them go on, and only it:
+// the throw's end under the pause (its result state resumes the scene) keeps
+// the hold and the result waits; quitting, or the LAN session ending, stops
+// what was held. The end of the match takes no pause, and a frame that only waits for a click leaves
+// the sounds playing.
 TEST_F(QuickMatchModeTest, ThePauseHoldsTheMatchsSoundsUntilItEnds) {
     DescribeMatch(8, 9, 1);
     CQuickMatchGameMode mode(7);
@@ -672,12 +676,25 @@ TEST_F(QuickMatchModeTest, ThePauseHoldsTheMatchsSoundsUntilItEnds) {
     mode.RequestPause(false);   // Escape again
     EXPECT_FALSE(Held(roll));
 
+    mode.RequestPause(true);
+    mode.GetMachine().ChangeState(QM_STATE_LAUNCH_RESULT);   // the throw came to rest
+    EXPECT_TRUE(Held(roll)) << "the result state let the pause go";
+    EXPECT_TRUE(gSceneMgr.IsPaused());
+    for (int frame = 0; frame < 3; ++frame)
+        mode.Update();
+    EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_LAUNCH_RESULT) << "the match went on under the pause";
+    mode.OnBtnPauseBack(mArgs);
+    EXPECT_FALSE(Held(roll)) << "Retour over the result";
+    EXPECT_FALSE(gSceneMgr.IsPaused());
+    mode.GetMachine().ChangeState(QM_STATE_LAUNCH);
+
     mode.GetMatchState()->mScoreA = 3;
     mode.GetMatchState()->mScoreB = 5;
     mode.RequestPause(true);
     LetDebounceExpire();
     EXPECT_TRUE(mode.QuitToMenu(mArgs));
     EXPECT_FALSE(Held(roll)) << "after the quit";
+    EXPECT_FALSE(roll->IsPlaying()) << "the held roll plays on over the end of the match";
 
     ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_OUTRO);
     mode.RequestPause(true);
@@ -685,7 +702,48 @@ TEST_F(QuickMatchModeTest, ThePauseHoldsTheMatchsSoundsUntilItEnds) {
     gSceneMgr.Pause();
     EXPECT_FALSE(Held(roll)) << "a frame waiting for a click";
     gSceneMgr.Resume();
+
+    // The LAN session ends under the pause: the match is gone, and so is
+    // what the pause held.
+    mode.GetMachine().ChangeState(QM_STATE_LAUNCH);
+    roll->Play();
+    gSoundMgr.Update();
+    mode.RequestPause(true);
+    ASSERT_TRUE(Held(roll));
+    mode.GetMachine().ChangeState(QM_STATE_NET_LOST);
+    EXPECT_FALSE(gSceneMgr.IsHeld());
+    EXPECT_FALSE(roll->IsPlaying()) << "the lost match's roll";
     gSoundMgr.Term();
+}
+
+// The replay of a result ends by itself: the result view it brings back is a
+// new screen, as after a click that ends it, and a press made before it was
+// drawn (to leave the replay in its last frame) does not reach it.
+TEST_F(QuickMatchModeTest, TheResultAfterItsReplayTakesNoPressMadeBefore) {
+    NullGuiSession gui;
+    ASSERT_TRUE(gui.Start(gGUIMgr));
+    DescribeMatch(8, 9, 1);
+    CQuickMatchGameMode mode(7);
+    mode.Init();
+    MatchState* state = mode.GetMatchState();
+    ASSERT_NE(state, nullptr);
+    if (!state->mMene)
+        state->StartMene();
+    state->mMene->mBalls[0].push_back(nullptr);   // a ball was thrown: the result waits for a click
+    mode.GetMachine().ChangeState(QM_STATE_LAUNCH_RESULT);
+    // Started long enough ago for its end to come at the next frame.
+    gReplayMgr.StartReplay(gTimer.GetTimeMs() - 10000000u);
+    for (int frame = 0; frame < 3; ++frame)
+        gGUIMgr.Update();
+    ASSERT_TRUE(gGUIMgr.TakesPressNow(10.0f, 10.0f));
+    mode.Update();
+    EXPECT_FALSE(gReplayMgr.mReplaying);
+    EXPECT_FALSE(gGUIMgr.TakesPressNow(10.0f, 10.0f)) << "the replay's end is no new screen";
+    gGUIMgr.Update();
+    EXPECT_TRUE(gGUIMgr.TakesPressNow(10.0f, 10.0f)) << "the result, once drawn, takes a press";
+    EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_LAUNCH_RESULT);
+    state->mMene->mBalls[0].clear();
+    gui.Stop();
 }
 
 TEST_F(QuickMatchModeTest, TheVolumeButtonsStopAtZeroAndTen) {

@@ -2,13 +2,15 @@
 // OpenAL Soft's wave writer (a configuration file of each run's own): every
 // ball throw lands with a sound on the machine that threw it and on the one
 // that is shown it from the thrower's places, and there at the thrower's pace
-// with the thrower's landings and knocks. Two computer sides, loopback only,
-// the first mene.
+// with the thrower's landings and knocks; a pause the thrower takes as its
+// throw comes to rest holds its machine until "Retour". Two computer sides,
+// loopback only, the first mene.
 #include <E2EDriver.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -312,10 +315,32 @@ Heard Compare(const std::vector<Throw>& atHost, const std::vector<Throw>& atClie
     return result;
 }
 
+// The report lines from the first one matching `from` on.
+std::vector<std::string> LinesFrom(const e2e::GameRun& game, const std::string& from) {
+    const std::vector<std::string> lines = game.Lines();
+    const auto at = std::find(lines.begin(), lines.end(), from);
+    return at == lines.end() ? std::vector<std::string>() : std::vector<std::string>(at, lines.end());
+}
+
+// The host pauses as its own throw comes to rest, while the client still
+// replays it: the host's machine holds (no next throw under the pause, the
+// client waits at the step) until "Retour", and the match then goes on to
+// the end of the first mene, heard whole on both machines.
 TEST(LanSound, EveryBallThrowLandsWithASoundOnBothMachines) {
     e2e::GameRun host("lan_sound_host"), client("lan_sound_client");
     fs::path hostWave, clientWave;
     ASSERT_NO_FATAL_FAILURE(StartSingles(host, client, 100, hostWave, clientWave));
+    ASSERT_TRUE(host.WaitFor("^throw rest ", 400)) << host.Log();
+    ASSERT_TRUE(host.Key("escape")) << host.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(10));   // a person away from the pause menu
+    const std::vector<std::string> paused = LinesFrom(host, "keyed escape");
+    std::ostringstream pause;
+    pause << "the host's report during 10 s of pause:";
+    for (const std::string& line : paused)
+        pause << "\n  " << line;
+    std::cout << pause.str() << "\n";
+    EXPECT_EQ(std::count(paused.begin(), paused.end(), "state CQMGMLaunchState"), 0) << pause.str();
+    ASSERT_TRUE(host.Click("BtnPauseBack")) << host.Log();
     // The first mene, heard whole on both machines, to the next mene's start.
     ASSERT_TRUE(host.WaitFor("^mene ", 400)) << host.Log();
     ASSERT_TRUE(client.WaitFor("^mene ", 120)) << client.Log();

@@ -7,7 +7,8 @@
 // nothing, so the mix is exactly silent there, apart from the menu sounds and
 // the applause the report names. Each failure sounds the error sound (found
 // by its waveform), and every ball throw lands with a sound, so a silent
-// recording cannot pass.
+// recording cannot pass. The match ends quit from the pause taken as a ball
+// rolls: nothing of it is heard after "Oui".
 #include <E2EDriver.h>
 
 #include <gtest/gtest.h>
@@ -79,11 +80,19 @@ struct Recording {
             loudest = std::max(loudest, Rms(samples, i, i + span));
         return Db(loudest);
     }
-    // Left less right (dB, RMS) over [from, to]; 0 for a mono file.
-    double Balance(double from, double to) const {
+    // Left less right (dB) of `sound` itself starting at `at` s: each side's
+    // share of that waveform (its projection on it), which another sound
+    // playing at the same time (a ball's roll) hardly moves; 0 for a mono
+    // file.
+    double Balance(const Recording& sound, double at) const {
         if (left.empty())
             return 0.0;
-        return Db(Rms(left, At(from), At(to))) - Db(Rms(right, At(from), At(to)));
+        double l = 0.0, r = 0.0;
+        for (size_t i = 0, from = At(at); i < sound.samples.size() && from + i < left.size(); ++i) {
+            l += double(left[from + i]) * sound.samples[i];
+            r += double(right[from + i]) * sound.samples[i];
+        }
+        return Db(std::fabs(l)) - Db(std::fabs(r));
     }
 };
 
@@ -264,6 +273,10 @@ struct Listening {
     int failures = 0;
     std::vector<std::string> errorsHeard, errorsMissing;
     double recorded = 0.0;
+    // A match quit from the pause taken as a ball rolls: the loudest 100 ms
+    // before the pause and after "Oui" (its own click left out).
+    bool quitFromPause = false;
+    double beforePauseDb = 0.0, afterQuitDb = 0.0;
 
     std::string Figures() const {
         std::ostringstream out;
@@ -282,6 +295,9 @@ struct Listening {
             out << "  no error " << s << "\n";
         for (const std::string& s : silentThrows)
             out << "  no landing " << s << "\n";
+        if (quitFromPause)
+            out << "  quit from the pause mid-roll: loudest 100 ms before the pause " << beforePauseDb
+                << " dBFS, after \"Oui\" " << afterQuitDb << " dBFS\n";
         return out.str();
     }
 };
@@ -363,9 +379,39 @@ public:
         line << what << " at " << at << " s: correlation " << match;
         (match >= kMatchesError ? mResult.errorsHeard : mResult.errorsMissing).push_back(line.str());
     }
+    // The last pause's Escape, then its "Quitter" and "Oui" clicks (the
+    // menu's valid sound): the recording is set to the report by the "Oui"
+    // click found in it.
+    void AfterTheQuit(const fs::path& sounds) {
+        const double keyed = LastTime("keyed escape");
+        std::vector<double> clicks;
+        for (const Timed& t : mTimes)
+            if (t.at > keyed && IsMenuSound(t.line))
+                clicks.push_back(t.at);
+        Recording valid;
+        std::string why;
+        if (keyed < 0.0 || clicks.size() < 2 || !ReadWave(sounds / "menu_valid.wav", valid, why))
+            return;
+        double match = 0.0;
+        double yes = FindSound(mRecording, valid, clicks[1] - 0.3, clicks[1] + 0.3, match);
+        const double lag = match >= 0.5 ? yes - clicks[1] : 0.0;
+        if (match < 0.5)
+            yes = clicks[1];
+        mResult.quitFromPause = true;
+        mResult.beforePauseDb = mRecording.Loudest100Ms(keyed + lag - 0.6, keyed + lag - 0.05);
+        mResult.afterQuitDb = mRecording.Loudest100Ms(yes + valid.Seconds() + 0.05, yes + valid.Seconds() + 1.5);
+    }
     const Listening& Result() const { return mResult; }
 
 private:
+    double LastTime(const std::string& line) const {
+        double at = -1.0;
+        for (const Timed& t : mTimes)
+            if (t.line == line)
+                at = t.at;
+        return at;
+    }
+
     bool Sound(const std::string& file, Recording& sound, std::string& why) {
         return ReadWave(mRoot / "mediaDemo" / "Sounds" / file, sound, why);
     }
@@ -387,6 +433,45 @@ void ExpectNoContextlessCalls(const e2e::GameRun& game) {
 void Report(const Listening& heard, const fs::path& root) {
     std::ofstream(root / "figures.txt") << heard.Figures();
     std::cout << heard.Figures();
+}
+
+struct Place {
+    float x, y, z;
+};
+
+// "node <name> x y z shown|hidden".
+bool ParseNode(const std::string& answer, Place& at) {
+    const std::vector<std::string> w = e2e::Words(answer);
+    if (w.size() < 6 || w[0] != "node")
+        return false;
+    const size_t n = w.size();
+    try {
+        at = {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2])};
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// Watches the ball `name` from the report's node lines until it runs along
+// the ground (level, and moving): true then, false once it stands still or
+// after `looks` looks.
+bool SeenRolling(e2e::GameRun& game, const std::string& name, int looks) {
+    Place last{};
+    bool seen = false;
+    for (int look = 0; look < looks; ++look) {
+        Place at{};
+        if (!ParseNode(game.Node(name, 10), at))
+            continue;
+        if (seen) {
+            const float along = std::hypot(at.x - last.x, at.z - last.z);
+            if (along > 0.02f && std::fabs(at.y - last.y) < 0.005f)
+                return true;
+        }
+        last = at;
+        seen = true;
+    }
+    return false;
 }
 
 // The first menes of a tête-à-tête between two computer sides on the
@@ -412,6 +497,23 @@ Listening ListenToMatch() {
             ADD_FAILURE() << "mene " << mene << " did not end\n" << game.Log();
             break;
         }
+    // A ball seen rolling after its landing, paused there, and the match
+    // quit from the pause menu: "Quitter", "Oui".
+    bool rolling = false;
+    std::string landing;
+    for (int ball = 0; ball < 8 && !rolling; ++ball) {
+        if (!game.WaitFor("^throw ball$", 300) || !game.WaitFor("^impact ground ", 120, &landing))
+            break;
+        const std::vector<std::string> w = e2e::Words(landing);
+        std::string name;
+        for (size_t k = 2; k + 2 < w.size(); ++k)
+            name += (k > 2 ? " " : "") + w[k];
+        rolling = SeenRolling(game, name, 40);
+    }
+    const bool quit = rolling && game.Key("escape") && game.Click("BtnPauseQuit") && game.Click("BtnPauseConfirm");
+    EXPECT_TRUE(quit) << "no ball was seen rolling, or the quit failed\n" << game.Log();
+    if (quit)
+        std::this_thread::sleep_for(std::chrono::seconds(2));   // the end screens
     game.Command("quit");
     EXPECT_TRUE(game.WaitExit(60)) << game.Log();
     ExpectNoContextlessCalls(game);
@@ -459,6 +561,8 @@ Listening ListenToMatch() {
         if (next >= 0.0)
             listener.RestStretch(rest, next, what);
     }
+    if (quit)
+        listener.AfterTheQuit(game.Root() / "mediaDemo" / "Sounds");
     heard = listener.Result();
     Report(heard, game.Root());
     return heard;
@@ -549,25 +653,10 @@ TEST(Sound, NothingPlaysOnAtRestAndEveryFailureSoundsItsError) {
     const Listening training = ListenToTraining();
     ExpectHeardRight(match);
     ExpectHeardRight(training);
+    EXPECT_TRUE(match.quitFromPause) << "the quit from the pause was not placed in the recording";
+    EXPECT_GT(match.beforePauseDb, -70.0) << "no ball was heard before the pause\n" << match.Figures();
+    EXPECT_LT(match.afterQuitDb, kSilentDb) << "the held roll plays on after the quit\n" << match.Figures();
     EXPECT_GT(training.failures, 0) << "the series failed no throw: " << training.Figures();
-}
-
-struct Place {
-    float x, y, z;
-};
-
-// "node <name> x y z shown|hidden".
-bool ParseNode(const std::string& answer, Place& at) {
-    const std::vector<std::string> w = e2e::Words(answer);
-    if (w.size() < 6 || w[0] != "node")
-        return false;
-    const size_t n = w.size();
-    try {
-        at = {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2])};
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
 }
 
 // The first report line matching `prefix` at or after `from` s; -1 if none.
@@ -643,13 +732,18 @@ TEST(Sound, APauseWhileABallRollsHoldsItsSoundAndScreenSoundsPlayCentred) {
         if (!IsMenuSound(t.line))
             continue;
         Recording sound;
-        const double length = ReadWave(game.Root() / "mediaDemo" / "Sounds" / t.line.substr(6), sound, why)
-                                  ? sound.Seconds()
-                                  : 0.2;
-        const double at = t.at + lag;
-        if (at + length > heard.Seconds())
+        ASSERT_TRUE(ReadWave(game.Root() / "mediaDemo" / "Sounds" / t.line.substr(6), sound, why)) << why;
+        const double length = sound.Seconds();
+        if (t.at + lag + length > heard.Seconds())
             continue;   // the exit came first
-        const double balance = heard.Balance(at, at + length);
+        // Where the click itself starts: the report's clock is a frame or
+        // two off the recording's.
+        double found = 0.0;
+        const double at = FindSound(heard, sound, t.at + lag - 0.25, t.at + lag + 0.25, found);
+        EXPECT_GE(found, 0.5) << t.line << " not found in the recording";
+        if (found < 0.5)
+            continue;
+        const double balance = heard.Balance(sound, at);
         figures << "  " << t.line << " at " << at << " s: left less right " << balance << " dB\n";
         EXPECT_LT(std::fabs(balance), 0.5) << t.line << " at " << at << " s plays off centre";
         ++clicks;

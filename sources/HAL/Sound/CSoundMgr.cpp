@@ -40,6 +40,7 @@ void SoundHoldService(bool hold) {
     else
         gSoundMgr.ResumeSounds();
 }
+void SoundStopHeldService() { gSoundMgr.StopHeldSounds(); }
 
 // The whole file: through the 3D engine's resources (any group) when it runs,
 // else from the disk.
@@ -637,6 +638,12 @@ void CSoundPool::ResumeHeld(uint32_t heldMs) {
     }
 }
 
+void CSoundPool::StopHeld() {
+    for (HAL_Sound_CSource* s = mHead; s; s = s->mNext)
+        if (s->mFlags & HAL_Sound_CSource::FLAG_HELD)
+            s->Stop();   // a paused voice is stopped and freed as it is: no play
+}
+
 void CSoundPool::ApplyCategoryGain(unsigned char category) {
     for (HAL_Sound_CSource* s = mHead; s; s = s->mNext)
         if (s->mVoiceSlot >= 0 && (s->mCategory == 0) == (category == 0))
@@ -718,6 +725,7 @@ bool CSoundMgr::Init() {
     services.soundUpdate = &SoundUpdateService;
     services.setSoundListener = &SoundListenerService;
     services.holdSounds = &SoundHoldService;
+    services.stopHeldSounds = &SoundStopHeldService;
     PlatLog("CSoundMgr::Init() => OK %d voices", mPool.GetVoiceCount());
     return true;
 }
@@ -775,7 +783,11 @@ void CSoundMgr::Term() {
         services.setSoundListener = nullptr;
     if (services.holdSounds == &SoundHoldService)
         services.holdSounds = nullptr;
-    ResumeSounds();   // nothing is left to hold; the clock's count stays
+    if (services.stopHeldSounds == &SoundStopHeldService)
+        services.stopHeldSounds = nullptr;
+    // Nothing is left to hold, and what was held is not heard again on the
+    // way out; the clock's count stays.
+    StopHeldSounds();
 
     if (mMusic) {
         HAL_Sound_CSource* music = mMusic;
@@ -848,6 +860,14 @@ void CSoundMgr::ResumeSounds() {
     mHolding = false;
     mHeldClockMs += gTimer.GetCurrentClock() - mHoldClock;
     mPool.ResumeHeld(HalGetTimeMs() - mHoldPoolTime);
+}
+
+void CSoundMgr::StopHeldSounds() {
+    if (!mHolding)
+        return;
+    mHolding = false;
+    mHeldClockMs += gTimer.GetCurrentClock() - mHoldClock;
+    mPool.StopHeld();
 }
 
 uint32_t CSoundMgr::GetHeldClockMs() const {

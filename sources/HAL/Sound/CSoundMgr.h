@@ -86,7 +86,7 @@ public:
         FLAG_MOVED = 8,         // position changed since the last update
         FLAG_AT_LISTENER = 32,  // not positioned: heard at the listener
         FLAG_PAUSED = 64,
-        FLAG_HELD = 128,        // paused by CSoundMgr::HoldSounds, goes on at ResumeSounds
+        FLAG_HELD = 128,        // paused by CSoundMgr::HoldSounds, goes on at ResumeSounds or stops
     };
     enum : unsigned char { CATEGORY_MUSIC = 0, CATEGORY_SOUND = 1 };
 
@@ -223,6 +223,8 @@ public:
     // The held sounds go on from where they were; `heldMs` of the pool's
     // clock passed meanwhile.
     void ResumeHeld(uint32_t heldMs);
+    // The held sounds stop where they are, never played again.
+    void StopHeld();
 
     // Negative gains are ignored; voiced sources of that category follow.
     void SetMusicGain(float gain);
@@ -320,9 +322,11 @@ public:
 
     // The player's pause: what plays now stops where it is (sounds started
     // afterwards, the pause menu's clicks, play as usual) and goes on from
-    // there at ResumeSounds. Each is a no-op when repeated.
+    // there at ResumeSounds, or stops at StopHeldSounds (the match it
+    // belonged to is left). Each is a no-op when repeated.
     void HoldSounds();
     void ResumeSounds();
+    void StopHeldSounds();
     bool IsHolding() const { return mHolding; }
     // Milliseconds of the timer's current clock spent holding so far, the
     // running hold included: fades measured on that clock less this stand

@@ -17,6 +17,7 @@ bool CSceneMgr::Start() {
     gTimer.Reset();
     mRunning = 0;
     mPaused = 0;
+    mHeld = 0;
     return true;
 }
 
@@ -24,7 +25,7 @@ void CSceneMgr::Manage() {
     KEMMutexLock lock(*this);
     mRunning = 1;
     const CSceneMgrServices& s = Services();
-    if (!mPaused) {
+    if (!IsPaused()) {
         if (s.physicsStep) s.physicsStep();
         if (s.scenaricUpdate) s.scenaricUpdate();
         if (s.aiRunFrame) s.aiRunFrame();
@@ -42,18 +43,33 @@ void CSceneMgr::Manage() {
 
 void CSceneMgr::Pause(bool holdSounds) {
     KEMMutexLock lock(*this);
-    mPaused = 1;
+    if (holdSounds) {
+        mHeld = 1;
+        if (Services().holdSounds)
+            Services().holdSounds(true);
+    } else {
+        mPaused = 1;
+    }
     gTimer.SetPause(true);
-    if (holdSounds && Services().holdSounds)
-        Services().holdSounds(true);
 }
 
 void CSceneMgr::Resume() {
     KEMMutexLock lock(*this);
     mPaused = 0;
-    gTimer.SetPause(false);
-    if (Services().holdSounds)
-        Services().holdSounds(false);
+    gTimer.SetPause(IsPaused());
+}
+
+void CSceneMgr::ReleaseHold(bool soundsGoOn) {
+    KEMMutexLock lock(*this);
+    mHeld = 0;
+    gTimer.SetPause(IsPaused());
+    const CSceneMgrServices& s = Services();
+    if (soundsGoOn) {
+        if (s.holdSounds)
+            s.holdSounds(false);
+    } else if (s.stopHeldSounds) {
+        s.stopHeldSounds();
+    }
 }
 
 void CSceneMgr::Stop() {

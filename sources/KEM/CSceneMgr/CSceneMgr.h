@@ -23,6 +23,8 @@ struct CSceneMgrServices {
     void (*soundUpdate)() = nullptr;
     // Holds (true) or lets go on (false) the sounds playing now.
     void (*holdSounds)(bool hold) = nullptr;
+    // Stops the held sounds where they are: they will not play again.
+    void (*stopHeldSounds)() = nullptr;
     void (*guiUpdate)() = nullptr;
     void (*renderFrame)(float frameMs) = nullptr;   // framework's rendered frame
 };
@@ -35,15 +37,23 @@ public:
     bool Start();
     void Manage();
     // With `holdSounds` (the player's pause) the sounds playing now stop
-    // where they are, as the picture does; without it they play on (a frame
-    // waiting for a click lets the throw's sounds end).
+    // where they are, as the picture does, and the scene stays paused until
+    // the player lifts the hold (ReleaseHold); without it they play on (a
+    // frame waiting for a click lets the throw's sounds end).
     void Pause(bool holdSounds = false);
-    // Also lets held sounds go on: every way out of a pause resumes here.
+    // Ends a pause taken without the hold. A state change or a network step
+    // resumes here: under the player's hold the scene stays paused and its
+    // sounds held.
     void Resume();
+    // The player's hold is lifted: the scene runs again unless a frame still
+    // pauses it; the held sounds go on (`soundsGoOn`, the player's "back") or
+    // are stopped for good (the match they belong to is left).
+    void ReleaseHold(bool soundsGoOn);
     void Stop();
 
     bool IsRunning() const { return mRunning != 0; }
-    bool IsPaused() const { return mPaused != 0; }
+    bool IsPaused() const { return mPaused != 0 || mHeld != 0; }
+    bool IsHeld() const { return mHeld != 0; }
 
     // The services table; subsystems set their own entry when they start.
     static CSceneMgrServices& Services();
@@ -55,7 +65,8 @@ public:
 private:
     CEnvironment mEnvironment;
     int32_t mRunning = 0;
-    unsigned char mPaused = 0;
+    unsigned char mPaused = 0;   // a frame waits
+    unsigned char mHeld = 0;     // the player's pause
 };
 
 extern CSceneMgr gSceneMgr;

@@ -128,7 +128,9 @@ void CQMGMLaunchResultState::OnEnter(int) {
 }
 
 void CQMGMLaunchResultState::Update() {
-    if (!mOwner)
+    // The player's pause holds the result as it holds a throw: no step is
+    // taken, given or replayed under it; the others wait at theirs.
+    if (!mOwner || gSceneMgr.IsHeld())
         return;
     CGameMaster* master = mOwner->GetGameMaster();
     MatchState* state = mOwner->GetMatchState();
@@ -159,7 +161,10 @@ void CQMGMLaunchResultState::Update() {
 
     if (gReplayMgr.mReplaying) {
         if (!mContinueClicked) {
-            gReplayMgr.Replay(gTimer.GetTimeMs());
+            // Its own end brings the result back as a click's does: a new
+            // screen, which the press made to leave the replay does not reach.
+            if (!gReplayMgr.Replay(gTimer.GetTimeMs()))
+                gGUIMgr.NewScreen();
             return;
         }
         gReplayMgr.stopReplay();

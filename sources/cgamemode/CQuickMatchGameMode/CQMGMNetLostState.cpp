@@ -22,6 +22,8 @@ void CQMGMNetLostState::OnEnter(int) {
     mDone = 0;
     mEnteredAt = gTimer.GetCurrentClock();
     PlatLog("CQMGMNetLostState::OnEnter() => the LAN connection ended");
+    if (mOwner)
+        mOwner->DropPause();
     ShowWindow("FrameResponse", true);
     ShowWindow("FrameHeadTail", false);
     gGUIMgr.HideOverlay();

@@ -248,8 +248,13 @@ void CQuickMatchGameMode::SetPanelPaused(bool) {
 
 void CQuickMatchGameMode::ApplyPause() {
     const int current = mMachine.GetCurrentState();
-    if (current == QM_STATE_TOURNAMENT_INFO || current == QM_STATE_TOSS || current == QM_STATE_LAUNCH_RESULT ||
-        current == QM_STATE_OUTRO || current == QM_STATE_AWARDS)
+    // Those screens have no pause of their own; a pause taken before one
+    // came still closes there.
+    if (mPauseRequested && (current == QM_STATE_TOURNAMENT_INFO || current == QM_STATE_TOSS ||
+                            current == QM_STATE_OUTRO || current == QM_STATE_AWARDS))
+        return;
+    if (!mPauseRequested && !gSceneMgr.IsHeld() && !IsWindowVisible("FramePause") &&
+        !IsWindowVisible("FrameConfirmQuit"))
         return;
     static const char* const kCameraButtons[] = {"BtnCamPlus", "BtnCamMoins", "BtnRight", "BtnLeft"};
     PlatLog("CQuickMatchGameMode::ApplyPause() => %s", mPauseRequested ? "paused" : "resumed");
@@ -291,7 +296,7 @@ void CQuickMatchGameMode::ApplyPause() {
         ShowWindow(button, true);
     if (CHUDMgr::sPauseGroup)
         CHUDMgr::sPauseGroup->HideAll();
-    gSceneMgr.Resume();
+    gSceneMgr.ReleaseHold(true);   // the player's own way back: the held sounds go on
     SetPanelPaused(false);
     if (mHiddenFrame)
         ShowWindow(mHiddenFrame, true);
@@ -301,14 +306,33 @@ void CQuickMatchGameMode::ApplyPause() {
         ShowWindow("FrameButtons", true);
     } else if (current == QM_STATE_LAUNCH_RESULT) {
         ShowWindow("FrameButtons", false);
-        ShowWindow("BtnReplay", true);
-        EnableWindow("BtnReplay", true);
-        ShowWindow("TextContinue", true);
-        ShowWindow("TextBtnReplay", true);
+        // The result's own buttons, unless an information frame stands over it.
+        if (!IsWindowVisible("FramePigIsOut") && !IsWindowVisible("FramePigLaunchError")) {
+            ShowWindow("BtnReplay", true);
+            EnableWindow("BtnReplay", true);
+            // A LAN client neither replays nor continues by itself.
+            ShowWindow("TextContinue", !g_NetMgr.IsConnected() || g_NetMgr.IsHost());
+            ShowWindow("TextBtnReplay", true);
+        }
     }
     ShowWindow("FramePause", false);
     ShowWindow("FrameConfirmQuit", false);
     mHiddenFrame = nullptr;
+}
+
+void CQuickMatchGameMode::DropPause() {
+    const bool shown = IsWindowVisible("FramePause") || IsWindowVisible("FrameConfirmQuit");
+    if (!shown && !gSceneMgr.IsHeld())
+        return;
+    PlatLog("CQuickMatchGameMode::DropPause() => the pause menu closes on a match that ended");
+    mPauseRequested = 0;
+    if (CHUDMgr::sPauseGroup)
+        CHUDMgr::sPauseGroup->HideAll();
+    ShowWindow("FramePause", false);
+    ShowWindow("FrameConfirmQuit", false);
+    mHiddenFrame = nullptr;
+    gSceneMgr.ReleaseHold(false);
+    SetPanelPaused(false);
 }
 
 void CQuickMatchGameMode::ReleaseMatchObjects() {

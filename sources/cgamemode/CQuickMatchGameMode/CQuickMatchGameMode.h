@@ -99,6 +99,9 @@ public:
         mPauseRequested = pause ? 1 : 0;
         ApplyPause();
     }
+    // The match is gone under the pause (the LAN session ended): the menu
+    // closes with nothing to go back to, and what it held is stopped.
+    void DropPause();
 
     // GUI handlers.
     bool OnRootClick(const CEGUI::EventArgs& args);

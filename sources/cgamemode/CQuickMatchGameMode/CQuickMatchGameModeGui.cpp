@@ -162,6 +162,9 @@ void CQuickMatchGameMode::BindMatchWindows(bool buildHud) {
 }
 
 bool CQuickMatchGameMode::OnRootClick(const CEGUI::EventArgs& args) {
+    // Beside the pause menu a click is no one's: the result under it waits.
+    if (gSceneMgr.IsHeld())
+        return false;
     mPauseRequested = 0;
     const auto& mouse = static_cast<const CEGUI::MouseEventArgs&>(args);
     if (mouse.button != CEGUI::LeftButton)
@@ -172,6 +175,8 @@ bool CQuickMatchGameMode::OnRootClick(const CEGUI::EventArgs& args) {
 }
 
 bool CQuickMatchGameMode::OnContinueClick(const CEGUI::EventArgs& args) {
+    if (gSceneMgr.IsHeld())
+        return false;
     mPauseRequested = 0;
     const auto& mouse = static_cast<const CEGUI::MouseEventArgs&>(args);
     if (mouse.button != CEGUI::LeftButton)
@@ -200,7 +205,7 @@ bool CQuickMatchGameMode::OnBtnOkPigLaunchError(const CEGUI::EventArgs&) {
 }
 
 bool CQuickMatchGameMode::OnBtnReplay(const CEGUI::EventArgs&) {
-    if (mMachine.GetCurrentState() == QM_STATE_LAUNCH_RESULT)
+    if (mMachine.GetCurrentState() == QM_STATE_LAUNCH_RESULT && !gSceneMgr.IsHeld())
         mLaunchResultState.StartReplay();
     return true;
 }
@@ -295,6 +300,8 @@ bool CQuickMatchGameMode::QuitToMenu(const CEGUI::EventArgs&) {
         ShowWindow(frame, false);
     if (CHUDMgr::sPauseGroup)
         CHUDMgr::sPauseGroup->HideAll();
+    // The match is left: what the pause held is never heard again.
+    gSceneMgr.ReleaseHold(false);
     gSceneMgr.Resume();
     SetPanelPaused(false);
     mHiddenFrame = nullptr;

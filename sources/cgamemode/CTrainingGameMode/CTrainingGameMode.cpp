@@ -262,7 +262,7 @@ void CTrainingGameMode::TogglePause() {
         gGUIMgr.Show(button, true);
     if (CHUDMgr::sPauseGroup)
         CHUDMgr::sPauseGroup->HideAll();
-    gSceneMgr.Resume();
+    gSceneMgr.ReleaseHold(true);   // the player's own way back: the held sounds go on
     if (mThrowPanel)
         mThrowPanel->mLocked = false;
     for (const char* window : {"TextLeft", "TextRight", "FrameButtons"})

@@ -144,6 +144,8 @@ bool CTrainingGameMode::OnBtnPauseConfirm(const CEGUI::EventArgs&) {
     if (CHUDMgr::sPauseGroup)
         CHUDMgr::sPauseGroup->HideAll();
     CHUDMgr::ShowLoadingScreen(true);
+    // The drill is left: what the pause held is never heard again.
+    gSceneMgr.ReleaseHold(false);
     gSceneMgr.Resume();
     if (mThrowPanel)
         mThrowPanel->mLocked = false;

@@ -37,6 +37,8 @@ void CMainApp::Run() {
         if (CSceneMgr::Services().soundUpdate)
             CSceneMgr::Services().soundUpdate();
         mode->Exit();
+        // A player's pause never outlives its mode: what it held is stopped.
+        gSceneMgr.ReleaseHold(false);
         // The mode may have named another mode after the close request in
         // the same frame: closing the window still ends the run.
         const int next = mCloseRequested ? int(GAME_MODE_NONE) : mode->GetNextModeId();

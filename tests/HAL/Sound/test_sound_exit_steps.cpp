@@ -39,7 +39,17 @@ void NoteStep()
     }
 }
 
+int gPlayCalls = 0;   // alSourcePlay calls while watching
+
 }  // namespace
+
+extern "C" void __real_alSourcePlay(ALuint source);
+extern "C" void __wrap_alSourcePlay(ALuint source)
+{
+    if (gWatching)
+        ++gPlayCalls;
+    __real_alSourcePlay(source);
+}
 
 // PlatSleep(uint32_t), mangled.
 extern "C" void __real__Z9PlatSleepj(uint32_t ms);
@@ -96,5 +106,36 @@ TEST(SoundMgrTerm, AFadingSoundPlaysAStepOfSilenceBeforeItStops)
         EXPECT_LE(lastHeard, 0.8f * 2 * CSoundMgr::kExitStepMs / CSoundMgr::kExitFadeMs);
         EXPECT_GE(gains.size(), size_t(CSoundMgr::kExitFadeMs / CSoundMgr::kExitStepMs));
     }
+    std::filesystem::remove_all(dir);
+}
+
+// The program ends under the player's pause: the held sounds go with it
+// unheard, none started again on its way out.
+TEST(SoundMgrTerm, HeldSoundsAreNotPlayedAgainOnTheWayOut)
+{
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    const std::string dir = std::string(KEM_TEST_BINARY_DIR) + "/sound_exit_held/" + std::to_string(long(getpid()));
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(WriteFile(dir + "/roll.wav", SilenceWave(200)));
+    gSoundMgr.SetDeviceName(nullptr);
+    if (!gSoundMgr.Init())
+        GTEST_SKIP() << "no OpenAL device, not even the null one";
+    HAL_Sound_CSource* roll = gSoundMgr.LoadSound((dir + "/roll.wav").c_str(), true);
+    ASSERT_NE(roll, nullptr);
+    roll->SetLoop(true);
+    roll->Play();
+    gSoundMgr.Update();
+    ASSERT_GE(roll->GetVoiceSlot(), 0);
+    gSceneMgr.Pause(true);
+
+    gPlayCalls = 0;
+    gStepGains.clear();
+    gWatching = true;
+    gSoundMgr.Term();
+    gWatching = false;
+    EXPECT_EQ(gPlayCalls, 0);
+    EXPECT_TRUE(gStepGains.empty()) << "a held voice played during the exit's wait";
+    gSceneMgr.ReleaseHold(false);
+    CSceneMgr::Services() = CSceneMgrServices();
     std::filesystem::remove_all(dir);
 }

@@ -449,7 +449,11 @@ TEST_F(SoundMgrTest, ThePlayersPauseHoldsWhatPlaysAndLetsItGoOnFromThere)
     EXPECT_TRUE(far->IsPlaying()) << "held, not ended";
     EXPECT_EQ(far->GetVoiceSlot(), -1);
 
-    gSceneMgr.Resume();
+    gSceneMgr.Resume();   // a state change or a network step: the hold stands
+    EXPECT_TRUE(gSceneMgr.IsPaused());
+    EXPECT_EQ(VoiceState(roll), AL_PAUSED);
+    gSceneMgr.ReleaseHold(true);
+    EXPECT_FALSE(gSceneMgr.IsPaused());
     EXPECT_EQ(VoiceState(roll), AL_PLAYING);
     EXPECT_EQ(VoiceState(knock), AL_PLAYING);
     ALint goesOnAt = -1;
@@ -468,6 +472,15 @@ TEST_F(SoundMgrTest, ThePlayersPauseHoldsWhatPlaysAndLetsItGoOnFromThere)
     gSceneMgr.Pause();
     EXPECT_EQ(VoiceState(roll), AL_PLAYING);
     gSceneMgr.Resume();
+
+    // The match is left under the pause: what it held stops where it is.
+    gSceneMgr.Pause(true);
+    gSceneMgr.ReleaseHold(false);
+    EXPECT_FALSE(gSceneMgr.IsPaused());
+    EXPECT_FALSE(roll->IsPlaying());
+    EXPECT_EQ(roll->GetVoiceSlot(), -1);
+    gSoundMgr.Update();
+    EXPECT_FALSE(roll->IsPlaying()) << "started again";
 }
 
 // A sound at the listener is centred, whatever place it had before.

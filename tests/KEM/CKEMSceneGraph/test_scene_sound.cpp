@@ -202,7 +202,7 @@ TEST_F(SceneSoundTest, AFadingEffectHoldsItsFadeThroughThePlayersPause)
     ASSERT_EQ(roll->GetSource(), source) << "faded out under the pause";
     EXPECT_NEAR(source->GetGain(), 0.6f, 1e-5f);
     EXPECT_TRUE(source->mFlags & HAL_Sound_CSource::FLAG_PAUSED);
-    gSceneMgr.Resume();
+    gSceneMgr.ReleaseHold(true);
     EXPECT_FALSE(source->mFlags & HAL_Sound_CSource::FLAG_PAUSED);
     gTimer.mCurrentClock += 500;
     Frame();

@@ -98,6 +98,29 @@ TEST_F(SceneMgrRun, StartAndStopClearTheRunningFlag) {
     EXPECT_FALSE(mgr.IsPaused());
 }
 
+// The player's pause is lifted by the player alone: a Resume (a state
+// change, a network step) leaves the scene paused and the sounds held; a
+// frame still waiting keeps the scene paused after it.
+TEST_F(SceneMgrRun, OnlyThePlayerLiftsThePlayersPause) {
+    CSceneMgr::Services().holdSounds = [](bool hold) { Record(hold ? "hold" : "go on"); };
+    CSceneMgr::Services().stopHeldSounds = [] { Record("stop held"); };
+    mgr.Pause(true);
+    mgr.Resume();
+    EXPECT_TRUE(mgr.IsPaused());
+    EXPECT_TRUE(gTimer.IsPaused());
+    mgr.Pause();   // a frame opens under it
+    mgr.ReleaseHold(true);
+    EXPECT_TRUE(mgr.IsPaused()) << "the frame still waits";
+    mgr.Resume();
+    EXPECT_FALSE(mgr.IsPaused());
+    EXPECT_FALSE(gTimer.IsPaused());
+    mgr.Pause(true);
+    mgr.ReleaseHold(false);
+    EXPECT_FALSE(mgr.IsPaused());
+    const std::vector<std::string> expected = {"hold", "go on", "hold", "stop held"};
+    EXPECT_EQ(gCalls, expected);
+}
+
 TEST_F(SceneMgrRun, UnsetServicesAreSkipped) {
     CSceneMgr::Services() = CSceneMgrServices();
     mgr.Manage();
