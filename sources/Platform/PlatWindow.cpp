@@ -171,6 +171,34 @@ uint32_t KeyLParam(uint32_t dik, bool down, bool repeat, bool alt) {
     return lParam;
 }
 
+// The X server dates each key and button event in milliseconds of its own
+// clock. The smallest lead our clock has had over the server's maps those
+// dates onto ours: a burst of keys read over slow frames keeps the spacing
+// the person gave it, not the frames'.
+bool gServerClockKnown = false;
+uint32_t gServerClockLead = 0;
+uint32_t gPendingKeyTime = 0;   // our time of the X key event SDL reports next; 0: none
+
+void NoteServerTime(uint32_t serverMs) {
+    const uint32_t lead = PlatGetTimeMs() - serverMs;
+    if (!gServerClockKnown || int32_t(lead - gServerClockLead) < 0) {
+        gServerClockLead = lead;
+        gServerClockKnown = true;
+    }
+    gPendingKeyTime = serverMs + gServerClockLead;
+    if (gPendingKeyTime == 0)
+        gPendingKeyTime = 1;   // 0 says "not dated"
+}
+
+void NoteWindowSystemEvent(const SDL_SysWMmsg* msg) {
+    if (!msg || msg->subsystem != SDL_SYSWM_X11)
+        return;
+    const XEvent& x = msg->msg.x11.event;
+    // One sent by another client carries the time it chose (often none).
+    if ((x.type == KeyPress || x.type == KeyRelease) && !x.xany.send_event && x.xkey.time != CurrentTime)
+        NoteServerTime(uint32_t(x.xkey.time));
+}
+
 void PushKey(const SDL_KeyboardEvent& key) {
     bool down = key.type == SDL_KEYDOWN;
     uint32_t dik = PlatScanCodeFromSdl(key.keysym.scancode);
@@ -191,6 +219,8 @@ void PushKey(const SDL_KeyboardEvent& key) {
     ev.type = system ? (down ? PLAT_EV_SYSKEYDOWN : PLAT_EV_SYSKEYUP) : (down ? PLAT_EV_KEYDOWN : PLAT_EV_KEYUP);
     ev.wParam = vk;
     ev.lParam = KeyLParam(dik, down, key.repeat != 0, alt);
+    ev.x = int(gPendingKeyTime);
+    gPendingKeyTime = 0;
     PlatPushEvent(ev);
 }
 
@@ -356,6 +386,9 @@ void PlatFeedWindowEvents() {
         case SDL_TEXTINPUT:
             PushText(e.text.text);
             break;
+        case SDL_SYSWMEVENT:
+            NoteWindowSystemEvent(e.syswm.msg);
+            break;
         case SDL_MOUSEWHEEL:
             PushWheel(e.wheel);
             break;
@@ -382,6 +415,7 @@ void PlatFeedWindowEvents() {
             break;
         }
     }
+    gPendingKeyTime = 0;   // a date no key event took dates nothing later
     if (gWindowLost.load() && !gWindowCloseSent.exchange(true)) {
         PlatEvent close;
         close.type = PLAT_EV_CLOSE;
@@ -418,6 +452,8 @@ PlatWindowHandle PlatCreateMainWindow(const char* title, int clientWidth, int cl
         return 0;
     }
     InstallXErrorHandler();
+    // The X events themselves, for the server's time of each key.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     gWindowLost = false;
     gWindowCloseSent = false;
     gMain.window = window;

@@ -136,7 +136,8 @@ void CTrainingGameMode::RegisterStates() {
 }
 
 void CTrainingGameMode::Update() {
-    if (CInputMgr::IsPressed(gInputMgr.GetAction(ACTION_PAUSE)))
+    // A burst of Escape is one gesture: it toggles the pause once.
+    if (gInputMgr.ActionGesture(ACTION_PAUSE, mPauseKeyBurst))
         TogglePause();
     if (!IsFinished())
         mMachine.Update();
