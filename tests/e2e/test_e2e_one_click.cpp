@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -229,9 +230,20 @@ size_t Toggles(const e2e::GameRun& game, const std::string& what) {
     return n;
 }
 
-// Escape bursts from outside the game, each left to settle 0.8 s: each
+// The times the game gave the Escape presses it read ("pause key <ms>").
+std::vector<long long> PressTimes(const e2e::GameRun& game) {
+    std::vector<long long> times;
+    for (const std::string& line : game.Lines())
+        if (line.rfind("pause key ", 0) == 0)
+            times.push_back(std::stoll(line.substr(10)));
+    return times;
+}
+
+// Escape bursts from outside the game, each left to settle 1.8 s: each
 // toggles the pause once; the last two presses, 0.6 s apart, open and close
-// it. Returns the toggles of each burst, "presses x spacing -> toggles".
+// it. A burst that did not reach the game as sent (every press, at its
+// spacing within 150 ms: a loaded machine may hold xdotool back) is sent
+// again. Returns the toggles of each burst, "presses x spacing -> toggles".
 std::string EscapeBursts(e2e::GameRun& game, const std::string& what) {
     const struct {
         int presses, delayMs;
@@ -242,10 +254,26 @@ std::string EscapeBursts(e2e::GameRun& game, const std::string& what) {
     // key gives it (a key no drill or match reads).
     EXPECT_TRUE(game.Key("Shift_L")) << game.Log();
     for (const auto& b : bursts) {
-        const size_t before = Toggles(game, what);
-        EXPECT_TRUE(game.OutsideKeys(std::vector<std::string>(size_t(b.presses), "Escape"), b.delayMs));
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        const size_t toggles = Toggles(game, what) - before;
+        bool sent = false;
+        size_t toggles = 0;
+        for (int attempt = 0; attempt < 3 && !sent; ++attempt) {
+            const size_t before = Toggles(game, what);
+            const size_t pressed = PressTimes(game).size();
+            EXPECT_TRUE(game.OutsideKeys(std::vector<std::string>(size_t(b.presses), "Escape"), b.delayMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+            toggles = Toggles(game, what) - before;
+            const std::vector<long long> times = PressTimes(game);
+            sent = times.size() == pressed + size_t(b.presses);
+            for (size_t i = pressed + 1; sent && i < times.size(); ++i)
+                sent = std::abs(times[i] - times[i - 1] - b.delayMs) <= 150;
+            // Leave the game unpaused for the next try.
+            if (!sent && toggles % 2)
+                EXPECT_TRUE(game.OutsideKeys({"Escape"}, 0));
+            if (!sent)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        }
+        EXPECT_TRUE(sent) << b.presses << " presses " << b.delayMs << " ms apart never reached the game as sent\n"
+                          << game.Log();
         char row[64];
         std::snprintf(row, sizeof row, "%d x %d ms -> %zu; ", b.presses, b.delayMs, toggles);
         table += row;

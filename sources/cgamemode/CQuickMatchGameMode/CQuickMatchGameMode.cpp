@@ -231,6 +231,8 @@ void CQuickMatchGameMode::Update() {
                 mMachine.ChangeState(QM_STATE_OUTRO);
         }
     }
+    if (IsPress(gInputMgr.GetAction(ACTION_PAUSE)))
+        TestReport("pause key %u", gInputMgr.GetChannelTimeMs(gInputMgr.GetKeyMapping(ACTION_PAUSE)));
     // A burst of Escape is one gesture: it toggles the pause once.
     if (gInputMgr.ActionGesture(ACTION_PAUSE, mPauseKeyBurst) && AcceptPress()) {
         // The quit question stands in the pause frame's place: the match is paused under it.
