@@ -5,11 +5,16 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 #include <atomic>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -171,6 +176,126 @@ uint32_t KeyLParam(uint32_t dik, bool down, bool repeat, bool alt) {
     return lParam;
 }
 
+// One character of text: to the text listener at once, and as a character
+// event.
+void PushCodePoint(uint32_t cp) {
+    if (gTextListener)
+        gTextListener(gTextUser, cp);
+    if (cp > 0xFFFF)   // the message carries 16 bits
+        return;
+    PlatEvent ev;
+    ev.type = PLAT_EV_CHAR;
+    ev.wParam = cp;
+    ev.lParam = 1;
+    PlatPushEvent(ev);
+}
+
+// Spare keys. A letter the layout lacks comes from xdotool or a remote
+// desktop through a spare key: the key is bound to the letter, struck, and
+// unbound at once. The frame that reads the key may come after the unbinding,
+// when the key gives no text. A watcher on a connection of its own notes each
+// binding as the server makes it, dated by the server; a spare key that gave
+// no text is read as it was bound when it was struck.
+class SpareKeyWatcher {
+public:
+    void Start() {
+        if (mThread.joinable())
+            return;
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return;
+        int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (!XkbQueryExtension(display, &opcode, &mEventBase, &error, &major, &minor) ||
+            !XkbSelectEventDetails(display, XkbUseCoreKbd, XkbMapNotify, XkbKeySymsMask, XkbKeySymsMask)) {
+            XCloseDisplay(display);
+            return;
+        }
+        XFlush(display);
+        mDisplay = display;
+        mStop = false;
+        mThread = std::thread([this] { Run(); });
+    }
+    void Stop() {
+        if (!mThread.joinable())
+            return;
+        mStop = true;
+        mThread.join();
+        XCloseDisplay(mDisplay);
+        mDisplay = nullptr;
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (auto& key : mBindings)
+            key.clear();
+    }
+    // The character a key gives now unbound was bound to when it was struck
+    // at the server's time; 0 for a key bound now, or never seen bound.
+    uint32_t LetterOfSpareKey(unsigned keycode, Time struck) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (keycode >= 256 || mBindings[keycode].empty() || mBindings[keycode].back().sym != NoSymbol)
+            return 0;
+        const auto& changes = mBindings[keycode];
+        for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+            if (it->sym != NoSymbol && int32_t(uint32_t(struck) - uint32_t(it->time)) >= 0)
+                return CodePointOf(it->sym);
+        return 0;
+    }
+
+private:
+    struct Binding {
+        Time time;
+        KeySym sym;
+    };
+    static const size_t kKept = 8;   // changes kept per key
+
+    static uint32_t CodePointOf(KeySym sym) {
+        if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF))
+            return uint32_t(sym);   // Latin-1 keysyms are their code points
+        if ((sym & 0xFF000000u) == 0x01000000u)
+            return uint32_t(sym & 0x00FFFFFFu);
+        return 0;
+    }
+    void Run() {
+        pollfd wait{ConnectionNumber(mDisplay), POLLIN, 0};
+        while (!mStop) {
+            if (!XPending(mDisplay)) {
+                poll(&wait, 1, 50);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(mDisplay, &event);
+            if (event.type != mEventBase)
+                continue;
+            XkbEvent& xkb = reinterpret_cast<XkbEvent&>(event);
+            if (xkb.any.xkb_type != XkbMapNotify || !(xkb.map.changed & XkbKeySymsMask))
+                continue;
+            XkbRefreshKeyboardMapping(&xkb.map);
+            std::lock_guard<std::mutex> lock(mMutex);
+            for (int key = xkb.map.first_key_sym; key < xkb.map.first_key_sym + xkb.map.num_key_syms && key < 256;
+                 ++key) {
+                auto& changes = mBindings[key];
+                changes.push_back({xkb.map.time, XkbKeycodeToKeysym(mDisplay, KeyCode(key), 0, 0)});
+                if (changes.size() > kKept)
+                    changes.pop_front();
+            }
+        }
+    }
+
+    Display* mDisplay = nullptr;
+    int mEventBase = 0;
+    std::thread mThread;
+    std::atomic<bool> mStop{false};
+    std::mutex mMutex;
+    std::deque<Binding> mBindings[256];
+};
+
+SpareKeyWatcher gSpareKeys;
+uint32_t gSpareLetter = 0;   // a spare key's letter, unless SDL's text for the key follows
+
+void FlushSpareLetter() {
+    if (gSpareLetter)
+        PushCodePoint(gSpareLetter);
+    gSpareLetter = 0;
+}
+
 // The X server dates each key and button event in milliseconds of its own
 // clock. The smallest lead our clock has had over the server's maps those
 // dates onto ours: a burst of keys read over slow frames keeps the spacing
@@ -194,9 +319,14 @@ void NoteWindowSystemEvent(const SDL_SysWMmsg* msg) {
     if (!msg || msg->subsystem != SDL_SYSWM_X11)
         return;
     const XEvent& x = msg->msg.x11.event;
+    // The spare key struck before gave SDL no text when none came since.
+    FlushSpareLetter();
     // One sent by another client carries the time it chose (often none).
-    if ((x.type == KeyPress || x.type == KeyRelease) && !x.xany.send_event && x.xkey.time != CurrentTime)
-        NoteServerTime(uint32_t(x.xkey.time));
+    if ((x.type != KeyPress && x.type != KeyRelease) || x.xany.send_event || x.xkey.time == CurrentTime)
+        return;
+    NoteServerTime(uint32_t(x.xkey.time));
+    if (x.type == KeyPress && !(x.xkey.state & (ControlMask | Mod1Mask)))
+        gSpareLetter = gSpareKeys.LetterOfSpareKey(x.xkey.keycode, x.xkey.time);
 }
 
 void PushKey(const SDL_KeyboardEvent& key) {
@@ -248,15 +378,7 @@ void PushText(const char* text) {
         } else {
             ++p;   // the byte itself, as Latin-1
         }
-        if (gTextListener)
-            gTextListener(gTextUser, cp);
-        if (cp > 0xFFFF)   // the message carries 16 bits
-            continue;
-        PlatEvent ev;
-        ev.type = PLAT_EV_CHAR;
-        ev.wParam = cp;
-        ev.lParam = 1;
-        PlatPushEvent(ev);
+        PushCodePoint(cp);
     }
 }
 
@@ -384,6 +506,7 @@ void PlatFeedWindowEvents() {
             PushKey(e.key);
             break;
         case SDL_TEXTINPUT:
+            gSpareLetter = 0;   // the key gave its text after all
             PushText(e.text.text);
             break;
         case SDL_SYSWMEVENT:
@@ -415,6 +538,7 @@ void PlatFeedWindowEvents() {
             break;
         }
     }
+    FlushSpareLetter();
     gPendingKeyTime = 0;   // a date no key event took dates nothing later
     if (gWindowLost.load() && !gWindowCloseSent.exchange(true)) {
         PlatEvent close;
@@ -461,6 +585,7 @@ PlatWindowHandle PlatCreateMainWindow(const char* title, int clientWidth, int cl
     gMain.clientWidth = clientWidth;
     gMain.clientHeight = clientHeight;
     SDL_StartTextInput();
+    gSpareKeys.Start();
     PlatSetEventFeeder(&PlatFeedWindowEvents);
     return gMain.handle;
 }
@@ -474,6 +599,8 @@ void PlatDestroyMainWindow() {
     if (!gMain.window)
         return;
     PlatSetEventFeeder(nullptr);
+    gSpareKeys.Stop();
+    gSpareLetter = 0;
     SDL_StopTextInput();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

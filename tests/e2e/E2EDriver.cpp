@@ -154,6 +154,11 @@ bool GameRun::StartDisplay() {
         const std::string log = (mControl / "xvfb.log").string();
         if (!freopen(log.c_str(), "w", stdout) || !freopen(log.c_str(), "a", stderr))
             _exit(125);
+        // Text typed from outside comes as a tool sends it: a key held back
+        // by a loaded machine is not repeated by the server.
+        if (!mLayout.empty())
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   "-ardelay", "30000", static_cast<char*>(nullptr));
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
