@@ -9,6 +9,8 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -226,20 +228,38 @@ public:
         for (auto& key : mBindings)
             key.clear();
     }
-    // The character a key gives now unbound was bound to when it was struck
-    // at the server's time; 0 for a key bound now, or never seen bound.
+    // The character a key that is unbound now was bound to when it was
+    // struck at the server's time; 0 for a key bound now, never seen bound,
+    // or whose binding the watcher could not read before it went.
     uint32_t LetterOfSpareKey(unsigned keycode, Time struck) {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (keycode >= 256 || mBindings[keycode].empty() || mBindings[keycode].back().sym != NoSymbol)
+        if (keycode >= 256 || !mThread.joinable())
             return 0;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mBindings[keycode].empty())
+                return 0;   // never rebound while the game ran: an ordinary key
+        }
+        CatchUp();
+        std::lock_guard<std::mutex> lock(mMutex);
         const auto& changes = mBindings[keycode];
+        if (changes.back().sym != NoSymbol)
+            return 0;
+        // The last change at or before the stroke: a binding the watcher saw
+        // late reads as nothing, never as the letter before it.
         for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-            if (it->sym != NoSymbol && int32_t(uint32_t(struck) - uint32_t(it->time)) >= 0)
-                return CodePointOf(it->sym);
+            if (int32_t(uint32_t(struck) - uint32_t(it->time)) >= 0)
+                return it->sym != NoSymbol ? CodePointOf(it->sym) : 0;
         return 0;
     }
 
 private:
+    // Waits (a little) until the watcher has read every change the server
+    // made before now.
+    void CatchUp() {
+        std::unique_lock<std::mutex> lock(mMutex);
+        const uint64_t wanted = ++mSyncAsked;
+        mSynced.wait_for(lock, std::chrono::milliseconds(100), [&] { return mSyncDone >= wanted; });
+    }
     struct Binding {
         Time time;
         KeySym sym;
@@ -256,8 +276,23 @@ private:
     void Run() {
         pollfd wait{ConnectionNumber(mDisplay), POLLIN, 0};
         while (!mStop) {
+            uint64_t asked = 0;
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                asked = mSyncAsked;
+            }
+            if (asked > mSyncSeen) {
+                // Every change made before the request is queued after this.
+                XSync(mDisplay, False);
+                mSyncSeen = asked;
+            }
             if (!XPending(mDisplay)) {
-                poll(&wait, 1, 50);
+                {
+                    std::lock_guard<std::mutex> lock(mMutex);
+                    mSyncDone = mSyncSeen;
+                }
+                mSynced.notify_all();
+                poll(&wait, 1, 5);
                 continue;
             }
             XEvent event;
@@ -284,6 +319,10 @@ private:
     std::thread mThread;
     std::atomic<bool> mStop{false};
     std::mutex mMutex;
+    std::condition_variable mSynced;
+    uint64_t mSyncAsked = 0;   // under mMutex
+    uint64_t mSyncDone = 0;    // under mMutex
+    uint64_t mSyncSeen = 0;    // the watcher's own
     std::deque<Binding> mBindings[256];
 };
 
