@@ -5,11 +5,18 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -171,6 +178,196 @@ uint32_t KeyLParam(uint32_t dik, bool down, bool repeat, bool alt) {
     return lParam;
 }
 
+// One character of text: to the text listener at once, and as a character
+// event.
+void PushCodePoint(uint32_t cp) {
+    if (gTextListener)
+        gTextListener(gTextUser, cp);
+    if (cp > 0xFFFF)   // the message carries 16 bits
+        return;
+    PlatEvent ev;
+    ev.type = PLAT_EV_CHAR;
+    ev.wParam = cp;
+    ev.lParam = 1;
+    PlatPushEvent(ev);
+}
+
+// Spare keys. A letter the layout lacks comes from xdotool or a remote
+// desktop through a spare key: the key is bound to the letter, struck, and
+// unbound at once. The frame that reads the key may come after the unbinding,
+// when the key gives no text. A watcher on a connection of its own notes each
+// binding as the server makes it, dated by the server; a spare key that gave
+// no text is read as it was bound when it was struck.
+class SpareKeyWatcher {
+public:
+    void Start() {
+        if (mThread.joinable())
+            return;
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return;
+        int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (!XkbQueryExtension(display, &opcode, &mEventBase, &error, &major, &minor) ||
+            !XkbSelectEventDetails(display, XkbUseCoreKbd, XkbMapNotify, XkbKeySymsMask, XkbKeySymsMask)) {
+            XCloseDisplay(display);
+            return;
+        }
+        XFlush(display);
+        mDisplay = display;
+        mStop = false;
+        mThread = std::thread([this] { Run(); });
+    }
+    void Stop() {
+        if (!mThread.joinable())
+            return;
+        mStop = true;
+        mThread.join();
+        XCloseDisplay(mDisplay);
+        mDisplay = nullptr;
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (auto& key : mBindings)
+            key.clear();
+    }
+    // The character a key that is unbound now was bound to when it was
+    // struck at the server's time; 0 for a key bound now, never seen bound,
+    // or whose binding the watcher could not read before it went.
+    uint32_t LetterOfSpareKey(unsigned keycode, Time struck) {
+        if (keycode >= 256 || !mThread.joinable())
+            return 0;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mBindings[keycode].empty())
+                return 0;   // never rebound while the game ran: an ordinary key
+        }
+        CatchUp();
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto& changes = mBindings[keycode];
+        if (changes.back().sym != NoSymbol)
+            return 0;
+        // The last change at or before the stroke: a binding the watcher saw
+        // late reads as nothing, never as the letter before it.
+        for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+            if (int32_t(uint32_t(struck) - uint32_t(it->time)) >= 0)
+                return it->sym != NoSymbol ? CodePointOf(it->sym) : 0;
+        return 0;
+    }
+
+private:
+    // Waits (a little) until the watcher has read every change the server
+    // made before now.
+    void CatchUp() {
+        std::unique_lock<std::mutex> lock(mMutex);
+        const uint64_t wanted = ++mSyncAsked;
+        mSynced.wait_for(lock, std::chrono::milliseconds(100), [&] { return mSyncDone >= wanted; });
+    }
+    struct Binding {
+        Time time;
+        KeySym sym;
+    };
+    static const size_t kKept = 8;   // changes kept per key
+
+    static uint32_t CodePointOf(KeySym sym) {
+        if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF))
+            return uint32_t(sym);   // Latin-1 keysyms are their code points
+        if ((sym & 0xFF000000u) == 0x01000000u)
+            return uint32_t(sym & 0x00FFFFFFu);
+        return 0;
+    }
+    void Run() {
+        pollfd wait{ConnectionNumber(mDisplay), POLLIN, 0};
+        while (!mStop) {
+            uint64_t asked = 0;
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                asked = mSyncAsked;
+            }
+            if (asked > mSyncSeen) {
+                // Every change made before the request is queued after this.
+                XSync(mDisplay, False);
+                mSyncSeen = asked;
+            }
+            if (!XPending(mDisplay)) {
+                {
+                    std::lock_guard<std::mutex> lock(mMutex);
+                    mSyncDone = mSyncSeen;
+                }
+                mSynced.notify_all();
+                poll(&wait, 1, 5);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(mDisplay, &event);
+            if (event.type != mEventBase)
+                continue;
+            XkbEvent& xkb = reinterpret_cast<XkbEvent&>(event);
+            if (xkb.any.xkb_type != XkbMapNotify || !(xkb.map.changed & XkbKeySymsMask))
+                continue;
+            XkbRefreshKeyboardMapping(&xkb.map);
+            std::lock_guard<std::mutex> lock(mMutex);
+            for (int key = xkb.map.first_key_sym; key < xkb.map.first_key_sym + xkb.map.num_key_syms && key < 256;
+                 ++key) {
+                auto& changes = mBindings[key];
+                changes.push_back({xkb.map.time, XkbKeycodeToKeysym(mDisplay, KeyCode(key), 0, 0)});
+                if (changes.size() > kKept)
+                    changes.pop_front();
+            }
+        }
+    }
+
+    Display* mDisplay = nullptr;
+    int mEventBase = 0;
+    std::thread mThread;
+    std::atomic<bool> mStop{false};
+    std::mutex mMutex;
+    std::condition_variable mSynced;
+    uint64_t mSyncAsked = 0;   // under mMutex
+    uint64_t mSyncDone = 0;    // under mMutex
+    uint64_t mSyncSeen = 0;    // the watcher's own
+    std::deque<Binding> mBindings[256];
+};
+
+SpareKeyWatcher gSpareKeys;
+uint32_t gSpareLetter = 0;   // a spare key's letter, unless SDL's text for the key follows
+
+void FlushSpareLetter() {
+    if (gSpareLetter)
+        PushCodePoint(gSpareLetter);
+    gSpareLetter = 0;
+}
+
+// The X server dates each key and button event in milliseconds of its own
+// clock. The smallest lead our clock has had over the server's maps those
+// dates onto ours: a burst of keys read over slow frames keeps the spacing
+// the person gave it, not the frames'.
+bool gServerClockKnown = false;
+uint32_t gServerClockLead = 0;
+uint32_t gPendingKeyTime = 0;   // our time of the X key event SDL reports next; 0: none
+
+void NoteServerTime(uint32_t serverMs) {
+    const uint32_t lead = PlatGetTimeMs() - serverMs;
+    if (!gServerClockKnown || int32_t(lead - gServerClockLead) < 0) {
+        gServerClockLead = lead;
+        gServerClockKnown = true;
+    }
+    gPendingKeyTime = serverMs + gServerClockLead;
+    if (gPendingKeyTime == 0)
+        gPendingKeyTime = 1;   // 0 says "not dated"
+}
+
+void NoteWindowSystemEvent(const SDL_SysWMmsg* msg) {
+    if (!msg || msg->subsystem != SDL_SYSWM_X11)
+        return;
+    const XEvent& x = msg->msg.x11.event;
+    // The spare key struck before gave SDL no text when none came since.
+    FlushSpareLetter();
+    // One sent by another client carries the time it chose (often none).
+    if ((x.type != KeyPress && x.type != KeyRelease) || x.xany.send_event || x.xkey.time == CurrentTime)
+        return;
+    NoteServerTime(uint32_t(x.xkey.time));
+    if (x.type == KeyPress && !(x.xkey.state & (ControlMask | Mod1Mask)))
+        gSpareLetter = gSpareKeys.LetterOfSpareKey(x.xkey.keycode, x.xkey.time);
+}
+
 void PushKey(const SDL_KeyboardEvent& key) {
     bool down = key.type == SDL_KEYDOWN;
     uint32_t dik = PlatScanCodeFromSdl(key.keysym.scancode);
@@ -191,6 +388,8 @@ void PushKey(const SDL_KeyboardEvent& key) {
     ev.type = system ? (down ? PLAT_EV_SYSKEYDOWN : PLAT_EV_SYSKEYUP) : (down ? PLAT_EV_KEYDOWN : PLAT_EV_KEYUP);
     ev.wParam = vk;
     ev.lParam = KeyLParam(dik, down, key.repeat != 0, alt);
+    ev.x = int(gPendingKeyTime);
+    gPendingKeyTime = 0;
     PlatPushEvent(ev);
 }
 
@@ -218,15 +417,7 @@ void PushText(const char* text) {
         } else {
             ++p;   // the byte itself, as Latin-1
         }
-        if (gTextListener)
-            gTextListener(gTextUser, cp);
-        if (cp > 0xFFFF)   // the message carries 16 bits
-            continue;
-        PlatEvent ev;
-        ev.type = PLAT_EV_CHAR;
-        ev.wParam = cp;
-        ev.lParam = 1;
-        PlatPushEvent(ev);
+        PushCodePoint(cp);
     }
 }
 
@@ -354,7 +545,11 @@ void PlatFeedWindowEvents() {
             PushKey(e.key);
             break;
         case SDL_TEXTINPUT:
+            gSpareLetter = 0;   // the key gave its text after all
             PushText(e.text.text);
+            break;
+        case SDL_SYSWMEVENT:
+            NoteWindowSystemEvent(e.syswm.msg);
             break;
         case SDL_MOUSEWHEEL:
             PushWheel(e.wheel);
@@ -382,6 +577,8 @@ void PlatFeedWindowEvents() {
             break;
         }
     }
+    FlushSpareLetter();
+    gPendingKeyTime = 0;   // a date no key event took dates nothing later
     if (gWindowLost.load() && !gWindowCloseSent.exchange(true)) {
         PlatEvent close;
         close.type = PLAT_EV_CLOSE;
@@ -418,6 +615,8 @@ PlatWindowHandle PlatCreateMainWindow(const char* title, int clientWidth, int cl
         return 0;
     }
     InstallXErrorHandler();
+    // The X events themselves, for the server's time of each key.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     gWindowLost = false;
     gWindowCloseSent = false;
     gMain.window = window;
@@ -425,6 +624,7 @@ PlatWindowHandle PlatCreateMainWindow(const char* title, int clientWidth, int cl
     gMain.clientWidth = clientWidth;
     gMain.clientHeight = clientHeight;
     SDL_StartTextInput();
+    gSpareKeys.Start();
     PlatSetEventFeeder(&PlatFeedWindowEvents);
     return gMain.handle;
 }
@@ -438,6 +638,8 @@ void PlatDestroyMainWindow() {
     if (!gMain.window)
         return;
     PlatSetEventFeeder(nullptr);
+    gSpareKeys.Stop();
+    gSpareLetter = 0;
     SDL_StopTextInput();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

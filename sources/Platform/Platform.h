@@ -89,7 +89,10 @@ struct PlatEvent {
     // 1 right, 2 middle, 3-4 extra) with lParam 1 down, 0 up.
     uint32_t wParam = 0;
     uint32_t lParam = 0;
-    int x = 0, y = 0;      // mouse position or new client size
+    // Mouse position or new client size. For a key, x is when the window
+    // system had it (PlatGetTimeMs's clock, as uint32_t); 0 when it did not
+    // say, and the pump's time stands in.
+    int x = 0, y = 0;
 };
 
 // Virtual-key codes the engine refers to (Win32 values).

@@ -64,6 +64,13 @@ int LongestTargetFailureRun(const std::vector<std::string>& lines) {
 unsigned short FreeLanPort() { return testports::ReservePortPair(); }
 
 // The toss result waits for the human's answer; any button it shows will do.
+// The shell's prefix of a command run on the game's display.
+static std::string OnDisplay(const std::map<std::string, std::string>& env) {
+    const auto display = env.find("DISPLAY");
+    const char* inherited = std::getenv("DISPLAY");
+    return "DISPLAY=" + (display != env.end() ? display->second : std::string(inherited ? inherited : "")) + " ";
+}
+
 bool StartAtDemoMenu(GameRun& game, unsigned seed) {
     const int kDemoMenu = 7;
     game.Seed(seed);
@@ -147,6 +154,11 @@ bool GameRun::StartDisplay() {
         const std::string log = (mControl / "xvfb.log").string();
         if (!freopen(log.c_str(), "w", stdout) || !freopen(log.c_str(), "a", stderr))
             _exit(125);
+        // Text typed from outside comes as a tool sends it: a key held back
+        // by a loaded machine is not repeated by the server.
+        if (!mLayout.empty())
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   "-ardelay", "30000", static_cast<char*>(nullptr));
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
@@ -185,6 +197,8 @@ bool GameRun::Start() {
     if (mPid > 0)
         return false;
     if (mDisplayPid <= 0 && !StartDisplay())
+        return false;
+    if (!mLayout.empty() && std::system((OnDisplay(mEnv) + "setxkbmap " + mLayout).c_str()) != 0)
         return false;
     const std::string log = (mControl / "game.log").string();
     mQuitSent = false;
@@ -439,6 +453,20 @@ bool GameRun::OutsideAt(const Spot& at, const std::string& then) {
     mPointerX = at.x;
     mPointerY = at.y;
     return true;
+}
+
+bool GameRun::OutsideKeys(const std::vector<std::string>& keys, int delayMs) {
+    std::string command = OnDisplay(mEnv) + "xdotool key --delay " + std::to_string(delayMs);
+    for (const std::string& key : keys)
+        command += " " + key;
+    return std::system(command.c_str()) == 0;
+}
+
+bool GameRun::OutsideType(const std::string& text, int delayMs) {
+    if (text.find('\'') != std::string::npos)
+        return false;
+    const std::string command = OnDisplay(mEnv) + "xdotool type --delay " + std::to_string(delayMs) + " -- '" + text + "'";
+    return std::system(command.c_str()) == 0;
 }
 
 bool GameRun::OutsideClicksAt(const Spot& at, int clicks, int delayMs) {

@@ -42,6 +42,9 @@ public:
         Env("TAVIRELO_TEST_LAN_NAME", name);
     }
     void Arg(const std::string& arg) { mArgs.push_back(arg); }
+    // The X keyboard layout of the run's display ("fr"), set before the game
+    // starts, as a player's desktop has it.
+    void KeyboardLayout(const std::string& layout) { mLayout = layout; }
 
     // Starts the game; false when it cannot be started.
     bool Start();
@@ -91,6 +94,15 @@ public:
     // The same pointer moved onto the window, then `clicks` clicks `delayMs`
     // apart, as a person's double click (xdotool's own pace is 100 ms).
     bool OutsideClicks(const std::string& window, int clicks, int delayMs, int seconds = 30);
+    // Keys struck from outside the game through the X test extension
+    // (xdotool), `delayMs` apart, into the window that has the keyboard
+    // focus (a "key" command gives the game its focus). False when xdotool
+    // fails.
+    bool OutsideKeys(const std::vector<std::string>& keys, int delayMs);
+    // Text typed from outside the same way (xdotool type): a letter the
+    // layout lacks goes through a spare key bound for it, as a remote
+    // desktop sends it.
+    bool OutsideType(const std::string& text, int delayMs);
     // A point in the game's window (x, y) and on the screen.
     struct Spot {
         int x = -1, y = -1, screenX = -1, screenY = -1;
@@ -142,6 +154,7 @@ private:
     std::filesystem::path mRoot, mBin, mControl;
     std::map<std::string, std::string> mEnv;
     std::vector<std::string> mArgs;
+    std::string mLayout;
     // The run's own X server: the pointer is one per display, so games
     // running side by side must not share one.
     bool StartDisplay();

@@ -1,6 +1,7 @@
 // The game started through the end-to-end driver: the boot screens lead to
 // the demo menu, or with "--main-menu" to the full game's main menu; a click
-// sent by window name goes through the real window-system input to the GUI.
+// sent by window name goes through the real window-system input to the GUI;
+// names typed from outside on a French layout keep every letter.
 #include <E2EDriver.h>
 #include <FrameChecks.h>
 
@@ -58,6 +59,79 @@ TEST(Launch, AClickByWindowNameReachesTheMenuButton) {
     const std::filesystem::path shot = game.Screenshot("options.png");
     ASSERT_FALSE(shot.empty());
     EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+    game.Command("quit");
+    EXPECT_TRUE(game.WaitExit(60));
+}
+
+// Clicks until the report shows `line` (a screen takes a click once drawn).
+bool ClickUntil(e2e::GameRun& game, const char* window, const std::string& line) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        game.Click(window, 5);
+        if (game.Reaches("^" + line + "$", 3))
+            return true;
+    }
+    return false;
+}
+
+// The texts of windows as a screenshot's layout has them.
+std::vector<std::string> TextsShown(e2e::GameRun& game, const std::string& file, const std::string& prefix,
+                                    const std::string& suffix, int rows) {
+    std::vector<std::string> texts;
+    e2e::FrameLayout layout;
+    if (game.Screenshot(file).empty() || !layout.Load(e2e::LayoutOf(game.ControlDir() / file)))
+        return texts;
+    for (int n = 1; n <= rows; ++n) {
+        const e2e::LaidWindow* w = layout.Window(prefix + std::to_string(n) + suffix);
+        texts.push_back(w ? w->text : "<none>");
+    }
+    return texts;
+}
+
+// On a French desktop, four names typed into the quick match's player rows
+// from outside the game (xdotool type, 40 to 120 ms a key): "ë" is not on
+// the layout, so it comes through a spare key bound for it, as a remote
+// desktop sends it. Every letter is kept on the rows and on the team screen.
+TEST(Launch, NamesTypedFromOutsideOnAFrenchLayoutKeepEveryLetter) {
+    const struct {
+        const char* name;
+        int delayMs;
+    } rows[] = {{"Zoë", 40}, {"Chloë", 120}, {"Zoë", 80}, {"Léa", 60}};
+    e2e::GameRun game("typed_names");
+    game.StartMode(3);   // the quick match's screens
+    game.FixedStepMs(20);
+    game.Env("TAVIRELO_TEST_REAL_TIME", "1");
+    game.Env("LC_ALL", "C.UTF-8");
+    game.KeyboardLayout("fr");
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.WaitFor("^menu 0$", 120)) << game.Log();
+    ASSERT_TRUE(game.Click("BtnLocal")) << game.Log();
+    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 1")) << game.Log();
+    ASSERT_TRUE(game.Click("BtnP4")) << game.Log();
+    // The keys go to the window with the keyboard focus.
+    ASSERT_TRUE(game.Key("Shift_L")) << game.Log();
+    std::vector<std::string> typed;
+    for (int n = 1; n <= 4; ++n) {
+        ASSERT_TRUE(game.Click("BtnP" + std::to_string(n) + "Mod")) << game.Log();
+        ASSERT_TRUE(game.OutsideType(rows[n - 1].name, rows[n - 1].delayMs));
+        ASSERT_TRUE(game.Queue({"wait 300"})) << game.Log();
+        typed.push_back(rows[n - 1].name);
+    }
+    EXPECT_EQ(TextsShown(game, "typed_rows.png", "TxtP", "", 4), typed);
+    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 2")) << game.Log();
+    // Doubles between French regions: the game type, the regions' map, then
+    // a region for each team.
+    game.Click("BtnDoublette", 5);
+    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 3")) << game.Log();
+    game.Click("BtnFrance", 5);
+    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 4")) << game.Log();
+    // (a region chosen leaves the list: the next click picks another).
+    for (int team = 0; team < 8 && !game.Saw("^menu 5$"); ++team) {
+        game.Click("RegionListBox", 5);
+        game.Click("BtnValid", 5);
+        game.Reaches("^menu 5$", 3);
+    }
+    ASSERT_TRUE(game.Saw("^menu 5$")) << game.Log();
+    EXPECT_EQ(TextsShown(game, "typed_teams.png", "BtnP", "", 4), typed);
     game.Command("quit");
     EXPECT_TRUE(game.WaitExit(60));
 }

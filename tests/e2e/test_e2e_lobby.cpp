@@ -61,6 +61,22 @@ void ExpectRows(const std::filesystem::path& shot, const std::string& own) {
         EXPECT_LE(row->fontHeight, row->textArea.Height() + 1.0f) << row->name;
 }
 
+// The start button as a player sees it: named on every machine ("Commencer"
+// from the game's French texts), its word drawn, and greyed on a client,
+// where only the host may start.
+void ExpectStartButton(const std::filesystem::path& shot, bool host) {
+    e2e::FrameLayout layout;
+    ASSERT_TRUE(layout.Load(e2e::LayoutOf(shot))) << shot;
+    const e2e::LaidWindow* start = layout.Window("BtnStart");
+    ASSERT_NE(start, nullptr) << shot;
+    EXPECT_EQ(start->text, "Commencer") << shot;
+    EXPECT_EQ(start->disabled, !host) << shot;
+    e2e::Frame frame;
+    ASSERT_TRUE(frame.Load(shot)) << shot;
+    for (const std::string& problem : e2e::EmptyButtonProblems(frame, layout))
+        EXPECT_EQ(problem.find("button BtnStart "), std::string::npos) << shot << ": " << problem;
+}
+
 TEST(LobbyGames, TwoMachinesMeetChatChooseTeamsAndStartTogether) {
     const unsigned short port = e2e::FreeLanPort();
     ASSERT_NE(port, 0);
@@ -99,6 +115,8 @@ TEST(LobbyGames, TwoMachinesMeetChatChooseTeamsAndStartTogether) {
     ExpectRows(client.ControlDir() / "lobby_chat_client.png", "Noël");
     Shot(host, "lobby_chat_host.png");
     ExpectRows(host.ControlDir() / "lobby_chat_host.png", "Hélène");
+    ExpectStartButton(client.ControlDir() / "lobby_chat_client.png", false);
+    ExpectStartButton(host.ControlDir() / "lobby_chat_host.png", true);
 
     // A start with nobody in a team is refused, and both machines are told.
     ASSERT_TRUE(host.Click("BtnStart"));
@@ -112,6 +130,7 @@ TEST(LobbyGames, TwoMachinesMeetChatChooseTeamsAndStartTogether) {
     ASSERT_TRUE(Seen(host, "^lobby players 2$", 30));
     Shot(host, "lobby_teams_host.png");
     Shot(client, "lobby_teams_client.png");
+    ExpectStartButton(client.ControlDir() / "lobby_teams_client.png", false);
 
     ASSERT_TRUE(host.Click("BtnStart"));
     EXPECT_TRUE(Seen(host, "^lobby start 0$", 30)) << host.Log();

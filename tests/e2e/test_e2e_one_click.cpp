@@ -4,13 +4,17 @@
 // 100 ms between the clicks), moves one screen; and the start button held
 // while the pause opens, let go under it and the pause left, starts the
 // throw over without "Trop loin" or its penalty; held and slid off the
-// button before letting go, it ends the power gauge as on the button.
+// button before letting go, it ends the power gauge as on the button. A
+// burst of Escape, struck from outside as a person's keys, toggles the pause
+// of a match and of a drill once, whatever the frame rate.
 #include <E2EDriver.h>
 #include <FrameChecks.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -213,6 +217,108 @@ TEST(OneClick, AHoldLetGoOffTheStartButtonEndsThePowerGaugeAsOnIt) {
     EXPECT_TRUE(game.Reaches("^state CQMGMLaunchResultState$", 120)) << game.Log();
     game.Command("quit");
     EXPECT_TRUE(game.WaitExit(60));
+}
+
+// How many times the log says the pause opened or closed.
+size_t Toggles(const e2e::GameRun& game, const std::string& what) {
+    const std::string log = game.Log();
+    size_t n = 0;
+    for (const char* state : {"paused", "resumed"})
+        for (size_t at = log.find(what + " => " + state); at != std::string::npos;
+             at = log.find(what + " => " + state, at + 1))
+            ++n;
+    return n;
+}
+
+// The times the game gave the Escape presses it read ("pause key <ms>").
+std::vector<long long> PressTimes(const e2e::GameRun& game) {
+    std::vector<long long> times;
+    for (const std::string& line : game.Lines())
+        if (line.rfind("pause key ", 0) == 0)
+            times.push_back(std::stoll(line.substr(10)));
+    return times;
+}
+
+// Escape bursts from outside the game, each left to settle 1.8 s: each
+// toggles the pause once; the last two presses, 0.6 s apart, open and close
+// it. A burst that did not reach the game as sent (every press, at its
+// spacing within 150 ms: a loaded machine may hold xdotool back) is sent
+// again. Returns the toggles of each burst, "presses x spacing -> toggles".
+std::string EscapeBursts(e2e::GameRun& game, const std::string& what) {
+    const struct {
+        int presses, delayMs;
+        size_t toggles;
+    } bursts[] = {{2, 40, 1}, {4, 40, 1}, {6, 40, 1}, {8, 40, 1}, {3, 100, 1}, {8, 100, 1}, {2, 600, 2}};
+    std::string table;
+    // The keys go to the window with the keyboard focus: the test channel's
+    // key gives it (a key no drill or match reads).
+    EXPECT_TRUE(game.Key("Shift_L")) << game.Log();
+    for (const auto& b : bursts) {
+        bool sent = false;
+        size_t toggles = 0;
+        for (int attempt = 0; attempt < 3 && !sent; ++attempt) {
+            const size_t before = Toggles(game, what);
+            const size_t pressed = PressTimes(game).size();
+            EXPECT_TRUE(game.OutsideKeys(std::vector<std::string>(size_t(b.presses), "Escape"), b.delayMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+            toggles = Toggles(game, what) - before;
+            const std::vector<long long> times = PressTimes(game);
+            sent = times.size() == pressed + size_t(b.presses);
+            for (size_t i = pressed + 1; sent && i < times.size(); ++i)
+                sent = std::abs(times[i] - times[i - 1] - b.delayMs) <= 150;
+            // Leave the game unpaused for the next try.
+            if (!sent && toggles % 2)
+                EXPECT_TRUE(game.OutsideKeys({"Escape"}, 0));
+            if (!sent)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        }
+        EXPECT_TRUE(sent) << b.presses << " presses " << b.delayMs << " ms apart never reached the game as sent\n"
+                          << game.Log();
+        char row[64];
+        std::snprintf(row, sizeof row, "%d x %d ms -> %zu; ", b.presses, b.delayMs, toggles);
+        table += row;
+        EXPECT_EQ(toggles, b.toggles) << b.presses << " presses " << b.delayMs << " ms apart";
+    }
+    // An even number of toggles: the game goes on unpaused.
+    EXPECT_EQ(Toggles(game, what) % 2, 0u) << game.Log();
+    return table;
+}
+
+// The frame step runs at the wall clock's pace: a 100 ms step is a machine
+// drawing ten frames a second.
+void PaceAt(e2e::GameRun& game, unsigned stepMs) {
+    game.FixedStepMs(stepMs);
+    game.Env("TAVIRELO_TEST_REAL_TIME", "1");
+}
+
+TEST(OneGesture, AnEscapeBurstTogglesTheMatchPauseOnceAtTheHumansTurn) {
+    e2e::GameRun game("escape_burst_match");
+    game.Seed(20261210);
+    game.Toss(0);
+    PaceAt(game, 100);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.WaitFor("^mode 7$", 120)) << game.Log();
+    ASSERT_TRUE(game.Tap("btn_competition")) << game.Log();
+    ASSERT_TRUE(e2e::WaitHumanTurn(game, 180)) << game.Log();
+    std::printf("match, 100 ms frames: %s\n", EscapeBursts(game, "ApplyPause()").c_str());
+    game.Command("quit");
+    EXPECT_TRUE(game.WaitExit(60));
+}
+
+TEST(OneGesture, AnEscapeBurstTogglesTheDrillPauseOnceAtAnyFrameRate) {
+    for (const unsigned step : {16u, 100u}) {
+        e2e::GameRun game("escape_burst_drill_" + std::to_string(step));
+        game.Seed(7);
+        PaceAt(game, step);
+        game.StartMode(9);
+        game.Match({"TRAININGPARAMS.TrainingType=2"});
+        ASSERT_TRUE(game.Start());
+        ASSERT_TRUE(game.Reaches("^state CTrainingGMMainState$", 120)) << game.Log();
+        ASSERT_TRUE(game.Queue({"wait 500"})) << game.Log();
+        std::printf("drill, %u ms frames: %s\n", step, EscapeBursts(game, "TogglePause()").c_str());
+        game.Command("quit");
+        EXPECT_TRUE(game.WaitExit(60));
+    }
 }
 
 }  // namespace

@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -634,6 +636,10 @@ TEST(TrainingDrill, PauseAndQuitLeadBackToTheMainMenuLeavingNothingBehind) {
     ASSERT_TRUE(WaitForNth(game, "state CTrainingGMMainState", 2, 60)) << game.Log();
     EXPECT_EQ(game.Log().find("TogglePause() => paused"), std::string::npos) << "the result paused";
 
+    // A person's next Escape comes later than the double-click time: one
+    // within it is the rest of the first one's burst (the game's frames
+    // run faster than the wall clock here).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(game.Key("escape")) << game.Log();
     const std::filesystem::path paused = game.Screenshot("training_paused.png");
     EXPECT_FALSE(paused.empty());

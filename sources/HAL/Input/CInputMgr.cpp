@@ -40,7 +40,8 @@ void CInputMgr::Update() {
     for (const HalMouseButtonEvent& button : HalTakeMouseButtons())
         DInputQueueMouseButton(button.button, button.down);
     for (const HalKeyEvent& key : HalTakeKeys())
-        DInputQueueKey(key.key, key.down);
+        DInputQueueKey(key.key, key.down, key.timeMs);
+    mPollTimeMs = PlatGetTimeMs();
     DInputPoll(mChannels, MainWindow());
 }
 
@@ -58,6 +59,12 @@ uint16_t CInputMgr::GetChannel(int channel) const {
 uint32_t CInputMgr::GetChannelAge(int channel) const {
     const int button = channel - KEM_INPUT_MOUSE_BUTTON;
     return button >= 0 && button < 8 ? DInputMouseButtonAge(button) : 0;
+}
+
+uint32_t CInputMgr::GetChannelTimeMs(int channel) const {
+    if (channel >= 0 && channel < KEM_INPUT_KEY_CHANNELS)
+        return DInputKeyTime(uint32_t(channel));
+    return mPollTimeMs;
 }
 
 uint16_t CInputMgr::GetKeyMapping(int action) const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "DInput.h"
+#include "PressBurst.h"
 
 #include <cstdint>
 
@@ -40,11 +41,20 @@ public:
     // channel shows this frame (its presses and releases reach the channel
     // one a frame); 0 for every other channel.
     uint32_t GetChannelAge(int channel) const;
+    // When the change a keyboard channel shows this frame was made
+    // (PlatGetTimeMs's clock); the frame's poll time for every other channel.
+    uint32_t GetChannelTimeMs(int channel) const;
     // The channel bound to an action; 0 for an action outside the table.
     uint16_t GetKeyMapping(int action) const;
     // An action's value: channel[binding[action]].
     uint16_t GetAction(int action) const { return GetChannel(GetKeyMapping(action)); }
     const uint16_t* GetChannels() const { return mChannels; }
+
+    // The action's key pressed this frame, and the press begins a gesture
+    // of that burst (its time from the window, not the frame).
+    bool ActionGesture(int action, PressBurst& burst) const {
+        return IsPressed(GetAction(action)) && burst.Accept(GetChannelTimeMs(GetKeyMapping(action)));
+    }
 
     // Changed this frame to a non-zero level / to level 0.
     static bool IsPressed(uint16_t value) { return (value & KEM_INPUT_CHANGED) && (value & KEM_INPUT_LEVEL); }
@@ -54,6 +64,7 @@ public:
 private:
     uint16_t mBindings[KEM_INPUT_ACTION_COUNT] = {};
     uint16_t mChannels[KEM_INPUT_CHANNEL_COUNT] = {};
+    uint32_t mPollTimeMs = 0;
 };
 
 extern CInputMgr gInputMgr;

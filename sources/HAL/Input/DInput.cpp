@@ -27,6 +27,7 @@ struct DInputState {
     struct ButtonEvent {
         bool down;
         uint32_t poll;
+        uint32_t timeMs;   // when the window had it (PlatGetTimeMs)
     };
     std::deque<ButtonEvent> buttonEvents[8];
     bool buttonFlooded[8] = {};   // said once per flood
@@ -35,6 +36,8 @@ struct DInputState {
     bool keyFlooded[256] = {};
     uint32_t polls = 0;           // the number the next poll gets
     uint32_t buttonAge[8] = {};   // polls each button's shown event waited
+    uint32_t keyTime[256] = {};   // when each key's shown change was made
+    uint32_t pollTime = 0;        // PlatGetTimeMs of the last poll
     uint16_t chars[3][256] = {};
 };
 
@@ -56,7 +59,7 @@ void ClearButtonEvents(DInputState& s) {
 // order, dated by the poll that first could show it. Two alike in a row (a
 // press whose release went elsewhere) add nothing.
 void QueueEvent(std::deque<DInputState::ButtonEvent>& events, bool& flooded, bool down, uint32_t poll,
-                const char* what, int which) {
+                uint32_t timeMs, const char* what, int which) {
     if (!events.empty() && events.back().down == down)
         return;
     if (events.size() >= kMaxQueuedButtonEvents) {
@@ -67,15 +70,18 @@ void QueueEvent(std::deque<DInputState::ButtonEvent>& events, bool& flooded, boo
         }
         return;
     }
-    events.push_back({down, poll});
+    events.push_back({down, poll, timeMs});
 }
 
 // The state a poll shows: the oldest event not shown yet, else the device's.
-// age: how many polls that event waited (0 for the device state).
+// age: how many polls that event waited (0 for the device state); timeMs:
+// when that event was made (the poll's own time for the device state).
 bool NextLevel(std::deque<DInputState::ButtonEvent>& events, bool& flooded, bool deviceDown, uint32_t poll,
-               uint32_t* age = nullptr) {
+               uint32_t* age = nullptr, uint32_t* timeMs = nullptr, uint32_t pollTime = 0) {
     if (age)
         *age = 0;
+    if (timeMs)
+        *timeMs = pollTime;
     if (events.empty())
         return deviceDown;
     const DInputState::ButtonEvent event = events.front();
@@ -84,6 +90,8 @@ bool NextLevel(std::deque<DInputState::ButtonEvent>& events, bool& flooded, bool
         flooded = false;
     if (age)
         *age = poll - event.poll;
+    if (timeMs)
+        *timeMs = event.timeMs;
     return event.down;
 }
 
@@ -248,7 +256,8 @@ void PollKeyboard(DInputState& s, uint16_t* channels) {
     if (!s.backend->ReadKeyboard(s.keys))
         std::memset(s.keys, 0, sizeof(s.keys));   // a lost keyboard lets go of its keys
     for (int key = 0; key < KEM_INPUT_KEY_CHANNELS; ++key)
-        SetButton(channels[key], NextLevel(s.keyEvents[key], s.keyFlooded[key], s.keys[key] != 0, s.polls));
+        SetButton(channels[key], NextLevel(s.keyEvents[key], s.keyFlooded[key], s.keys[key] != 0, s.polls, nullptr,
+                                           &s.keyTime[key], s.pollTime));
 }
 
 void PollMouse(DInputState& s, uint16_t* channels, uint32_t poll) {
@@ -352,6 +361,7 @@ void DInputPoll(uint16_t* channels, PlatWindowHandle window) {
     if (!channels || !s.backend)
         return;
     const uint32_t poll = s.polls++;
+    s.pollTime = PlatGetTimeMs();
     if (!s.backend->HasKeyboardFocus(window)) {
         // Without the focus nothing is read, and nothing may stay held: every
         // channel is released once, then reads 0 until the focus returns.
@@ -372,15 +382,18 @@ void DInputQueueMouseButton(int button, bool down) {
     DInputState& s = State();
     if (!s.mouse || button < 0 || button >= 8)
         return;
-    QueueEvent(s.buttonEvents[button], s.buttonFlooded[button], down, s.polls, "mouse button", button);
+    QueueEvent(s.buttonEvents[button], s.buttonFlooded[button], down, s.polls, PlatGetTimeMs(), "mouse button",
+               button);
 }
 
-void DInputQueueKey(uint32_t keyCode, bool down) {
+void DInputQueueKey(uint32_t keyCode, bool down, uint32_t timeMs) {
     DInputState& s = State();
     if (!s.keyboard || keyCode > 255)
         return;
-    QueueEvent(s.keyEvents[keyCode], s.keyFlooded[keyCode], down, s.polls, "key", int(keyCode));
+    QueueEvent(s.keyEvents[keyCode], s.keyFlooded[keyCode], down, s.polls, timeMs, "key", int(keyCode));
 }
+
+uint32_t DInputKeyTime(uint32_t keyCode) { return keyCode < 256 ? State().keyTime[keyCode] : 0; }
 
 uint32_t DInputMouseButtonAge(int button) {
     return button >= 0 && button < 8 ? State().buttonAge[button] : 0;

@@ -51,11 +51,15 @@ void DInputPoll(uint16_t* channels, PlatWindowHandle window);
 // empty its channel follows the device state again. Nothing is kept without
 // a mouse, or while the window lacks the focus.
 void DInputQueueMouseButton(int button, bool down);
-// The same for a key press or release the window received (key code 0-255):
-// a key struck and let go between two polls reads as pressed for one frame
-// and released the next. Nothing is kept without a keyboard, or while the
-// window lacks the focus.
-void DInputQueueKey(uint32_t keyCode, bool down);
+// The same for a key press or release the window received (key code 0-255)
+// at timeMs (PlatGetTimeMs's clock): a key struck and let go between two
+// polls reads as pressed for one frame and released the next. Nothing is
+// kept without a keyboard, or while the window lacks the focus.
+void DInputQueueKey(uint32_t keyCode, bool down, uint32_t timeMs);
+// When the press or release that a key's channel shows since the last poll
+// was made: the window's time for a queued one, the poll's for the device
+// state. A burst read over several frames keeps its own spacing.
+uint32_t DInputKeyTime(uint32_t keyCode);
 // How many polls the press or release that a mouse button's channel shows
 // since the last poll waited in that queue: 0 when it came at once or from
 // the device state. A press the poll shows late was made that much earlier.

@@ -35,6 +35,7 @@ static void KeepKey(const PlatEvent& ev, bool down) {
     HalKeyEvent key;
     key.key = ((ev.lParam >> 16) & 0x7Fu) | ((ev.lParam & (1u << 24)) ? 0x80u : 0u);
     key.down = down;
+    key.timeMs = ev.x != 0 ? uint32_t(ev.x) : PlatGetTimeMs();
     if (key.key != 0 && gKeys.size() < kHalMaxKeys)
         gKeys.push_back(key);
 }

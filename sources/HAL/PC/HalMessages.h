@@ -34,6 +34,7 @@ std::vector<HalMouseButtonEvent> HalTakeMouseButtons();
 struct HalKeyEvent {
     uint32_t key = 0;
     bool down = false;
+    uint32_t timeMs = 0;   // when it was made (PlatGetTimeMs's clock)
 };
 // The key presses and releases pumped since the last call, in order, each
 // handed out once: a key struck and let go between two frames is here, where

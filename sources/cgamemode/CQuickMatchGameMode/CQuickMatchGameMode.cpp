@@ -213,7 +213,7 @@ int CQuickMatchGameMode::CheatHumanSide() const {
 void CQuickMatchGameMode::Update() {
     if (mRefusalShown) {
         // Escape reads the refusal as the button does; there is no match to pause.
-        if (IsPress(gInputMgr.GetAction(ACTION_PAUSE)) && AcceptPress() && !IsFinished())
+        if (gInputMgr.ActionGesture(ACTION_PAUSE, mPauseKeyBurst) && AcceptPress() && !IsFinished())
             Finish(HomeMenuModeId());
         return;
     }
@@ -231,7 +231,10 @@ void CQuickMatchGameMode::Update() {
                 mMachine.ChangeState(QM_STATE_OUTRO);
         }
     }
-    if (IsPress(gInputMgr.GetAction(ACTION_PAUSE)) && AcceptPress()) {
+    if (IsPress(gInputMgr.GetAction(ACTION_PAUSE)))
+        TestReport("pause key %u", gInputMgr.GetChannelTimeMs(gInputMgr.GetKeyMapping(ACTION_PAUSE)));
+    // A burst of Escape is one gesture: it toggles the pause once.
+    if (gInputMgr.ActionGesture(ACTION_PAUSE, mPauseKeyBurst) && AcceptPress()) {
         // The quit question stands in the pause frame's place: the match is paused under it.
         mPauseRequested = IsWindowVisible("FramePause") || IsWindowVisible("FrameConfirmQuit") ? 0 : 1;
         ApplyPause();

@@ -18,6 +18,7 @@
 #include "CQMGMTossState.h"
 #include "CQMGMTournamentInfoState.h"
 #include "PressDebounce.h"
+#include <PressBurst.h>
 #include "QuickMatchSetup.h"
 
 #include <CGameModeWithGameMaster.h>
@@ -249,6 +250,7 @@ private:
 
     CKEMStateMachine mMachine;
     PressDebounce mDebounce;
+    PressBurst mPauseKeyBurst;
     CNetMgrQuickMatchIF mNetListener;
     unsigned char mPauseRequested = 0;
     const char* mHiddenFrame = nullptr;

@@ -14,6 +14,7 @@
 #include <CQMGMState.h>
 #include <Platform.h>
 #include <COverlayHolder.h>
+#include <TestReport.h>
 
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
@@ -136,7 +137,10 @@ void CTrainingGameMode::RegisterStates() {
 }
 
 void CTrainingGameMode::Update() {
+    // A burst of Escape is one gesture: it toggles the pause once.
     if (CInputMgr::IsPressed(gInputMgr.GetAction(ACTION_PAUSE)))
+        TestReport("pause key %u", gInputMgr.GetChannelTimeMs(gInputMgr.GetKeyMapping(ACTION_PAUSE)));
+    if (gInputMgr.ActionGesture(ACTION_PAUSE, mPauseKeyBurst))
         TogglePause();
     if (!IsFinished())
         mMachine.Update();

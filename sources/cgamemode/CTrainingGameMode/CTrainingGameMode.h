@@ -15,6 +15,7 @@
 
 #include <CGameModeWithGameMaster.h>
 #include <CKEMStateMachine.h>
+#include <PressBurst.h>
 
 namespace CEGUI {
 class EventArgs;
@@ -97,6 +98,7 @@ private:
     CHUDInfoPanel* mMatchInfos = nullptr;
     CKEMStateMachine mMachine;
     bool mPaused = false;
+    PressBurst mPauseKeyBurst;
     const char* mHiddenFrame = nullptr;   // the frame the pause hid
     bool mButtonsFrameSaved = false;
     float mButtonsFrameLeft = 0.0f, mButtonsFrameWidth = 0.0f;   // the match's

@@ -8,6 +8,7 @@
 #include <CMainApp.h>
 #include <HalMessages.h>
 #include <KEMCrc32.h>
+#include <PressBurst.h>
 #include <Platform.h>
 
 #include <gtest/gtest.h>
@@ -305,6 +306,58 @@ TEST_F(Input, EveryKeyPressOfTheWindowCountsOnceEvenWhenReleasedWithinTheFrame) 
     EXPECT_EQ(Frame(kEscape), 0);
     mFake->focusWindow = kWindow;
     EXPECT_EQ(Frame(kEscape), 0);
+}
+
+// A burst of Escape is one gesture at any frame rate: the window dates each
+// press and release, the frames read them one change a frame, and a press
+// within the guard time of the one before, counted or not, extends the
+// burst. Two presses a person makes 0.6 s apart open and close the pause.
+TEST_F(Input, ABurstOfAKeyIsOneGestureWhateverTheFrameRate) {
+    const int kEscape = 0x01, kPause = 0;
+    const struct {
+        int presses;
+        uint32_t spacingMs;
+        int gestures;
+    } bursts[] = {{2, 40, 1}, {4, 40, 1}, {6, 40, 1}, {8, 40, 1},  {2, 100, 1}, {3, 100, 1},
+                  {8, 100, 1}, {4, 300, 1}, {2, 600, 2}, {3, 600, 3}, {1, 0, 1}};
+    mInput.Init();
+    mInput.SetKeyMapping(kPause, kEscape);
+    for (const uint32_t frameMs : {16u, 100u, 250u}) {
+        for (const auto& b : bursts) {
+            SCOPED_TRACE(::testing::Message() << b.presses << " presses " << b.spacingMs << " ms apart, frames of "
+                                              << frameMs << " ms");
+            PressBurst burst;
+            // Each press held 20 ms, dated on the window's clock.
+            struct Dated {
+                uint32_t timeMs;
+                bool down;
+            };
+            std::vector<Dated> events;
+            const uint32_t start = PlatGetTimeMs() + 1000;
+            for (int i = 0; i < b.presses; ++i) {
+                events.push_back({start + uint32_t(i) * b.spacingMs, true});
+                events.push_back({start + uint32_t(i) * b.spacingMs + 20, false});
+            }
+            int gestures = 0;
+            size_t next = 0;
+            for (uint32_t frame = start; next < events.size() || frame < events.back().timeMs + 40 * frameMs;
+                 frame += frameMs) {
+                for (; next < events.size() && events[next].timeMs <= frame; ++next) {
+                    PlatEvent ev;
+                    ev.type = events[next].down ? PLAT_EV_KEYDOWN : PLAT_EV_KEYUP;
+                    ev.wParam = 0x1B;
+                    ev.lParam = 1u | (uint32_t(kEscape) << 16) | (events[next].down ? 0u : 3u << 30);
+                    ev.x = int(events[next].timeMs);
+                    PlatPushEvent(ev);
+                }
+                HalPumpMessages();
+                mInput.Update();
+                if (mInput.ActionGesture(kPause, burst))
+                    ++gestures;
+            }
+            EXPECT_EQ(gestures, b.gestures);
+        }
+    }
 }
 
 TEST_F(Input, JoystickAxesDeadZoneAndDirections) {
