@@ -314,7 +314,7 @@ TEST_F(BallListenerTest, BallOnBallMakesOneSoundPerContact)
     a.listener->OnContact(na, nf, fourth);
     EXPECT_EQ(a.listener->played.size(), 2u);
     // Apart for a while, the first pair meets again: a new knock.
-    gNow += 150;
+    gNow += 300;
     ContactInfo later;
     a.listener->OnContact(na, nc, later);
     EXPECT_EQ(a.listener->played.size(), 3u);
@@ -478,7 +478,7 @@ TEST_F(BallListenerTest, AGlancingClickStaysAClick)
         a.listener->played.clear();
         a.body->setLinearVelocity(k.self);
         c.body->setLinearVelocity(k.other);
-        gNow += 100;
+        gNow += 300;
         ContactInfo info;
         a.listener->OnContact(a.ball->mNode, c.ball->mNode, info);
         ASSERT_EQ(a.listener->played.size(), 1u);
@@ -491,7 +491,7 @@ TEST_F(BallListenerTest, AGlancingClickStaysAClick)
     a.listener->played.clear();
     a.body->setLinearVelocity(Ogre::Vector3::ZERO);
     c.body->setLinearVelocity(Ogre::Vector3(-4, 0, 0));
-    gNow += 100;
+    gNow += 300;
     ContactInfo info;
     a.listener->OnContact(a.ball->mNode, c.ball->mNode, info);
     ASSERT_EQ(a.listener->played.size(), 1u);
@@ -536,7 +536,7 @@ TEST_F(BallListenerTest, AKnockSoundsTheSameFromEitherBallAndLouderTheHarder)
                 striker.body->setLinearVelocity(c.way * speed);
                 lying.listener->played.clear();
                 striker.listener->played.clear();
-                gNow += 100;
+                gNow += 300;
                 ContactInfo info;
                 if (strikerFirst) {
                     striker.listener->OnContact(ns, nl, info);

@@ -21,8 +21,9 @@ namespace {
 
 const uint32_t BALL_IMPACT_INTERVAL_MS = 50;
 // A ball pushing another parts from it for a few steps at a time: a pair
-// that touched less than this ago is still the same contact.
-const uint32_t BALL_CONTACT_GAP_MS = 100;
+// that touched less than this ago is still the same contact. Reports carry
+// their frame's time, and a slow machine's frame lasts up to 200 ms.
+const uint32_t BALL_CONTACT_GAP_MS = 250;
 const float ROLLING_STOP_SPEED2 = 0.01f;
 // The rolling loop is nearly silent by the time its ball slows to a stop:
 // a short fade spares the click of a cut and ends before the ball rests.
