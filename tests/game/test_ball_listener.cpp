@@ -180,7 +180,7 @@ TEST(BallListenerLevel, GainAndPitchFollowTheSquaredSpeed)
         {50.0f, 1.0f, 1.0f, 1.2f},    // beyond
         // A glancing ball-on-ball impact scales the level.
         {0.5f, 0.5f, 0.1f, 0.4f},
-        {5.0f, 0.5f, 0.4f, 0.9f},
+        {5.0f, 0.5f, 0.3f, 0.5f},
         {20.0f, 0.5f, 0.5f, 0.6f},
         {20.0f, 0.0f, 0.0f, 0.0f},
     };
@@ -189,6 +189,31 @@ TEST(BallListenerLevel, GainAndPitchFollowTheSquaredSpeed)
         const CPhysicBallListener::SoundLevel level = CPhysicBallListener::Level(f, c.s2, c.k);
         EXPECT_NEAR(level.gain, c.gain, 1e-6f);
         EXPECT_NEAR(level.pitch, c.pitch, 1e-6f);
+    }
+}
+
+// The knock's level over 0 to 12 m/s with the tuning as shipped (0.3 to 1.0
+// over 0.2 to 6 m/s): at every angle a harder knock is never quieter, the
+// level does not jump where the range begins or ends, and never passes the top.
+TEST(BallListenerLevel, AHarderKnockIsNeverQuieterAtAnyAngle)
+{
+    const CPhysicBallListener::SoundFamily f{0.3f, 1.0f, 0.7f, 0.9f, 1.1f, 0.2f, 0.04f, 36.0f, 1.0f / 35.96f};
+    auto at = [&](float speed, float k) { return CPhysicBallListener::Level(f, speed * speed, k); };
+    for (const float k : {0.1f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(testing::Message() << "k " << k);
+        CPhysicBallListener::SoundLevel previous = at(0.0f, k);
+        for (int step = 1; step <= 1200; ++step) {
+            const float speed = 0.01f * float(step);
+            const CPhysicBallListener::SoundLevel level = at(speed, k);
+            EXPECT_GE(level.gain, previous.gain) << speed << " m/s";
+            EXPECT_GE(level.pitch, previous.pitch) << speed << " m/s";
+            EXPECT_LE(level.gain, f.gainMax) << speed << " m/s";
+            previous = level;
+        }
+        for (const float edge : {0.2f, 6.0f}) {
+            EXPECT_NEAR(at(edge - 0.001f, k).gain, at(edge + 0.001f, k).gain, 0.001f) << "at " << edge << " m/s";
+            EXPECT_NEAR(at(edge - 0.001f, k).pitch, at(edge + 0.001f, k).pitch, 0.001f) << "at " << edge << " m/s";
+        }
     }
 }
 
@@ -268,16 +293,31 @@ TEST_F(BallListenerTest, BallOnBallMakesOneSoundPerContact)
     EXPECT_EQ(mImpacts.balls[0].second, nc);
     EXPECT_TRUE(info.handled);
 
-    // A new contact within 50 ms: told, not heard; after 50 ms heard again.
+    // The same pair touching again a moment later, reported the other way
+    // round (as the physics may): the same contact, neither heard nor told.
     gNow += 50;
     ContactInfo again;
+    c.listener->OnContact(nc, na, again);
     a.listener->OnContact(na, nc, again);
+    EXPECT_EQ(a.listener->played.size() + c.listener->played.size(), 1u);
+    EXPECT_EQ(mImpacts.balls.size(), 1u);
+    EXPECT_TRUE(again.handled);
+    // Another ball within 50 ms of the click: told, not heard; after 50 ms heard.
+    CKEMSceneNode* ne = AddListenedBall("boule 3", Ogre::Vector3(0, 0.0375f, 0.075f)).ball->mNode;
+    CKEMSceneNode* nf = AddListenedBall("boule 4", Ogre::Vector3(0, 0.0375f, -0.075f)).ball->mNode;
+    ContactInfo third;
+    a.listener->OnContact(na, ne, third);
     EXPECT_EQ(a.listener->played.size(), 1u);
     EXPECT_EQ(mImpacts.balls.size(), 2u);
     gNow += 1;
+    ContactInfo fourth;
+    a.listener->OnContact(na, nf, fourth);
+    EXPECT_EQ(a.listener->played.size(), 2u);
+    // Apart for a while, the first pair meets again: a new knock.
+    gNow += 300;
     ContactInfo later;
     a.listener->OnContact(na, nc, later);
-    EXPECT_EQ(a.listener->played.size(), 2u);
+    EXPECT_EQ(a.listener->played.size(), 3u);
 
     // Touching the death plate stops the ball.
     TestNode* plate = new TestNode(nullptr, "DeadPhysic");
@@ -287,6 +327,53 @@ TEST_F(BallListenerTest, BallOnBallMakesOneSoundPerContact)
     a.listener->OnContact(na, plate, onPlate);
     EXPECT_EQ(a.body->getLinearVelocity(), Ogre::Vector3::ZERO);
     EXPECT_EQ(a.body->getAngularVelocity(), Ogre::Vector3::ZERO);
+}
+
+// One knock is one click and one notification, whichever ball's report comes
+// first and whichever way round the physics hands the pair over from one
+// step to the next.
+TEST_F(BallListenerTest, OneKnockIsOneClickHoweverThePairIsReported)
+{
+    const float r = 0.0375f;
+    struct Case {
+        const char* what;
+        bool strikerMadeFirst;   // the bodies' order in the world
+    } cases[] = {
+        {"sent onto a lying ball", true},
+        {"sent onto a lying ball made first", false},
+    };
+    int lane = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float z = -6.0f + 4.0f * float(lane);
+        const std::string striker = "boule " + std::to_string(2 * lane + 1);
+        const std::string lying = "boule " + std::to_string(2 * lane + 2);
+        ++lane;
+        Ball* s = nullptr;
+        Ball* l = nullptr;
+        if (c.strikerMadeFirst) {
+            s = &AddListenedBall(striker, Ogre::Vector3(-0.5f, r, z));
+            l = &AddListenedBall(lying, Ogre::Vector3(0.0f, r, z));
+        } else {
+            l = &AddListenedBall(lying, Ogre::Vector3(0.0f, r, z));
+            s = &AddListenedBall(striker, Ogre::Vector3(-0.5f, r, z));
+        }
+        s->body->setLinearVelocity(Ogre::Vector3(3.0f, 0, 0));
+        mImpacts.balls.clear();
+        for (int frame = 0; frame < 120; ++frame) {
+            Frame(1.0f / 60.0f);
+            gNow += 17;
+        }
+        int clicks = 0;
+        for (Ball* b : {s, l})
+            for (const Played& p : b->listener->played)
+                clicks += p.name == "hit_ball.wav";
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(mImpacts.balls.size(), 1u);
+        EXPECT_GT(l->ball->GetWorldPosition().x, 0.1f) << "the lying ball was not reached";
+        for (Ball* b : {s, l})
+            gPhysicMgr.RemoveObject(b->body);
+    }
 }
 
 // The ball of the throw keeps its speed but goes horizontal against an
@@ -391,7 +478,7 @@ TEST_F(BallListenerTest, AGlancingClickStaysAClick)
         a.listener->played.clear();
         a.body->setLinearVelocity(k.self);
         c.body->setLinearVelocity(k.other);
-        gNow += 100;
+        gNow += 300;
         ContactInfo info;
         a.listener->OnContact(a.ball->mNode, c.ball->mNode, info);
         ASSERT_EQ(a.listener->played.size(), 1u);
@@ -404,7 +491,7 @@ TEST_F(BallListenerTest, AGlancingClickStaysAClick)
     a.listener->played.clear();
     a.body->setLinearVelocity(Ogre::Vector3::ZERO);
     c.body->setLinearVelocity(Ogre::Vector3(-4, 0, 0));
-    gNow += 100;
+    gNow += 300;
     ContactInfo info;
     a.listener->OnContact(a.ball->mNode, c.ball->mNode, info);
     ASSERT_EQ(a.listener->played.size(), 1u);
@@ -449,7 +536,7 @@ TEST_F(BallListenerTest, AKnockSoundsTheSameFromEitherBallAndLouderTheHarder)
                 striker.body->setLinearVelocity(c.way * speed);
                 lying.listener->played.clear();
                 striker.listener->played.clear();
-                gNow += 100;
+                gNow += 300;
                 ContactInfo info;
                 if (strikerFirst) {
                     striker.listener->OnContact(ns, nl, info);

@@ -298,7 +298,16 @@ void COdeActor::collide(COdeActor* other, dGeomID g1, dGeomID g2, dJointGroupID 
         IOdeContactReceiver* otherListener = other ? other->getContactListener() : nullptr;
         const uint32_t key = other ? other->getSerial() : 0;
         auto it = mContacts.find(key);
-        if (it == mContacts.end()) {
+        ContactEntry* going = it != mContacts.end() ? &it->second : nullptr;
+        // The space hands a pair over in either order, and the order turns
+        // as the bodies move: a pair the other actor began is the same
+        // contact going on, never a second one.
+        if (!going && other && other != this) {
+            auto theirs = other->mContacts.find(mSerial);
+            if (theirs != other->mContacts.end())
+                going = &theirs->second;
+        }
+        if (!going) {
             ContactEntry entry;
             entry.ownGeom = w1;
             entry.otherActor = other;
@@ -310,7 +319,7 @@ void COdeActor::collide(COdeActor* other, dGeomID g1, dGeomID g2, dJointGroupID 
             if (otherListener)
                 otherListener->OnContactBegin(mListener, info);
         } else {
-            it->second.timer = 0.0f;
+            going->timer = 0.0f;
             if (mListener)
                 mListener->OnContactContinue(otherListener, info);
             if (otherListener)

@@ -20,6 +20,10 @@
 namespace {
 
 const uint32_t BALL_IMPACT_INTERVAL_MS = 50;
+// A ball pushing another parts from it for a few steps at a time: a pair
+// that touched less than this ago is still the same contact. Reports carry
+// their frame's time, and a slow machine's frame lasts up to 200 ms.
+const uint32_t BALL_CONTACT_GAP_MS = 250;
 const float ROLLING_STOP_SPEED2 = 0.01f;
 // The rolling loop is nearly silent by the time its ball slows to a stop:
 // a short fade spares the click of a cut and ends before the ball rests.
@@ -81,11 +85,13 @@ CONTEXT_SOUND_FAMILY(RollGround)
 
 CPhysicBallListener::SoundLevel CPhysicBallListener::Level(const SoundFamily& f, float s2, float k)
 {
+    // k scales the whole level, not only its rise: a harder knock is never
+    // quieter at the same angle, and the angle counts at every speed.
     if (s2 >= f.high2)
         return {k * f.gainMax, k * f.pitchMax};
     if (s2 > f.low2) {
-        const float t = (s2 - f.low2) * f.invRange2;
-        return {f.gainMin + k * t * f.gainRange, f.pitchMin + k * t * f.pitchRange};
+        const float t = std::min(1.0f, (s2 - f.low2) * f.invRange2);
+        return {k * (f.gainMin + t * f.gainRange), k * (f.pitchMin + t * f.pitchRange)};
     }
     return {k * f.gainMin, k * f.pitchMin};
 }
@@ -218,6 +224,27 @@ void CPhysicBallListener::UpdateRollingSound(bool rolling, float gain, float pit
         mRollingSound->play();
 }
 
+bool CPhysicBallListener::TouchBall(const CKEMSceneNode* other, uint32_t now)
+{
+    bool going = false, known = false;
+    for (size_t i = 0; i < mTouching.size();) {
+        BallTouch& touch = mTouching[i];
+        if (touch.other == other) {
+            going = now - touch.lastMs < BALL_CONTACT_GAP_MS;
+            touch.lastMs = now;
+            known = true;
+        } else if (now - touch.lastMs >= BALL_CONTACT_GAP_MS) {
+            touch = mTouching.back();
+            mTouching.pop_back();
+            continue;
+        }
+        ++i;
+    }
+    if (!known)
+        mTouching.push_back({other, now});
+    return going;
+}
+
 void CPhysicBallListener::FlattenThrownBall()
 {
     if (!mBall || !mBall->mHighlight)
@@ -281,9 +308,16 @@ void CPhysicBallListener::OnContact(CKEMSceneNode* node, CKEMSceneNode* other, C
 
     FlattenThrownBall();
 
-    if (!info.handled && other && IsBallName(other->getName())) {
-        CPhysicObject* otherBody = Body(other);
+    if (other && IsBallName(other->getName())) {
         const uint32_t now = HalGetTimeMs();
+        // Both balls' listeners hear every report of the pair: each keeps
+        // its own count, whichever treats the contact.
+        const bool going = TouchBall(other, now);
+        if (info.handled || going) {
+            info.handled = true;
+            return;
+        }
+        CPhysicObject* otherBody = Body(other);
         if (other->IsVisible() && body && otherBody && now - mLastBallImpact > BALL_IMPACT_INTERVAL_MS) {
             mLastBallImpact = now;
             const Ogre::Vector3 relative = body->getLinearVelocity() - otherBody->getLinearVelocity();
@@ -309,6 +343,8 @@ void CPhysicBallListener::OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* 
     if (!mBall || !node)
         return;
     if (SurfaceName(other) != "terrain") {
+        if (other && IsBallName(other->getName()))
+            TouchBall(other, HalGetTimeMs());
         FlattenThrownBall();
         return;
     }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CBall;
 class CImpactListener;
@@ -79,6 +80,15 @@ protected:
 private:
     void FlattenThrownBall();
     bool RollingSoundAlive();
+    // Notes that this ball touches `other` now; true when the pair was
+    // already touching (the same contact going on).
+    bool TouchBall(const CKEMSceneNode* other, uint32_t now);
+
+    struct BallTouch {
+        const CKEMSceneNode* other;
+        uint32_t lastMs;
+    };
+    std::vector<BallTouch> mTouching;
 
     std::string mRollingSoundName;
     // The scene's tree-change count when the sound was last found in it.

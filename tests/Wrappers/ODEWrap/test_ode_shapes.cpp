@@ -7,6 +7,18 @@
 
 #include <malloc.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SANITIZED_HEAP 1
+#endif
+#endif
+#if !defined(SANITIZED_HEAP) && defined(__SANITIZE_ADDRESS__)
+#define SANITIZED_HEAP 1
+#endif
+#ifdef SANITIZED_HEAP
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include <regex>
 #include <vector>
 
@@ -173,10 +185,20 @@ TEST_F(OdeShapesTest, MeshDataIsFreedOnlyOnceNoGeomReadsIt)
     EXPECT_EQ(world->GetMeshDataCount(), 0u);
 }
 
+// The bytes the program holds on the heap. Under AddressSanitizer the heap
+// is the sanitizer's own and malloc's figures stand still: it is asked.
+static long HeapInUse()
+{
+#ifdef SANITIZED_HEAP
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
+    return static_cast<long>(mallinfo2().uordblks);
+#endif
+}
+
 // ODE's trimesh keeps a temporal-coherence cache for every ball that touched
 // it and its destructor does not free them: a venue's ground, built again at
-// every load, would lose a little memory each time. (Under AddressSanitizer
-// the heap is the sanitizer's and these figures stand still.)
+// every load, would lose a little memory each time.
 TEST_F(OdeShapesTest, AGroundTouchedByBallsGoesWithoutLeavingItsContactCaches)
 {
     auto groundWithBallsOnIt = [&] {
@@ -192,11 +214,12 @@ TEST_F(OdeShapesTest, AGroundTouchedByBallsGoesWithoutLeavingItsContactCaches)
     // ODE's per-thread collider buffers and the world's lists reach their size.
     for (int load = 0; load < 10; ++load)
         groundWithBallsOnIt();
-    const long before = static_cast<long>(mallinfo2().uordblks);
+    const long before = HeapInUse();
     for (int load = 0; load < 100; ++load)
         groundWithBallsOnIt();
-    // The caches of 100 grounds' balls come to some 14 KB.
-    EXPECT_LT(static_cast<long>(mallinfo2().uordblks) - before, 2048);
+    // The caches of 100 grounds' balls come to some 14 KB (8 KB as the
+    // sanitizer counts them).
+    EXPECT_LT(HeapInUse() - before, 2048);
 }
 
 // ---- material records ------------------------------------------------------

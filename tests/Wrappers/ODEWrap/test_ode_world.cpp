@@ -165,6 +165,32 @@ TEST_F(OdeWorldTest, BallOnMeshGroundGetsOneBeginContinuesAndOneEnd)
         EXPECT_EQ(e.other, &ballRx);
 }
 
+// The space hands a pair over either way round, and the order turns as
+// geoms move: a ball resting on a fixed ball whose geom is moved between
+// frames heads the pair in some steps and follows in others. The two stay
+// one contact, begun once on each side.
+TEST_F(OdeWorldTest, APairHandedOverTheOtherWayRoundIsTheSameContact)
+{
+    RecordingReceiver lowRx, highRx;
+    const float r = odetest::kBallRadius;
+    ActorDesc desc(ActorDesc::TYPE_STATIC);
+    desc.shapes.push_back(std::make_unique<SphereShapeDesc>(r, ""));
+    COdeActor* low = world->CreateActor(&lowRx, desc);
+    low->setPosition(Ogre::Vector3(0.3f, r, 0.7f));
+    COdeActor* high = odetest::MakeBall(*world, &highRx, Ogre::Vector3(0.3f, 3.0f * r, 0.7f));
+    for (int frame = 0; frame < 20; ++frame) {
+        low->setPosition(Ogre::Vector3(0.3f, r, 0.7f));   // its geom goes to the front of the space
+        FeedFrame(*world, odetest::kFrame);
+    }
+    EXPECT_NEAR(high->getPosition().y, 3.0f * r, 0.002f) << "the ball fell off";
+    EXPECT_GT(highRx.Count(RecordingReceiver::CONTINUE), 20);
+    for (const RecordingReceiver* rx : {&lowRx, &highRx}) {
+        EXPECT_EQ(rx->Count(RecordingReceiver::BEGIN), 1);
+        EXPECT_EQ(rx->Count(RecordingReceiver::END), 0);
+    }
+    EXPECT_EQ(low->getContacts().size() + high->getContacts().size(), 1u);
+}
+
 namespace {
 
 MaterialDesc Surface(float friction, float bounce, float bounceVel)
