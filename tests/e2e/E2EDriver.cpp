@@ -61,6 +61,25 @@ int LongestTargetFailureRun(const std::vector<std::string>& lines) {
     return longest;
 }
 
+double TimeScale() {
+    const char* text = std::getenv("TAVIRELO_E2E_TIME_SCALE");
+    if (!text || !*text)
+        return 1.0;
+    char* end = nullptr;
+    const double scale = std::strtod(text, &end);
+    // NaN fails the comparison; a scale past a thousand is a typing slip.
+    if (*end != '\0' || !(scale > 0.0 && scale <= 1000.0))
+        return 1.0;
+    return scale;
+}
+
+std::chrono::steady_clock::duration Limit(double seconds) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds * TimeScale()));
+}
+
+std::chrono::steady_clock::time_point Deadline(double seconds) { return std::chrono::steady_clock::now() + Limit(seconds); }
+
 unsigned short FreeLanPort() { return testports::ReservePortPair(); }
 
 // The toss result waits for the human's answer; any button it shows will do.
@@ -167,7 +186,7 @@ bool GameRun::StartDisplay() {
     // Xvfb writes its display number once it accepts clients.
     std::string number;
     pollfd wait{fds[0], POLLIN, 0};
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = Deadline(30);
     while (std::chrono::steady_clock::now() < end && poll(&wait, 1, 200) >= 0) {
         if (!(wait.revents & (POLLIN | POLLHUP)))
             continue;
@@ -237,7 +256,7 @@ bool GameRun::Running() {
 }
 
 bool GameRun::WaitExit(int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = Deadline(seconds);
     while (Running()) {
         if (std::chrono::steady_clock::now() >= end)
             return false;
@@ -262,7 +281,8 @@ bool GameRun::Quit(int seconds) {
     Command("quit");
     const bool quit = WaitExit(seconds);
     if (!quit) {
-        ADD_FAILURE() << "game " << mName << " still ran " << seconds << " s after its quit; killed";
+        ADD_FAILURE() << "game " << mName << " still ran " << seconds << " s (times " << TimeScale()
+                      << ") after its quit; killed";
         Stop();
     }
     StopDisplay();
@@ -341,7 +361,7 @@ std::vector<std::string> GameRun::Lines() const {
 
 bool GameRun::WaitFor(const std::string& pattern, int seconds, std::string* line) {
     const std::regex re(pattern);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = Deadline(seconds);
     for (;;) {
         // Read the lines before looking at the process: a game that wrote
         // the line and ended at once still counts.

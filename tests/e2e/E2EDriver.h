@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -15,6 +16,16 @@
 #include <vector>
 
 namespace e2e {
+
+// Every time limit of the driver and of the tests' own loops is multiplied by
+// TAVIRELO_E2E_TIME_SCALE (a positive number, 1 when unset or unreadable): a
+// game built with the sanitizers runs several times slower, and must fail on
+// a report or a fault, never on its own pace.
+double TimeScale();
+// A limit of that many seconds, scaled.
+std::chrono::steady_clock::duration Limit(double seconds);
+// The moment a limit of that many seconds from now runs out, scaled.
+std::chrono::steady_clock::time_point Deadline(double seconds);
 
 class GameRun {
 public:

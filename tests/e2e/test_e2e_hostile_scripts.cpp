@@ -159,7 +159,7 @@ size_t CountReports(const e2e::GameRun& game, const std::string& pattern)
 // Waits (polling, consuming nothing) until `count` report lines match.
 bool WaitReports(const e2e::GameRun& game, const std::string& pattern, size_t count, int seconds)
 {
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+    const Clock::time_point end = e2e::Deadline(seconds);
     while (Clock::now() < end) {
         if (CountReports(game, pattern) >= count)
             return true;
@@ -216,7 +216,7 @@ TEST(HostileScripts, ScriptsThatWouldHoldTheGameAreStoppedAndTheMatchGoesOn)
     // Each script stopped in play: the test sees its line, then asks the
     // game where the ground is, which it answers from its next frame.
     std::vector<bool> seen(scripts.size(), false);
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(180);
+    const Clock::time_point end = e2e::Deadline(180);
     for (size_t left = scripts.size(); left > 0 && Clock::now() < end && game.Running();) {
         const std::string log = game.Log();
         for (size_t i = 0; i < scripts.size(); ++i) {
@@ -230,7 +230,7 @@ TEST(HostileScripts, ScriptsThatWouldHoldTheGameAreStoppedAndTheMatchGoesOn)
             const std::string answer = game.Node("terrain", 5);
             const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopped);
             EXPECT_FALSE(answer.empty()) << scripts[i].name;
-            EXPECT_LT(took.count(), 1000) << scripts[i].name << ": no frame within a second of the stop";
+            EXPECT_LT(took.count(), 1000 * e2e::TimeScale()) << scripts[i].name << ": no frame within a second of the stop";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

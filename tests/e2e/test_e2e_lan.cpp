@@ -188,7 +188,7 @@ struct Attended {
 // while a click is answered.
 Attended PlayAtTheHost(e2e::GameRun& host, int seconds) {
     Attended played;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = e2e::Deadline(seconds);
     size_t next = 0;
     bool person = false, inResult = false;
     auto clickedAt = std::chrono::steady_clock::now();
@@ -410,7 +410,7 @@ TEST(LanMatch, AMachineKilledMidMatchSendsTheOtherToTheNetworkLostStateAndBackTo
         EXPECT_TRUE(survivor.Reaches("^mode 2$", 20)) << survivor.Log();
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - killed).count();
-        EXPECT_LE(seconds, 10) << "the match took " << seconds << " s to give up";
+        EXPECT_LE(seconds, 10 * e2e::TimeScale()) << "the match took " << seconds << " s to give up";
         EXPECT_TRUE(survivor.Running()) << "the game ended instead of going back to the menu";
 
         survivor.Command("quit");

@@ -74,7 +74,7 @@ bool FindTheGame(e2e::GameRun& game) {
 // the click led to.
 bool LineSince(e2e::GameRun& game, size_t from, const std::string& pattern, int seconds, std::string& line) {
     const std::regex re(pattern);
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    const auto end = e2e::Deadline(seconds);
     for (;;) {
         const std::vector<std::string> lines = game.Lines();
         for (size_t i = from; i < lines.size(); ++i) {
@@ -357,7 +357,7 @@ void PlaySix(const Case& c) {
         ::testing::Test::RecordProperty("seconds_to_network_lost", std::to_string(slowest));
         std::printf("[%s] the other %d machines in the network-lost state %.2f s after %s left\n", c.name,
                     kMachines - 1, slowest, kNames[c.leaver]);
-        EXPECT_LE(slowest, 15.0);
+        EXPECT_LE(slowest, 15.0 * e2e::TimeScale());
     }
     for (auto& run : runs)
         run->Command("quit");

@@ -109,7 +109,7 @@ TEST(OneClick, ADoubleClickOnContinueChoosesNothingForTheNextPlayer) {
     e2e::GameRun::Spot angle3;
     int doubleClicks = 0, checkedPanels = 0;
     bool singleClickDone = false, panelToCheck = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(400);
+    const auto end = e2e::Deadline(400);
     size_t next = 0;
     while (!singleClickDone && std::chrono::steady_clock::now() < end && game.Running()) {
         const std::vector<std::string> lines = game.Lines();

@@ -149,7 +149,7 @@ protected:
     // Validates the tournament screens until a match loads its venue; that
     // line ("tournament venue <venue> difficulty <level>"), or "".
     static std::string UntilAMatchLoads(e2e::GameRun& game, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto deadline = e2e::Deadline(seconds);
         while (std::chrono::steady_clock::now() < deadline && game.Running()) {
             for (const std::string& line : game.Lines())
                 if (line.rfind("tournament venue ", 0) == 0)
@@ -176,7 +176,7 @@ protected:
         int pendingSlot = 0;
         bool inMatch = false;
         size_t cursor = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto deadline = e2e::Deadline(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
             const std::vector<std::string> lines = game.Lines();
             for (; cursor < lines.size(); ++cursor) {
@@ -371,7 +371,7 @@ TEST_F(Tournament, ASaveThatFailsBeforeTheFirstMatchIsToldOnTheTournamentScreen)
     // One continue per screen opened: a press more would go on past the line.
     bool shown = false, pending = false, loaded = false;
     size_t seen = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = e2e::Deadline(120);
     while (!shown && !loaded && game.Running() && std::chrono::steady_clock::now() < deadline) {
         const std::vector<std::string> lines = game.Lines();
         for (; seen < lines.size(); ++seen) {

@@ -148,7 +148,7 @@ protected:
         std::string state;
         Phases phases;
         size_t cursor = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+        const auto deadline = e2e::Deadline(600);
         while (std::chrono::steady_clock::now() < deadline) {
             const std::vector<std::string> lines = game.Lines();
             int opened = 0;

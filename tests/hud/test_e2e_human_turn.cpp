@@ -116,7 +116,7 @@ PlayRecord PlayMenes(e2e::GameRun& game, size_t menes, size_t from, int seconds,
                      std::vector<std::filesystem::path>* duringShot)
 {
     PlayRecord record;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = e2e::Deadline(seconds);
     size_t next = from;
     bool human = false, humanThrew = false;
     while (record.scoreLines.size() < menes && std::chrono::steady_clock::now() < end && game.Running()) {

@@ -102,6 +102,12 @@ int gTargetX = 0, gTargetY = 0;
 unsigned gKeyCode = 0;
 const int kPhaseMinFrames = 2;
 const int kPhaseMaxFrames = 120;
+// A press waits for its screen at least this long on the wall clock too: a
+// light menu runs 120 frames within the GUI's double-click time, and a press
+// sent then, at the spot of the last one, is refused as the rest of a double
+// click, so the click was lost though its answer came.
+const double kPressWaitSeconds = 5.0;
+double gPhaseStart = 0.0;   // wall clock, seconds
 uint32_t gWaitStart = 0, gWaitMs = 0;
 // Screenshots wait for the frame's picture: before it, the window holds the
 // last frame's, drawn before the last update changed the windows (or, in a
@@ -450,6 +456,7 @@ void StartCommands() {
             TestReport("error unknown command %s", verb.c_str());
         }
         gPhaseFrames = 0;
+        gPhaseStart = PlatGetTimeSeconds();
     }
 }
 
@@ -475,9 +482,17 @@ void AdvanceInput() {
         }
         // A person sees the screen before clicking it: a press the screen
         // would take for the rest of a double click waits.
-        if ((PointerAtTarget() && gGUIMgr.TakesPressNow(float(gTargetX), float(gTargetY))) || timedOut) {
-            if (timedOut)
+        {
+            const bool atTarget = PointerAtTarget();
+            const bool taken = atTarget && gGUIMgr.TakesPressNow(float(gTargetX), float(gTargetY));
+            const bool waitedLong = timedOut && PlatGetTimeSeconds() - gPhaseStart > kPressWaitSeconds;
+            if (!taken && !waitedLong)
+                break;
+            if (!taken && !atTarget)
                 PlatLog("TestControl: the pointer did not reach (%d, %d)", gTargetX, gTargetY);
+            else if (!taken)
+                PlatLog("TestControl: the screen took no press at (%d, %d) within %.0f s; pressed anyway", gTargetX,
+                        gTargetY, kPressWaitSeconds);
             SendXEvent(ButtonPress, Button1);
             gPhase = PHASE_PRESSED;
             // A tap is a press and its release sent together, as a remote

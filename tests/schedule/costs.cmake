@@ -1,0 +1,40 @@
+# Read by ctest after every test is defined: what each long end-to-end game
+# costs, in seconds on a quiet 8-core machine four games at a time (measured
+# on a loaded one, where the games that keep to the wall clock, the sound
+# recordings, took as long and the others about four times longer; only the
+# order matters). ctest starts the costliest first, and a property outranks
+# the timings a tree keeps of its own. Without them a clean clone started
+# the long games in file order: the hostile LAN games and the person's two
+# menes came last and ran on while the other slots stood idle. A game not
+# named here costs nothing, so the short ones fill the slots at the end; a
+# name that no longer exists is passed over.
+set(_kem_game_costs
+  LanSound.APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine 290
+  Sound.NothingPlaysOnAtRestAndEveryFailureSoundsItsError 280
+  LanSixMachines.SixMachinesMeetPlayATripletteTheSameWayEverywhereAndFeelEachLeave 250
+  LanSound.EveryBallThrowLandsWithASoundOnBothMachines 240
+  ComputerMatch.PlaysToTheAwardsAndBackToTheMenuTheSameWayTwice 220
+  ComputerMatch.DoublettePlaysToTheAwardsWithEveryMeneInTheScore 150
+  Awards.EveryVenueShowsTheWinnersWholeFromACameraClearOfEverybody 120
+  LanMatch.APersonPlaysTheHostsSideThroughThePanelAndBothMachinesSeeTheSameMatch 120
+  LanMatch.TwoMachinesMeetInTheLobbyAndPlayOneMatchInStepToTheSameScore 100
+  LanHostile.AHostileMachineLiesAndFloodsYetTheTwoPlayersMeetAndPlayTheSameMatch 90
+  Championship.PoolsThenFinalsAndAResumedSaveEndsAsTheUninterruptedRun 80
+  LanHostile.NextStepSignalsFromAPeerThatLeftTheLobbyHoldNoMatchUpAndTheHostsDifficultyIsTheMatchs 80
+  HumanTurn.APersonPlaysTwoMenesThroughThePanelAgainstTheComputer 70
+  Career.AStageLeadsBackToTheCareerWithOnlyTheNextStageOpen 50
+  Tournament.ACupFromTheMainMenuRunsToThePodium 50
+  Career.AWonStageSurvivesARestartWithTheNextStageTheNameItsVenueAndItsDifficulty 50
+  LanMatch.AMachineKilledMidMatchSendsTheOtherToTheNetworkLostStateAndBackToTheMenu 40
+  TournamentScreensShown.AChampionshipsScreensShowTheCompetitionsOwnResults 30
+  LanMatch.AHostilePeersBallPositionsAreDroppedAndTheMatchGoesOn 25
+  TrainingDrill.AThrowWithoutErrorScoresEveryExerciseOfEveryDrill 25
+)
+list(LENGTH _kem_game_costs _kem_n)
+math(EXPR _kem_last "${_kem_n} - 1")
+foreach(_kem_i RANGE 0 ${_kem_last} 2)
+  math(EXPR _kem_j "${_kem_i} + 1")
+  list(GET _kem_game_costs ${_kem_i} _kem_name)
+  list(GET _kem_game_costs ${_kem_j} _kem_cost)
+  set_tests_properties(${_kem_name} PROPERTIES COST ${_kem_cost})
+endforeach()
