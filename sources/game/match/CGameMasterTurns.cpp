@@ -42,8 +42,7 @@
 
 namespace {
 
-// The last resort when balls never settle.
-const int32_t kBallsSettleLimitMs = 30000;
+const int32_t kBallsSettleLimitMs = int32_t(BallsRest::kSettleLimitMs);
 
 // The best-ball markers in the colours of the sides' balls.
 const char* const kBestMarkerMaterials[2] = {"KEM/BestMarkerSide1", "KEM/BestMarkerSide2"};
