@@ -638,10 +638,9 @@ bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, cons
         bool keep = true;
         uint32_t together = 0;
         for (const ReplaySound& kept : *sounds) {
-            if (s.time - kept.time >= spaced)
-                continue;
-            ++together;
-            keep = keep && !(kept.ball == s.ball && kept.kind == s.kind);
+            const uint32_t apart = s.time - kept.time;
+            together += apart < IMPACT_OVERLAP_MS;
+            keep = keep && !(apart < spaced && kept.ball == s.ball && kept.kind == s.kind);
         }
         if (keep && together < MAX_SOUNDS_AT_ONCE)
             sounds->push_back(s);

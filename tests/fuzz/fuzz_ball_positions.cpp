@@ -226,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
               sound.pitch <= bounds.pitchMax * 1.001f);
         uint32_t together = 0;
         for (size_t k = 0; k < i; ++k)
-            together += sound.time - sounds[k].time < CPhysicBallListener::BALL_IMPACT_INTERVAL_MS;
+            together += sound.time - sounds[k].time < CReplayMgr::IMPACT_OVERLAP_MS;
         Check(together < CReplayMgr::MAX_SOUNDS_AT_ONCE);
     }
 

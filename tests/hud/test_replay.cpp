@@ -351,7 +351,7 @@ TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
         mReplay.CaptureFrame(t);
         if (t == 1300)
             mReplay.RecordSound(a, ReplaySound::GROUND, 0.81f, 0.95f, t);
-        if (t == 1700) {
+        if (t == 1600) {
             mReplay.RecordSound(a, ReplaySound::BALL, 0.7f, 1.05f, t);
             mReplay.RecordSound(b, ReplaySound::BALL, 0.7f, 1.05f, t);
             mReplay.RecordSound(stranger, ReplaySound::GROUND, 0.9f, 1.0f, t);   // no ball: not kept
@@ -384,8 +384,8 @@ TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
         float gain, pitch;
     };
     const Expected first[] = {{300, ReplaySound::GROUND, 0, 0.81f, 0.95f},
-                              {700, ReplaySound::BALL, 0, 0.7f, 1.05f},
-                              {700, ReplaySound::BALL, 1, 0.7f, 1.05f},
+                              {600, ReplaySound::BALL, 0, 0.7f, 1.05f},
+                              {600, ReplaySound::BALL, 1, 0.7f, 1.05f},
                               {900, ReplaySound::WALL, 1, 0.5f, 1.0f}};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -814,7 +814,7 @@ TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
 // What a throw makes is taken whole; what comes oftener is left out, not
 // refused (two machines' clocks differ by a frame): a ball's sounds of one
 // kind closer together than its listener plays them, and more than
-// MAX_SOUNDS_AT_ONCE at one moment (128 knocks at once play as two).
+// MAX_SOUNDS_AT_ONCE sounding together (128 knocks at once play as two).
 TEST_F(ReplayTest, APeersSoundsComeNoOftenerThanTheGameMakesThem)
 {
     const std::vector<CKEMSceneNode*> balls = {AddBall("x", 0), AddBall("y", 0), AddBall("z", 0)};
@@ -829,8 +829,11 @@ TEST_F(ReplayTest, APeersSoundsComeNoOftenerThanTheGameMakesThem)
     };
     const Case cases[] = {
         {"a knock heard at both balls, a landing, a later knock",
-         {{100, 1, 0, 0.96f, 1.0f}, {100, 1, 1, 0.3f, 0.9f}, {300, 0, 2, 0.9f, 0.8f}, {400, 1, 0, 0.5f, 1.1f}},
-         {{100, 0}, {100, 1}, {300, 2}, {400, 0}}},
+         {{100, 1, 0, 0.96f, 1.0f}, {100, 1, 1, 0.3f, 0.9f}, {350, 0, 2, 0.9f, 0.8f}, {500, 1, 0, 0.5f, 1.1f}},
+         {{100, 0}, {100, 1}, {350, 2}, {500, 0}}},
+        {"a third sound while two still play",
+         {{100, 1, 0, 1.0f, 0.9f}, {200, 0, 1, 0.9f, 0.8f}, {300, 1, 2, 1.0f, 0.9f}, {360, 1, 2, 1.0f, 0.9f}},
+         {{100, 0}, {200, 1}, {360, 2}}},
         {"a ball's knocks 20 ms apart",
          {{100, 1, 0, 1.0f, 1.0f}, {120, 1, 0, 1.0f, 1.0f}, {140, 1, 0, 1.0f, 1.0f}, {160, 1, 0, 1.0f, 1.0f}},
          {{100, 0}, {160, 0}}},
