@@ -633,16 +633,21 @@ bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, cons
     // out, not refused.
     std::stable_sort(read.begin(), read.end(), [](const ReplaySound& x, const ReplaySound& y) { return x.time < y.time; });
     const uint32_t spaced = CPhysicBallListener::BALL_IMPACT_INTERVAL_MS;
+    float loudest = 0.0f;
+    for (ReplaySound::Kind kind : {ReplaySound::GROUND, ReplaySound::BALL, ReplaySound::WALL})
+        loudest = std::max(loudest, CPhysicBallListener::Bounds(kind).gainMax);
+    const float budget = TOGETHER_GAINS * loudest * kLevelSlack;
     sounds->clear();
     for (const ReplaySound& s : read) {
         bool keep = true;
-        uint32_t together = 0;
+        float together = s.gain;
         for (const ReplaySound& kept : *sounds) {
             const uint32_t apart = s.time - kept.time;
-            together += apart < IMPACT_OVERLAP_MS;
+            if (apart < IMPACT_OVERLAP_MS)
+                together += kept.gain;
             keep = keep && !(apart < spaced && kept.ball == s.ball && kept.kind == s.kind);
         }
-        if (keep && together < MAX_SOUNDS_AT_ONCE)
+        if (keep && together <= budget)
             sounds->push_back(s);
     }
     if (sounds->size() < read.size())

@@ -224,10 +224,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(std::isfinite(sound.gain) && sound.gain >= 0.0f && sound.gain <= bounds.gainMax * 1.001f);
         Check(std::isfinite(sound.pitch) && sound.pitch >= bounds.pitchMin * 0.999f &&
               sound.pitch <= bounds.pitchMax * 1.001f);
-        uint32_t together = 0;
+        float together = sound.gain;
         for (size_t k = 0; k < i; ++k)
-            together += sound.time - sounds[k].time < CReplayMgr::IMPACT_OVERLAP_MS;
-        Check(together < CReplayMgr::MAX_SOUNDS_AT_ONCE);
+            together += sound.time - sounds[k].time < CReplayMgr::IMPACT_OVERLAP_MS ? sounds[k].gain : 0.0f;
+        Check(together <= CReplayMgr::TOGETHER_GAINS * 1.001f *
+                               std::max(CPhysicBallListener::Bounds(ReplaySound::GROUND).gainMax,
+                                        CPhysicBallListener::Bounds(ReplaySound::BALL).gainMax));
     }
 
     // As the receiving machine plays a peer's throw.

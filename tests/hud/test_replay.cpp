@@ -813,8 +813,9 @@ TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
 
 // What a throw makes is taken whole; what comes oftener is left out, not
 // refused (two machines' clocks differ by a frame): a ball's sounds of one
-// kind closer together than its listener plays them, and more than
-// MAX_SOUNDS_AT_ONCE sounding together (128 knocks at once play as two).
+// kind closer together than its listener plays them, and gains sounding
+// together past twice the loudest impact (128 full knocks at once play as
+// two).
 TEST_F(ReplayTest, APeersSoundsComeNoOftenerThanTheGameMakesThem)
 {
     const std::vector<CKEMSceneNode*> balls = {AddBall("x", 0), AddBall("y", 0), AddBall("z", 0)};
@@ -831,7 +832,10 @@ TEST_F(ReplayTest, APeersSoundsComeNoOftenerThanTheGameMakesThem)
         {"a knock heard at both balls, a landing, a later knock",
          {{100, 1, 0, 0.96f, 1.0f}, {100, 1, 1, 0.3f, 0.9f}, {350, 0, 2, 0.9f, 0.8f}, {500, 1, 0, 0.5f, 1.1f}},
          {{100, 0}, {100, 1}, {350, 2}, {500, 0}}},
-        {"a third sound while two still play",
+        {"a landing, then a knock heard at both balls over the struck ball's landing",
+         {{1188, 0, 1, 0.9f, 0.95f}, {1287, 1, 1, 0.336f, 0.9f}, {1287, 1, 0, 0.3f, 0.9f}, {1287, 0, 1, 0.203f, 0.8f}},
+         {{1188, 1}, {1287, 1}, {1287, 0}, {1287, 1}}},
+        {"a full knock while a full knock and landing still play",
          {{100, 1, 0, 1.0f, 0.9f}, {200, 0, 1, 0.9f, 0.8f}, {300, 1, 2, 1.0f, 0.9f}, {360, 1, 2, 1.0f, 0.9f}},
          {{100, 0}, {200, 1}, {360, 2}}},
         {"a ball's knocks 20 ms apart",
@@ -845,13 +849,13 @@ TEST_F(ReplayTest, APeersSoundsComeNoOftenerThanTheGameMakesThem)
         SCOPED_TRACE(c.what);
         CObjnet sent;
         sent.Start(kTypeId);
-        sent.WriteUInt(40);   // 640 ms, every ball thrown and shown
+        sent.WriteUInt(100);   // 1.6 s, every ball thrown and shown
         for (size_t i = 0; i < balls.size(); ++i)
-            WriteBlock(sent, uint8_t(i), balls[i]->getName(), 1, std::vector<uint8_t>(40, 1));
+            WriteBlock(sent, uint8_t(i), balls[i]->getName(), 1, std::vector<uint8_t>(100, 1));
         WriteSounds(sent, c.sent);
         CObjnet in;
         Received(sent, in);
-        ASSERT_EQ(mReplay.UnserializePositions(in), 40u);
+        ASSERT_EQ(mReplay.UnserializePositions(in), 100u);
         std::vector<std::pair<uint32_t, uint8_t>> kept;
         for (const ReplaySound& sound : mReplay.Sounds())
             kept.push_back({sound.time, sound.ball});
