@@ -3,6 +3,7 @@
 #include <CBall.h>
 #include <CKEMSceneNode.h>
 #include <CObjnet.h>
+#include <CPhysicBallListener.h>
 #include <COdeBody.h>
 #include <CPhysicMgr.h>
 #include <CPhysicObject.h>
@@ -26,6 +27,9 @@ const uint32_t kFrameBytes = 13;
 // section's mark and count.
 const uint32_t kSoundBytes = 14;
 const uint32_t kSoundsHeadBytes = 5;
+// A received level may pass the listener's bounds by this factor: the
+// thrower's float steps, not a louder sound (0.001 dB).
+const float kLevelSlack = 1.0001f;
 
 Ogre::Vector3 WorldPosition(const CKEMSceneNode* node)
 {
@@ -598,8 +602,8 @@ void CReplayMgr::WriteSounds(CObjnet& out, uint32_t length) const
     }
 }
 
-bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, std::vector<ReplaySound>* sounds,
-                            std::string* why) const
+bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, const std::vector<BallTrack>& balls,
+                            std::vector<ReplaySound>* sounds, std::string* why) const
 {
     auto fail = [why](const char* text) {
         if (why)
@@ -613,6 +617,7 @@ bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, std::vector<ReplaySoun
         return fail("more sounds than a throw keeps");
     if (uint64_t(count) * kSoundBytes > uint64_t(in.GetSize() - in.GetPosition()))
         return fail("sound count larger than the sounds received");
+    std::vector<ReplaySound> read;
     for (uint32_t k = 0; k < count; ++k) {
         ReplaySound s;
         s.time = in.ReadUInt();
@@ -626,15 +631,55 @@ bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, std::vector<ReplaySoun
             return fail("a sound after the end of the throw");
         if (s.kind > ReplaySound::WALL)
             return fail("unknown sound kind");
-        if (!MatchBall(s.ball))
+        if (!MatchBall(s.ball) || s.ball >= balls.size())
             return fail("a sound of a ball the match does not have");
-        if (!(s.gain >= 0.0f && s.gain <= MAX_SOUND_GAIN) || !(s.pitch > 0.0f && s.pitch <= MAX_SOUND_PITCH))
-            return fail("a sound's level is not finite or out of range");
-        if (sounds)
-            sounds->push_back(s);
+        // The listener plays a ball's contacts only while the ball is in
+        // play: thrown, and shown (a ball out of play is hidden at once).
+        // The frame at a sound's moment may already show the ball hidden
+        // that made it: the one before counts too.
+        const BallTrack& track = balls[s.ball];
+        const size_t frame = spacing > 0 ? std::min<size_t>(s.time / spacing, track.visible.size()) : 0;
+        const bool shown = (frame < track.visible.size() && track.visible[frame]) ||
+                           (frame > 0 && frame - 1 < track.visible.size() && track.visible[frame - 1]);
+        if (!track.thrown || !shown)
+            return fail("a sound of a ball not in play");
+        // NaN fails every comparison. A hair of slack for the float steps
+        // the thrower's level took.
+        const CPhysicBallListener::ImpactBounds bounds = CPhysicBallListener::Bounds(ReplaySound::Kind(s.kind));
+        if (!(s.gain >= 0.0f && s.gain <= bounds.gainMax * kLevelSlack))
+            return fail("a sound's gain is not finite or louder than the game plays it");
+        if (!(s.pitch >= bounds.pitchMin / kLevelSlack && s.pitch <= bounds.pitchMax * kLevelSlack))
+            return fail("a sound's pitch is not finite or out of the game's range");
+        read.push_back(s);
     }
     if (in.HasMoreData())
         return fail("data after the sounds");
+    if (!sounds)
+        return true;
+    // Two machines' clocks differ by a frame: what comes too often is left
+    // out, not refused.
+    std::stable_sort(read.begin(), read.end(), [](const ReplaySound& x, const ReplaySound& y) { return x.time < y.time; });
+    const uint32_t spaced = CPhysicBallListener::BALL_IMPACT_INTERVAL_MS;
+    float loudest = 0.0f;
+    for (ReplaySound::Kind kind : {ReplaySound::GROUND, ReplaySound::BALL, ReplaySound::WALL})
+        loudest = std::max(loudest, CPhysicBallListener::Bounds(kind).gainMax);
+    const float budget = TOGETHER_GAINS * loudest * kLevelSlack;
+    sounds->clear();
+    for (const ReplaySound& s : read) {
+        bool keep = true;
+        float together = s.gain;
+        for (const ReplaySound& kept : *sounds) {
+            const uint32_t apart = s.time - kept.time;
+            if (apart < IMPACT_OVERLAP_MS)
+                together += kept.gain;
+            keep = keep && !(apart < spaced && kept.ball == s.ball && kept.kind == s.kind);
+        }
+        if (keep && together <= budget)
+            sounds->push_back(s);
+    }
+    if (sounds->size() < read.size())
+        PlatLog("CReplayMgr: %u of a peer's %u sounds left out: closer together than a throw makes them",
+                unsigned(read.size() - sounds->size()), unsigned(read.size()));
     return true;
 }
 
@@ -652,6 +697,11 @@ void CReplayMgr::ResetAfterRejectedBody(const char* why)
 }
 
 bool CReplayMgr::CheckPositionsBody(const CObjnet& in, std::string* why) const
+{
+    return CheckBody(in, nullptr, why);
+}
+
+bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, std::string* why) const
 {
     auto fail = [why](const char* text) {
         if (why)
@@ -671,15 +721,18 @@ bool CReplayMgr::CheckPositionsBody(const CObjnet& in, std::string* why) const
     const uint32_t stride = (word >> 16) + 1;
     if (count > 0 && count >= mCapacity)
         return fail("record count larger than the ring");
-    if (stride > MAX_STRIDE)
-        return fail("frame spacing out of range");
+    // Any spacing a long throw needs, but no replay longer than a throw.
+    const uint32_t spacing = stride * PERIOD_MS;
+    if (uint64_t(count) * spacing > MAX_RECEIVED_STREAM_MS)
+        return fail("frame spacing makes the throw longer than a throw lasts");
     uint32_t blocks = 0;
     std::vector<bool> seen(mMatchBalls.size(), false);
+    std::vector<BallTrack> tracks(mMatchBalls.size());
     while (r.HasMoreData()) {
         const uint32_t index = uint8_t(r.ReadByte());
         if (index == SOUNDS_MARK) {
             std::string reason;
-            if (!ReadSounds(r, count * stride * PERIOD_MS, nullptr, &reason))
+            if (!ReadSounds(r, count * spacing, spacing, tracks, sounds, &reason))
                 return fail(reason.c_str());
             break;
         }
@@ -707,13 +760,14 @@ bool CReplayMgr::CheckPositionsBody(const CObjnet& in, std::string* why) const
         seen[index] = true;
         if (state < CBall::STATE_NONE || state > CBall::STATE_OUT)
             return fail("unknown ball state");
+        tracks[index].thrown = state != CBall::STATE_NONE;
         if (!Within(mReach, x, y, z))
             return fail("a ball's place is not finite or out of the venue's reach");
         const uint32_t left = uint32_t(r.GetSize() - r.GetPosition());
         if (uint64_t(count) * kFrameBytes > left)
             return fail("record count larger than the frames received");
         for (uint32_t k = 0; k < count; ++k) {
-            r.ReadByte();
+            tracks[index].visible.push_back(r.ReadByte() == 1 ? 1 : 0);
             const float fx = r.ReadFloat();
             const float fy = r.ReadFloat();
             const float fz = r.ReadFloat();
@@ -742,7 +796,8 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in)
     // Checked whole before anything is touched: a bad body must not wipe
     // the replay of the last good one.
     std::string why;
-    if (!CheckPositionsBody(in, &why)) {
+    std::vector<ReplaySound> sounds;
+    if (!CheckBody(in, &sounds, &why)) {
         PlatLog("CReplayMgr: ball-position body rejected: %s", why.c_str());
         CloseTraceSocket();
         return 0;
@@ -755,14 +810,12 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in)
     mWriteIndex = count;
     mPeriod = spacing;
     mReadIndex = 0;
-    mSounds.clear();
+    mSounds = std::move(sounds);   // checked and spaced above
     while (in.HasMoreData()) {
         char name[NAME_SIZE];
         const uint8_t ballIndex = uint8_t(in.ReadByte());
-        if (ballIndex == SOUNDS_MARK) {
-            ReadSounds(in, count * spacing, &mSounds, nullptr);   // checked above
+        if (ballIndex == SOUNDS_MARK)
             break;
-        }
         in.ReadStringInto(name, sizeof(name));
         const int32_t state = in.ReadInt();
         const int32_t visible = in.ReadInt();

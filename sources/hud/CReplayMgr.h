@@ -4,6 +4,7 @@
 // time, and carries a throw's frames and final ball states to LAN peers.
 #pragma once
 
+#include <BallsRest.h>
 #include <KEMList.h>
 
 #include <OgreAxisAlignedBox.h>
@@ -89,15 +90,23 @@ public:
     static constexpr uint32_t MAX_STRIDE = 64;
     // No throw outlasts the thrower's settle limit: the frames sent span at
     // most this (count x spacing), whatever the capture held.
-    static constexpr uint32_t MAX_STREAM_MS = 30000;
+    static constexpr uint32_t MAX_STREAM_MS = BallsRest::kSettleLimitMs;
+    // A received throw lasts no longer than a throw can; the margin takes
+    // the frame grid's rounding.
+    static constexpr uint32_t MAX_RECEIVED_STREAM_MS = MAX_STREAM_MS + 1000;
     // How far from the venue a ball of a throw can be: one that rolls off the
     // ground falls until the thrower's settle limit (30 s, about 4.4 km).
     static constexpr float BALL_REACH_M = 5000.0f;
     // A throw's impact sounds beyond these are not kept: a throw makes a few
     // landings and knocks, a body carrying more is a flood.
     static constexpr uint32_t MAX_SOUNDS = 128;
-    static constexpr float MAX_SOUND_GAIN = 4.0f;
-    static constexpr float MAX_SOUND_PITCH = 4.0f;
+    // Impacts that sound together sum up: their gains together stay within
+    // TOGETHER_GAINS times the loudest one the game plays (a full knock over
+    // a full landing, or a knock heard at both balls over a landing), more
+    // is a flood. An impact's sample lasts under IMPACT_OVERLAP_MS at the
+    // lowest pitch the game gives it.
+    static constexpr float TOGETHER_GAINS = 2.0f;
+    static constexpr uint32_t IMPACT_OVERLAP_MS = 250;
     // Marks the sound section after the ball blocks: no ball has this index.
     static constexpr uint8_t SOUNDS_MARK = 0xFF;
 
@@ -154,11 +163,13 @@ public:
     // was and gives 0.
     uint32_t UnserializePositions(CObjnet& in);
     // The body from the reader's position reads whole: count inside the
-    // ring, at most MAX_BALL_BLOCKS blocks, nothing cut short; every block
-    // names one of the match's balls under its own index, once, with a
-    // ball state; every place is finite and within reach of the venue; a
-    // sound section, last, holds at most MAX_SOUNDS sounds of known kinds, of
-    // the match's balls, inside the stream, at finite levels in range.
+    // ring, the stream no longer than MAX_STREAM_MS, at most MAX_BALL_BLOCKS
+    // blocks, nothing cut short; every block names one of the match's balls
+    // under its own index, once, with a ball state; every place is finite
+    // and within reach of the venue; a sound section, last, holds at most
+    // MAX_SOUNDS sounds of known kinds, inside the stream, each of a ball
+    // thrown and shown at its moment, no louder, lower or higher than the
+    // game's own contact listener plays that kind.
     // Reads nothing off `in`; `why` gets the reason of a refusal.
     bool CheckPositionsBody(const CObjnet& in, std::string* why = nullptr) const;
     // Ring access for the throw driver and tests.
@@ -182,9 +193,24 @@ private:
     void KeepEverySecondFrame();
     // The sounds after the ball blocks, none past `length` ms of the throw.
     void WriteSounds(CObjnet& out, uint32_t length) const;
+    // The sounds after the ball blocks, their times from `from` ms of the
+    // capture on, none past `length`.
+    void WriteSounds(CObjnet& out, uint32_t from, uint32_t length) const;
+    // What the blocks of a body say of a ball: thrown by the throw's end,
+    // and shown or not frame by frame.
+    struct BallTrack {
+        bool thrown = false;
+        std::vector<uint8_t> visible;
+    };
+    // CheckPositionsBody, handing out the sounds to play: those of a ball
+    // closer to its previous one of the same kind than its contact
+    // listener plays them, or past the gains that may sound together, are
+    // left out.
+    bool CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, std::string* why) const;
     // Reads the sound section after its mark; every sound within `length` ms
-    // of stream. `sounds` may be null (a check only).
-    bool ReadSounds(CObjnet& in, uint32_t length, std::vector<ReplaySound>* sounds, std::string* why) const;
+    // of a stream of frames `spacing` ms apart.
+    bool ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, const std::vector<BallTrack>& balls,
+                    std::vector<ReplaySound>* sounds, std::string* why) const;
 
     void ResetAfterRejectedBody(const char* why);
     void DropEntities();

@@ -17,6 +17,7 @@ void CNetGameDesc::CopyFrom(const CNetGameDesc& other) {
     mPlayerCount = other.mPlayerCount;
     mMaxPlayers = other.mMaxPlayers;
     NetCopyName(mName, other.mName);
+    mRevision = other.mRevision;
 }
 
 void CNetGameDesc::Serialize(CObjnet& record) const {
@@ -24,6 +25,7 @@ void CNetGameDesc::Serialize(CObjnet& record) const {
     record.WriteString(mName);
     record.WriteUShort(mPlayerCount);
     record.WriteUShort(mMaxPlayers);
+    record.WriteUInt(NET_PROTOCOL_REVISION);   // what this machine speaks
     record.End();
 }
 
@@ -49,5 +51,8 @@ bool CNetGameDesc::Unserialize(CObjnet& record) {
     std::memcpy(mName, name, sizeof(mName));
     mPlayerCount = playerCount;
     mMaxPlayers = maxPlayers;
+    // Read last: older readers stop before it.
+    const uint32_t revision = record.HasMoreData() ? record.ReadUInt() : 0;
+    mRevision = record.IsFailed() ? 0 : revision;
     return true;
 }

@@ -514,6 +514,7 @@ bool CNetMgr::JoinGame(uint32_t address, uint16_t port, const char* playerName) 
     NetCopyName(name, playerName);
     mOutgoing.StartSignature(NETSIG_R_QUERY_LOGIN);
     mOutgoing.WriteString(name);
+    mOutgoing.WriteUInt(NET_PROTOCOL_REVISION);
     mOutgoing.End();
     TCPSendAction(mOutgoing);
     mKeepAliveStamp = Now();
@@ -1177,6 +1178,15 @@ void CNetMgr::OnLoginRequest(CNetClient& slot, CObjnet& message) {
         DropMalformed(slot, "r_query_login");
         return;
     }
+    // A build before revisions sent the name alone.
+    const uint32_t revision = message.HasMoreData() ? message.ReadUInt() : 0;
+    if (mHost && (message.IsFailed() || revision != NET_PROTOCOL_REVISION)) {
+        NetTrace("CNetMgr::OnLoginRequest(from=%d) => REFUSED, revision %u", slot.mId, unsigned(revision));
+        PlatLog("CNetMgr: connection %d runs another version of the game (revision %u, this one %u); turned away",
+                slot.mId, unsigned(revision), unsigned(NET_PROTOCOL_REVISION));
+        slot.Desactivate();
+        return;
+    }
     if (mHost && !AcceptLoginName(slot, name))
         return;
     std::memcpy(slot.mName, name, sizeof(slot.mName));
@@ -1229,6 +1239,13 @@ void CNetMgr::OnLoginAnswer(CNetClient& slot, CObjnet& message) {
     desc.CopyFrom(mOwnDesc);
     if (!readable || !desc.Unserialize(record)) {
         DropMalformed(slot, "a_query_login");
+        return;
+    }
+    if (desc.mRevision != NET_PROTOCOL_REVISION) {
+        NetTrace("CNetMgr::OnLoginAnswer() => REFUSED, revision %u", unsigned(desc.mRevision));
+        PlatLog("CNetMgr: the host runs another version of the game (revision %u, this one %u); leaving it",
+                unsigned(desc.mRevision), unsigned(NET_PROTOCOL_REVISION));
+        slot.Desactivate();
         return;
     }
     mOwnDesc.CopyFrom(desc);

@@ -46,6 +46,13 @@ constexpr uint32_t NetSignatureId(const char* text) {
 #define NETSIG_CNETCLIENT_RECORD "CNetClient::CNetClient()"
 #define NETSIG_CNETGAMEDESC_RECORD "CNetGameDesc::CNetGameDesc()"
 
+// The revision of what the messages carry: a login sends it after the name,
+// a game record after its fields. A build before it sent neither, and read a
+// throw's sounds as a ball's block: machines of different revisions would
+// lose throws, so a host turns away a login of another, and a client leaves
+// a host of another.
+constexpr uint32_t NET_PROTOCOL_REVISION = 2;
+
 // ---- type ids --------------------------------------------------------------------
 constexpr uint32_t OBJECT_CNETCLIENT_R_QUERY_GAMELIST = NetSignatureId(NETSIG_R_QUERY_GAMELIST);
 constexpr uint32_t OBJECT_CNETCLIENT_A_QUERY_GAMELIST = NetSignatureId(NETSIG_A_QUERY_GAMELIST);

@@ -61,6 +61,7 @@ struct Host {
             CObjnet login;
             login.StartSignature(NETSIG_R_QUERY_LOGIN);
             login.WriteString(("Pirate" + std::to_string(k)).c_str());
+            login.WriteUInt(NET_PROTOCOL_REVISION);
             login.End();
             const auto bytes = Framed(login);
             SendRaw(s, bytes.data(), bytes.size());
@@ -164,6 +165,7 @@ void Send(Flood flood, const Host& host, std::atomic<bool>& stop) {
             CObjnet login;
             login.StartSignature(NETSIG_R_QUERY_LOGIN);
             login.WriteString(("Pirate" + std::to_string(k % 4)).c_str());
+            login.WriteUInt(NET_PROTOCOL_REVISION);
             login.End();
             const auto bytes = Framed(login);
             burst.insert(burst.end(), bytes.begin(), bytes.end());

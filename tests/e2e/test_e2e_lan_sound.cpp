@@ -7,10 +7,19 @@
 // loopback only, the first mene.
 #include <E2EDriver.h>
 
+#include <CNetGameDesc.h>
+#include <CObjnet.h>
+#include <HalNet.h>
+#include <NetMessages.h>
+#include <CNetClient.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <regex>
+#include <thread>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -326,6 +335,243 @@ std::vector<std::string> LinesFrom(const e2e::GameRun& game, const std::string& 
 // replays it: the host's machine holds (no next throw under the pause, the
 // client waits at the step) until "Retour", and the match then goes on to
 // the end of the first mene, heard whole on both machines.
+
+// The loudest 50 ms (root mean square, in 10 ms steps) in [from, to] s
+// outside the stretches given, in dBFS.
+double Loudest50Ms(const std::vector<float>& samples, double from, double to,
+                   const std::vector<std::pair<double, double>>& skip) {
+    const size_t window = kRate / 20, hop = kRate / 100;
+    const size_t end = std::min(samples.size(), size_t(std::max(0.0, to) * kRate));
+    double loudest = 0.0;
+    for (size_t at = size_t(std::max(0.0, from) * kRate); at + window <= end; at += hop) {
+        const double t = double(at) / kRate;
+        bool skipped = false;
+        for (const auto& s : skip)
+            skipped = skipped || (t + 0.05 > s.first && t < s.second);
+        if (skipped)
+            continue;
+        double sum = 0.0;
+        for (size_t i = at; i < at + window; ++i)
+            sum += double(samples[i]) * samples[i];
+        loudest = std::max(loudest, sum / window);
+    }
+    return loudest > 0.0 ? 10.0 * std::log10(loudest) : -1000.0;
+}
+
+// The menu sounds' stretches of a run's report, in its recording's seconds.
+std::vector<std::pair<double, double>> MenuSounds(const e2e::GameRun& game) {
+    std::istringstream in(e2e::ReadFile(game.ControlDir() / "report_times.txt"));
+    std::vector<std::pair<double, double>> found;
+    std::string text;
+    double zero = -1.0;
+    while (std::getline(in, text)) {
+        const size_t space = text.find(' ');
+        if (space == std::string::npos)
+            continue;
+        const double at = std::stod(text.substr(0, space)) / 1000.0;
+        const std::string line = text.substr(space + 1);
+        if (line == "sound device open")
+            zero = at;
+        const std::vector<std::string> w = e2e::Words(line);
+        if (zero >= 0.0 && w.size() == 2 && w[0] == "sound")
+            found.push_back({at - zero - kMenuSoundMargin, at - zero + kMenuSoundLength});
+    }
+    return found;
+}
+
+// What a peer's sounds may be, at most, for the receiver's checks: a knock
+// at the tuning's top gain and the click's lowest pitch, a landing likewise,
+// two sounding together, a throw replayed for as long as the settle limit
+// allows.
+struct Loudest {
+    float knockGain = 1.0f, knockPitch = 0.9f;
+    float landingGain = 0.9f, landingPitch = 0.8f;
+    uint32_t apartMs = 250;
+    uint32_t atOnce = 2;
+    uint32_t streamMs = 31000;
+    uint32_t maxStride = 65536;
+    bool onlyInPlay = true;
+};
+
+uint32_t Be32(const std::vector<unsigned char>& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | uint32_t(b[at + 3]);
+}
+
+void PutBe32(std::vector<unsigned char>& b, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.push_back(uint8_t(v >> shift));
+}
+
+void PutFloat(std::vector<unsigned char>& b, float v) {
+    unsigned char raw[4];
+    std::memcpy(raw, &v, 4);
+    b.insert(b.end(), raw, raw + 4);   // little-endian on this machine, as on the wire
+}
+
+// A ball-position message (after its length) rewritten with the loudest,
+// lowest and slowest sounds `loudest` allows: the same frames and final
+// states, spaced out to the longest stream, and in place of the thrower's
+// sounds the loudest ones the balls in play can carry. Empty when it does
+// not read as one.
+std::vector<unsigned char> Louden(const std::vector<unsigned char>& message, const Loudest& loudest) {
+    struct Ball {
+        uint8_t index;
+        bool boule, thrown;
+        std::vector<uint8_t> shown;
+    };
+    if (message.size() < 16)
+        return {};
+    const uint32_t word = Be32(message, 12);
+    const uint32_t count = word & 0xFFFFu;
+    size_t at = 16;
+    std::vector<Ball> balls;
+    while (at < message.size() && message[at] != 0xFF) {
+        Ball ball{message[at], false, false, {}};
+        if (at + 5 > message.size())
+            return {};
+        const uint32_t length = Be32(message, at + 1);
+        if (at + 5 + length + 24 > message.size())
+            return {};
+        ball.boule = std::string(message.begin() + long(at + 5), message.begin() + long(at + 5 + length))
+                         .rfind("boule", 0) == 0;
+        ball.thrown = Be32(message, at + 5 + length) != 0;
+        at += 5 + length + 24;
+        if (at + 13 * size_t(count) > message.size())
+            return {};
+        for (uint32_t f = 0; f < count; ++f, at += 13)
+            ball.shown.push_back(message[at] == 1);
+        balls.push_back(ball);
+    }
+    std::vector<unsigned char> out(message.begin(), message.begin() + 12);
+    const uint32_t stride =
+        count == 0 ? 1 : std::max(1u, std::min(loudest.maxStride, loudest.streamMs / (count * 16u)));
+    PutBe32(out, count | ((stride - 1) << 16));
+    out.insert(out.end(), message.begin() + 16, message.begin() + long(at));
+    const uint32_t spacing = stride * 16, length = count * spacing;
+    std::vector<std::vector<unsigned char>> sounds;
+    for (uint32_t t = 0; t <= length && sounds.size() < 128; t += loudest.apartMs) {
+        const uint32_t frame = std::min(t / std::max(spacing, 1u), count ? count - 1 : 0);
+        std::vector<const Ball*> inPlay;
+        for (const Ball& ball : balls)
+            if (ball.boule && (!loudest.onlyInPlay || (ball.thrown && frame < ball.shown.size() && ball.shown[frame])))
+                inPlay.push_back(&ball);
+        for (uint32_t k = 0; k < loudest.atOnce && !inPlay.empty() && sounds.size() < 128; ++k) {
+            // Two balls knock; one alone knocks and lands at once.
+            const bool knock = k < inPlay.size() || k == 0;
+            const Ball& ball = *inPlay[std::min<size_t>(k, inPlay.size() - 1)];
+            std::vector<unsigned char> sound;
+            PutBe32(sound, t);
+            sound.push_back(knock ? 1 : 0);
+            sound.push_back(ball.index);
+            PutFloat(sound, knock ? loudest.knockGain : loudest.landingGain);
+            PutFloat(sound, knock ? loudest.knockPitch : loudest.landingPitch);
+            sounds.push_back(sound);
+        }
+    }
+    if (!sounds.empty()) {
+        out.push_back(0xFF);
+        PutBe32(out, uint32_t(sounds.size()));
+        for (const auto& sound : sounds)
+            out.insert(out.end(), sound.begin(), sound.end());
+    }
+    return out;
+}
+
+// Stands between the client and the host: answers the client's look for
+// games from the client's second port as the host's game, passes every
+// message both ways and rewrites the host's ball positions with Louden.
+class Relay {
+public:
+    Relay(unsigned short hostPort, unsigned short ownPort, const Loudest& loudest) : mLoudest(loudest) {
+        mUdp = ListenUDPPort(ownPort);
+        mListen = ListenPort(ownPort, 4);
+        mThread = std::thread([this, hostPort] { Run(hostPort); });
+    }
+    ~Relay() {
+        mStop = true;
+        if (mThread.joinable())
+            mThread.join();
+        for (int s : {mUdp, mListen, mClient, mHost})
+            if (s >= 0)
+                SocketClose(s);
+    }
+    bool Up() const { return mUdp >= 0 && mListen >= 0; }
+    int Rewritten() const { return mRewritten; }
+
+private:
+    void Run(unsigned short hostPort) {
+        std::vector<unsigned char> fromHost;
+        unsigned char buffer[65536];
+        while (!mStop) {
+            bool busy = false;
+            uint32_t address = 0;
+            uint16_t port = 0;
+            if (SocketCanRead(mUdp) == 1) {
+                const int n = SocketRecvFrom(mUdp, &address, &port, buffer, int(sizeof(buffer)));
+                if (n >= 4 && Be32(std::vector<unsigned char>(buffer, buffer + 4), 0) == OBJECT_CNETCLIENT_R_QUERY_GAMELIST) {
+                    CNetGameDesc desc;
+                    NetCopyName(desc.mName, "Lanterne");
+                    desc.mPlayerCount = 1;
+                    desc.mMaxPlayers = 6;
+                    CObjnet record;
+                    desc.Serialize(record);
+                    CObjnet answer;
+                    answer.StartSignature(NETSIG_A_QUERY_GAMELIST);
+                    answer.WriteObject(&record);
+                    answer.End();
+                    SocketSendTo(mUdp, address, port, answer.GetData(), answer.GetSize());
+                }
+                busy = true;
+            }
+            if (mClient < 0 && SocketCanRead(mListen) == 1) {
+                mClient = SocketAccept(mListen);
+                mHost = ConnectPort("127.0.0.1", hostPort);
+                busy = true;
+            }
+            if (mClient >= 0 && mHost >= 0) {
+                if (SocketCanRead(mClient) == 1) {
+                    const int n = SocketRecv(mClient, buffer, int(sizeof(buffer)));
+                    if (n <= 0 || SocketSendAll(mHost, buffer, n) != 0)
+                        break;
+                    busy = true;
+                }
+                if (SocketCanRead(mHost) == 1) {
+                    const int n = SocketRecv(mHost, buffer, int(sizeof(buffer)));
+                    if (n <= 0)
+                        break;
+                    fromHost.insert(fromHost.end(), buffer, buffer + n);
+                    busy = true;
+                }
+                while (fromHost.size() >= 4 && fromHost.size() >= 4 + size_t(Be32(fromHost, 0))) {
+                    const size_t length = Be32(fromHost, 0);
+                    std::vector<unsigned char> message(fromHost.begin() + 4, fromHost.begin() + long(4 + length));
+                    fromHost.erase(fromHost.begin(), fromHost.begin() + long(4 + length));
+                    if (length >= 4 && Be32(message, 0) == OBJECT_CNETCLIENT_E_BALLS_POSITIONS) {
+                        std::vector<unsigned char> loud = Louden(message, mLoudest);
+                        if (!loud.empty()) {
+                            message = loud;
+                            ++mRewritten;
+                        }
+                    }
+                    std::vector<unsigned char> frame;
+                    PutBe32(frame, uint32_t(message.size()));
+                    frame.insert(frame.end(), message.begin(), message.end());
+                    if (SocketSendAll(mClient, frame.data(), int(frame.size())) != 0)
+                        return;
+                }
+            }
+            if (!busy)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    Loudest mLoudest;
+    int mUdp = -1, mListen = -1, mClient = -1, mHost = -1;
+    std::atomic<bool> mStop{false};
+    std::atomic<int> mRewritten{0};
+    std::thread mThread;
+};
+
 TEST(LanSound, EveryBallThrowLandsWithASoundOnBothMachines) {
     e2e::GameRun host("lan_sound_host"), client("lan_sound_client");
     fs::path hostWave, clientWave;
@@ -418,6 +664,89 @@ TEST(LanSound, APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine) {
     std::ofstream(host.Root() / "figures.txt") << figures.str();
     std::cout << figures.str();
     EXPECT_GT(heard.knocks, 0) << "no ball knocked another in the first mene: choose another seed";
+}
+
+// A relay rewrites every throw of the host into the loudest, lowest and
+// slowest bodies the client's checks take. The client, at "Son" 3, is never
+// louder in a 50 ms than its own impacts at the tuning's top gain, two at
+// once (a knock over a landing); its own throws after them are still heard;
+// it replays no throw longer than the settle limit.
+TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNothingAfter) {
+    const unsigned short hostPort = e2e::FreeLanPort(), clientPort = e2e::FreeLanPort();
+    ASSERT_NE(hostPort, 0);
+    ASSERT_NE(clientPort, 0);
+    e2e::GameRun host("lan_relay_host"), client("lan_relay_client");
+    Prepare(host, hostPort, "Lanterne", 33);
+    Prepare(client, clientPort, "Falaise", 33);
+    RecordTo(host);
+    const fs::path clientWave = RecordTo(client);
+    {
+        const fs::path file = client.Root() / "mediaDemo" / "Config" / "Configuration.cfg";
+        const std::string settings = e2e::ReadFile(file);
+        const std::regex volume(R"((name="sound_vol" value=")[0-9]+("))");
+        ASSERT_TRUE(std::regex_search(settings, volume));
+        std::ofstream(file, std::ios::trunc) << std::regex_replace(settings, volume, "$013$02");
+    }
+    Relay relay(hostPort, uint16_t(clientPort + 1), Loudest{});
+    ASSERT_TRUE(relay.Up());
+    std::string failure;
+    ASSERT_TRUE(e2e::MeetInLobby(host, client, &failure)) << failure;
+    ASSERT_TRUE(e2e::ChooseSinglesInLobby(host, client, &failure)) << failure;
+    ASSERT_TRUE(host.Click("BtnStart"));
+    ASSERT_TRUE(host.Reaches("^mode 0$", 120)) << host.Log();
+    ASSERT_TRUE(client.Reaches("^mode 0$", 120)) << client.Log();
+    // The first mene whole on the client.
+    ASSERT_TRUE(client.WaitFor("^mene ", 600)) << client.Log();
+    ASSERT_TRUE(client.WaitFor("^state CQMGMMeneIntroState$", 120)) << client.Log();
+    host.Command("quit");
+    client.Command("quit");
+    EXPECT_TRUE(host.WaitExit(60));
+    EXPECT_TRUE(client.WaitExit(60));
+
+    const std::vector<float> samples = ReadSamples(clientWave);
+    const std::vector<std::pair<double, double>> menus = MenuSounds(client);
+    double own = -1000.0, hostile = -1000.0;
+    uint32_t longestReplay = 0;
+    int ownThrows = 0, ownHeard = 0, hostileSounds = 0;
+    bool afterHostile = false;
+    std::ostringstream figures;
+    for (const Throw& t : Listen(client, clientWave)) {
+        const double loudest = Loudest50Ms(samples, t.from, t.to, menus);
+        if (t.side == 0) {
+            hostile = std::max(hostile, loudest);
+            hostileSounds += int(t.impacts.size());
+            afterHostile = afterHostile || !t.impacts.empty();
+            if (t.rest > t.start)
+                longestReplay = std::max(longestReplay, t.rest - t.start);
+        } else if (t.ball && !t.impacts.empty()) {
+            // As loud as its loudest impact would be at the tuning's top gain.
+            double gain = 0.0;
+            for (const Impact& impact : t.impacts)
+                gain = std::max(gain, impact.gain);
+            own = std::max(own, loudest - Db(gain));
+            if (afterHostile) {
+                ++ownThrows;
+                ownHeard += t.db > kLandingDb;
+            }
+        }
+        figures << "throw side " << t.side << (t.ball ? " ball" : " target") << " from " << t.from << " s: loudest 50 ms "
+                << loudest << " dBFS, " << t.impacts.size() << " impacts, launch to rest " << t.rest - t.start
+                << " ms\n";
+    }
+    figures << "bodies rewritten " << relay.Rewritten() << "; the relay's sounds played " << hostileSounds
+            << "; loudest 50 ms of the host's throws " << hostile
+            << " dBFS, of the client's own impacts brought to the top gain " << own << " dBFS; own throws after them heard " << ownHeard << " of " << ownThrows << "; longest replay "
+            << longestReplay << " ms\n";
+    std::ofstream(client.Root() / "figures.txt") << figures.str();
+    std::cout << figures.str();
+    EXPECT_GT(relay.Rewritten(), 0) << figures.str();
+    EXPECT_GT(hostileSounds, 0) << figures.str();
+    EXPECT_GT(own, kLandingDb) << figures.str();
+    // Two at once at most: a knock over a landing, as a throw of its own can.
+    EXPECT_LE(hostile, own + 6.0) << figures.str();
+    EXPECT_GT(ownThrows, 0) << figures.str();
+    EXPECT_EQ(ownHeard, ownThrows) << figures.str();
+    EXPECT_LE(longestReplay, 31000u + 1000u) << figures.str();
 }
 
 }  // namespace

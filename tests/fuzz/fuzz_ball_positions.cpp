@@ -8,8 +8,8 @@
 // count stays inside the ring, a body the check refuses is not read (the
 // recorder keeps what it had), one it accepts is read whole and holds every
 // ball of the match, once each, at finite places within the venue's reach,
-// with at most a throw's sounds, of those balls, inside the stream and at
-// finite levels in range,
+// with at most a throw's sounds, of those balls, inside a stream no longer
+// than a throw, at the game's own levels and no more at once than a throw,
 // every ball ends asleep where the body puts it (no ball moves on after a
 // physics step), and nothing outside those balls moves or hides.
 #include <CBall.h>
@@ -20,6 +20,7 @@
 #include <CKEMSceneNode.h>
 #include <CObjnet.h>
 #include <COdeBody.h>
+#include <CPhysicBallListener.h>
 #include <CPhysicMgr.h>
 #include <CPhysicObject.h>
 #include <CPhysicsSystemODE.h>
@@ -210,13 +211,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(reach.contains(
                 Ogre::Vector3(e->mRecords[r].position[0], e->mRecords[r].position[1], e->mRecords[r].position[2])));
     }
-    // The thrower's sounds: a bounded few, of the match's balls, inside the
-    // stream, at levels a sound source takes.
-    Check(replay.Sounds().size() <= CReplayMgr::MAX_SOUNDS);
-    for (const ReplaySound& sound : replay.Sounds()) {
+    // The thrower's sounds: a bounded few, of the match's balls, inside a
+    // stream no longer than a throw, no louder, lower or higher than the
+    // game plays them, no more at once than a throw makes.
+    Check(replay.mDuration <= CReplayMgr::MAX_RECEIVED_STREAM_MS);
+    const std::vector<ReplaySound>& sounds = replay.Sounds();
+    Check(sounds.size() <= CReplayMgr::MAX_SOUNDS);
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        const ReplaySound& sound = sounds[i];
         Check(sound.time <= replay.mDuration && sound.kind <= ReplaySound::WALL && replay.MatchBall(sound.ball));
-        Check(std::isfinite(sound.gain) && sound.gain >= 0.0f && sound.gain <= CReplayMgr::MAX_SOUND_GAIN);
-        Check(std::isfinite(sound.pitch) && sound.pitch > 0.0f && sound.pitch <= CReplayMgr::MAX_SOUND_PITCH);
+        const CPhysicBallListener::ImpactBounds bounds = CPhysicBallListener::Bounds(ReplaySound::Kind(sound.kind));
+        Check(std::isfinite(sound.gain) && sound.gain >= 0.0f && sound.gain <= bounds.gainMax * 1.001f);
+        Check(std::isfinite(sound.pitch) && sound.pitch >= bounds.pitchMin * 0.999f &&
+              sound.pitch <= bounds.pitchMax * 1.001f);
+        float together = sound.gain;
+        for (size_t k = 0; k < i; ++k)
+            together += sound.time - sounds[k].time < CReplayMgr::IMPACT_OVERLAP_MS ? sounds[k].gain : 0.0f;
+        Check(together <= CReplayMgr::TOGETHER_GAINS * 1.001f *
+                               std::max(CPhysicBallListener::Bounds(ReplaySound::GROUND).gainMax,
+                                        CPhysicBallListener::Bounds(ReplaySound::BALL).gainMax));
     }
 
     // As the receiving machine plays a peer's throw.

@@ -149,6 +149,19 @@ def seeds():
     # refused, for every later body must still carry every ball.
     out["one_ball_only"] = body(1, [block(4, LAUNCHED, 1, 1, shot_rest, [shot_rest])])
 
+    # Lies a peer can tell in bodies that read whole, each refused: knocks of
+    # balls not yet thrown in a target-ball throw, sounds louder or lower
+    # than the game plays them, and frames spaced so that the throw would
+    # replay for minutes.
+    n = len(throw(hand, target_rest, 30, 60, height=1.0))
+    out["target_ball_throw_knocks_of_balls_not_thrown"] = out["target_ball_throw"] + sounds(
+        [(400, 1, 1 + k % 6, 1.0, 1.0) for k in range(128)])
+    out["sounds_louder_and_lower_than_the_game"] = out["first_ball_pointed"] + sounds(
+        [(500, 1, 1, 4.0, 1.0), (900, 0, 1, 0.5, 1e-6)])
+    path = throw(hand, target_rest, 30, 60, height=1.0)
+    out["frames_spaced_for_minutes"] = body(n, [block(0, LAUNCHED, 1, 1, target_rest, path)] +
+                                            [still(i, n) for i in range(1, 7)], stride=64)
+
     # Only the final state: no room was left for frames.
     out["final_state_only"] = body(0, [still(0, 0, target_rest, LAUNCHED, 1),
                                        still(1, 0, rest1, LAUNCHED, 1)] +

@@ -39,8 +39,14 @@ def client_record(name, ident, team):
     return tid("CNetClient::CNetClient()") + string(name) + u32(ident) + u32(team)
 
 
-def game_desc(name, count, maximum):
-    return tid("CNetGameDesc::CNetGameDesc()") + string(name) + struct.pack(">HH", count, maximum)
+# The message revision a login and a game record end with; a build before
+# revisions sent neither.
+REVISION = 2
+
+
+def game_desc(name, count, maximum, revision=REVISION):
+    desc = tid("CNetGameDesc::CNetGameDesc()") + string(name) + struct.pack(">HH", count, maximum)
+    return desc + (u32(revision) if revision is not None else b"")
 
 
 CHAT = "CNetClient::e_chat_message(int idsender,string message)"
@@ -52,13 +58,16 @@ SHOOT_OPTIONS = ("CNetClient::e_shoot_options2(float angle,float anglemin,float 
 def main():
     os.makedirs(OUT, exist_ok=True)
     chat = tid(CHAT) + u32(1) + string("Salut")
-    login = tid("CNetClient::r_query_login(string name_in)") + string("Bob")
+    old_login = tid("CNetClient::r_query_login(string name_in)") + string("Bob")
+    login = old_login + u32(REVISION)
     update = tid("CNetClient::e_update_player(int index, object client)") + u32(1) + obj(client_record("Bob", 1, 0))
     custom = tid("CNetClient::e_custom_object(int sender,object customobj)") + u32(1) + obj(tid("CGameInfosPacketV2") + u32(3))
     options = (tid(SHOOT_OPTIONS) + u32(1) + u32(8) + struct.pack("<f", 42.0) + u32(1) + u32(0) + u32(3)
                + struct.pack("<fff", 0.5, 0.0, -7.0) + u32(0) + u32(0) + u32(2))
     answer = (tid(LOGIN_ANSWER) + u32(2) + obj(game_desc("Partie", 2, 6))
               + obj(client_record("Partie", 0, -1)) + obj(client_record("One", 1, 0)) + obj(client_record("Me", 2, 1)))
+    old_answer = (tid(LOGIN_ANSWER) + u32(2) + obj(game_desc("Partie", 2, 6, None))
+                  + obj(client_record("Partie", 0, -1)) + obj(client_record("Me", 2, 1)))
     new_player = tid("CNetClient::a_new_player(int index, object client)") + u32(3) + obj(client_record("Neo", 3, 0))
     leave = tid("CNetClient::a_leave_player(int index)") + u32(1)
     start = tid("CNetClient::e_host_start_game(object gameparams)") + obj(tid("environment") + string("QUICKMATCHPARAMS"))
@@ -66,11 +75,13 @@ def main():
     seeds = {
         "host_chat": bytes([HOST]) + chat,
         "host_login": bytes([HOST]) + login,
+        "host_login_older_build": bytes([HOST]) + old_login,
         "host_update": bytes([HOST]) + update,
         "host_custom": bytes([HOST]) + custom,
         "host_options": bytes([HOST]) + options,
         "host_stream": bytes([HOST | STREAM]) + frame(login) + frame(chat) + frame(options),
         "client_answer": bytes([0]) + answer,
+        "client_answer_older_build": bytes([0]) + old_answer,
         "client_new_player": bytes([0]) + new_player,
         "client_leave": bytes([0]) + leave,
         "client_start": bytes([0]) + start,

@@ -221,6 +221,36 @@ TEST_F(ReplayedContactsTest, AThrowShownFromItsPlacesSoundsAsTheSimulatedThrow)
     }
 }
 
+// A frame that comes after a stall brings every sound due since: started
+// together they would sum far above what the thrower heard at any moment.
+// What starts within an impact's length stays within twice the loudest.
+TEST_F(ReplayedContactsTest, AStalledFrameStartsNoMoreTogetherThanTheThrowerHeard)
+{
+    std::vector<ReplayedContacts::Track> tracks;
+    for (auto& ball : mBalls) {
+        Ogre::Vector3 at;
+        ball->GetNode()->GetPosition(at, 2);
+        tracks.push_back({at, at});
+        gPhysicMgr.RemoveObject(Body(ball.get()));
+    }
+    // A knock over a landing of ball 1 every quarter second for two seconds.
+    std::vector<ReplaySound> sounds;
+    for (uint32_t t = 0; t < 2000; t += 250) {
+        sounds.push_back({t, ReplaySound::BALL, 1, 1.0f, 0.9f});
+        sounds.push_back({t, ReplaySound::GROUND, 1, 0.9f, 0.8f});
+    }
+    ClearEars();
+    ReplayedContacts contacts;
+    contacts.Start(Nodes(), tracks, {0, 2000}, mTerrain, 9.81f, sounds);
+    contacts.Play(2000);   // the whole stream in one frame
+    float together = 0.0f;
+    for (const auto& h : mEars[1]->heard)
+        together += h.gain;
+    EXPECT_LE(together, 2.0f * 1.0001f);
+    EXPECT_GT(together, 0.0f);
+    contacts.Finish();
+}
+
 // Places alone, without listeners: what is not a contact gives none, and a
 // roll ends when its ball stops.
 TEST(ReplayedContactsDerive, StillBallsAndBallsPassingApartMakeNoContact)

@@ -8,6 +8,7 @@
 #include <CMainApp.h>
 #include <CNetMgr.h>
 #include <ControlerTable.h>
+#include <DefaultContextSound.h>
 #include <CObjnet.h>
 #include <CReplayMgr.h>
 #include <NetMessages.h>
@@ -31,6 +32,15 @@ protected:
     {
         SceneGraphTest::SetUp();
         ASSERT_TRUE(mReplay.Init());
+        // The shipped levels of the impacts, which a peer's sounds are held to.
+        HitBallGainMin = 0.3f;
+        HitBallGainMax = 1.0f;
+        HitBallPitchMin = 0.9f;
+        HitBallPitchMax = 1.1f;
+        HitGroundGainMin = 0.2f;
+        HitGroundGainMax = 0.9f;
+        HitGroundPitchMin = 0.8f;
+        HitGroundPitchMax = 1.0f;
     }
     void TearDown() override
     {
@@ -348,6 +358,8 @@ TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
     CKEMSceneNode* a = AddBall("BouleA", 0);
     CKEMSceneNode* b = AddBall("BouleB", 5);
     CKEMSceneNode* stranger = AddNode("terrain", Ogre::Vector3::ZERO);
+    for (auto& ball : mBalls)
+        ball->mState = CBall::STATE_LAUNCHED;
     SetUpMatch(mReplay, {a, b});
     mReplay.RecordSound(a, ReplaySound::GROUND, 0.5f, 0.9f, 1000);   // not capturing: not kept
     mReplay.StartCapture(1000);
@@ -356,7 +368,7 @@ TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
         mReplay.CaptureFrame(t);
         if (t == 1300)
             mReplay.RecordSound(a, ReplaySound::GROUND, 0.81f, 0.95f, t);
-        if (t == 1700) {
+        if (t == 1600) {
             mReplay.RecordSound(a, ReplaySound::BALL, 0.7f, 1.05f, t);
             mReplay.RecordSound(b, ReplaySound::BALL, 0.7f, 1.05f, t);
             mReplay.RecordSound(stranger, ReplaySound::GROUND, 0.9f, 1.0f, t);   // no ball: not kept
@@ -379,8 +391,9 @@ TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
     std::string why;
     ASSERT_TRUE(receiver.CheckPositionsBody(in, &why)) << why;
     ASSERT_GT(receiver.UnserializePositions(in), 0u);
+    // The flood's wall sounds, all at one moment, play once.
     const std::vector<ReplaySound>& heard = receiver.Sounds();
-    ASSERT_EQ(heard.size(), CReplayMgr::MAX_SOUNDS);
+    ASSERT_EQ(heard.size(), 4u);
     struct Expected {
         uint32_t time;
         ReplaySound::Kind kind;
@@ -388,8 +401,8 @@ TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
         float gain, pitch;
     };
     const Expected first[] = {{300, ReplaySound::GROUND, 0, 0.81f, 0.95f},
-                              {700, ReplaySound::BALL, 0, 0.7f, 1.05f},
-                              {700, ReplaySound::BALL, 1, 0.7f, 1.05f},
+                              {600, ReplaySound::BALL, 0, 0.7f, 1.05f},
+                              {600, ReplaySound::BALL, 1, 0.7f, 1.05f},
                               {900, ReplaySound::WALL, 1, 0.5f, 1.0f}};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -556,6 +569,34 @@ void GoodBody(CObjnet& out, const std::vector<CKEMSceneNode*>& balls)
     WriteRest(out, balls, 1, 2);
 }
 
+// A block at (1, 0, 0) in the given state, its frames shown as given.
+void WriteBlockAs(CObjnet& out, uint8_t index, const std::string& name, int32_t state,
+                  const std::vector<uint8_t>& frameVisible)
+{
+    out.WriteByte(index);
+    out.WriteString(name.c_str());
+    out.WriteInt(state);
+    out.WriteInt(frameVisible.empty() ? 0 : frameVisible.back());
+    out.WriteInt(0);
+    for (int k = 0; k < 3; ++k)
+        out.WriteFloat(k == 0 ? 1.0f : 0.0f);
+    for (uint8_t v : frameVisible) {
+        out.WriteByte(v);
+        for (int k = 0; k < 3; ++k)
+            out.WriteFloat(k == 0 ? 1.0f : 0.0f);
+    }
+}
+
+// Two frames of a target-ball throw: ball 0 thrown and shown, every other
+// ball not thrown yet and hidden.
+void TargetThrowBody(CObjnet& out, const std::vector<CKEMSceneNode*>& balls)
+{
+    out.WriteUInt(2);
+    WriteBlock(out, 0, "x", 1, {1, 1});
+    for (size_t i = 1; i < balls.size(); ++i)
+        WriteBlockAs(out, uint8_t(i), balls[i]->getName(), CBall::STATE_NONE, {0, 0});
+}
+
 TEST_F(ReplayTest, LongNamesAreCutAndOnlyOneMeansVisible)
 {
     CKEMSceneNode* longName = AddBall(std::string(127, 'n'), 0);
@@ -640,8 +681,10 @@ TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
              for (uint32_t i = 0; i <= CReplayMgr::MAX_BALL_BLOCKS; ++i)
                  WriteBlock(out, uint8_t(i), i == 0 ? "x" : i == 1 ? "y" : "b" + std::to_string(i), 0, {});
          }},
-        {"frame spacing out of range", "frame spacing",
-         [](CObjnet& out) { out.WriteUInt((CReplayMgr::MAX_STRIDE << 16) | 1u); WriteBlock(out, 0, "x", 0, {1}); }},
+        {"frames spaced so that the throw outlasts the settle limit", "longer than a throw lasts",
+         [](CObjnet& out) { out.WriteUInt((976u << 16) | 2u); WriteBlock(out, 0, "x", 0, {1, 1}); }},
+        {"the widest spacing the word holds", "longer than a throw lasts",
+         [](CObjnet& out) { out.WriteUInt(0xFFFF0001u); WriteBlock(out, 0, "x", 0, {1}); }},
 
         {"NaN final place", "not finite",
          [&](CObjnet& out) { out.WriteUInt(0); WriteBlock(out, 0, "x", 1, Ogre::Vector3(nan, 0, 0), {}); }},
@@ -681,13 +724,48 @@ TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
              for (size_t i = 0; i + 1 < balls.size(); ++i)
                  WriteBlock(out, uint8_t(i), balls[i]->getName(), 1, inside, {});
          }},
-        // The sounds after the blocks of a good two-frame body (32 ms of stream).
-        {"a sound with a NaN gain", "not finite or out of range",
+        // The sounds after the blocks of a good two-frame body (32 ms of
+        // stream), held to what the game's own listener plays: a knock at
+        // gain 0.3-1.0 and pitch 0.9-1.1, a landing at 0.2-0.9 and 0.8-1.0.
+        {"a sound with a NaN gain", "gain is not finite",
          [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 0, 0, nan, 1.0f}}); }},
-        {"a sound with a pitch of 1e30", "not finite or out of range",
+        {"a knock at gain 4", "louder than the game plays it",
+         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 4.0f, 1.0f}}); }},
+        {"a knock just above the tuning's top", "louder than the game plays it",
+         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 1.01f, 1.0f}}); }},
+        {"a landing at a knock's top", "louder than the game plays it",
+         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 0, 0, 1.0f, 1.0f}}); }},
+        {"a knock at gain 1e30", "louder than the game plays it",
+         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 1e30f, 1.0f}}); }},
+        {"a knock at pitch 1e-6", "out of the game's range",
+         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 0.5f, 1e-6f}}); }},
+        {"a knock below the click's floor", "out of the game's range",
+         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 0.5f, 0.85f}}); }},
+        {"a landing above its top pitch", "out of the game's range",
+         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 0, 0, 0.5f, 1.05f}}); }},
+        {"a sound with a pitch of 1e30", "out of the game's range",
          [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 0.5f, 1e30f}}); }},
-        {"a sound with no pitch", "not finite or out of range",
+        {"a sound with a NaN pitch", "out of the game's range",
+         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 0.5f, nan}}); }},
+        {"a sound with no pitch", "out of the game's range",
          [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 0.5f, 0.0f}}); }},
+        {"a knock in a target-ball throw of a ball not yet thrown", "not in play",
+         [&](CObjnet& out) { TargetThrowBody(out, balls); WriteSounds(out, {{10, 1, 1, 0.5f, 1.0f}}); }},
+        {"128 knocks in a target-ball throw of balls not yet thrown", "not in play",
+         [&](CObjnet& out) {
+             TargetThrowBody(out, balls);
+             std::vector<SentSound> knocks;
+             for (uint32_t k = 0; k < CReplayMgr::MAX_SOUNDS; ++k)
+                 knocks.push_back({10, 1, uint8_t(1 + k % (balls.size() - 1)), 1.0f, 1.0f});
+             WriteSounds(out, knocks);
+         }},
+        {"a landing of a ball out of play, hidden all along", "not in play",
+         [&](CObjnet& out) {
+             out.WriteUInt(2);
+             WriteBlockAs(out, 0, "x", CBall::STATE_OUT, {0, 0});
+             WriteRest(out, balls, 1, 2);
+             WriteSounds(out, {{20, 0, 0, 0.5f, 1.0f}});
+         }},
         {"a sound of a ball the match does not have", "a ball the match does not have",
          [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 0, 200, 0.5f, 1.0f}}); }},
         {"an unknown sound kind", "unknown sound kind",
@@ -740,6 +818,20 @@ TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
     }
     EXPECT_EQ(WorldPosition(ground), Ogre::Vector3::ZERO);
 
+    // A long throw on a coarse grid is taken, up to the settle limit: 15
+    // frames 1.92 s apart.
+    CObjnet longThrow;
+    longThrow.Start(kTypeId);
+    longThrow.WriteUInt((119u << 16) | 15u);
+    WriteBlock(longThrow, 0, "x", 1, std::vector<uint8_t>(15, 1));
+    WriteRest(longThrow, balls, 1, 15);
+    CObjnet longIn;
+    Received(longThrow, longIn);
+    std::string longWhy;
+    EXPECT_TRUE(mReplay.CheckPositionsBody(longIn, &longWhy)) << longWhy;
+    EXPECT_EQ(mReplay.UnserializePositions(longIn), 15u);
+    EXPECT_EQ(mReplay.mDuration, 15u * 120 * CReplayMgr::PERIOD_MS);
+
     // The far edge of the reach itself is a place a ball can be.
     CObjnet edgeBody;
     edgeBody.Start(kTypeId);
@@ -758,6 +850,58 @@ TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
     WriteBlock(late, 0, "x", 1, inside, {});
     Received(late, in);
     EXPECT_FALSE(mReplay.CheckPositionsBody(in));
+}
+
+// What a throw makes is taken whole; what comes oftener is left out, not
+// refused (two machines' clocks differ by a frame): a ball's sounds of one
+// kind closer together than its listener plays them, and gains sounding
+// together past twice the loudest impact (128 full knocks at once play as
+// two).
+TEST_F(ReplayTest, APeersSoundsComeNoOftenerThanTheGameMakesThem)
+{
+    const std::vector<CKEMSceneNode*> balls = {AddBall("x", 0), AddBall("y", 0), AddBall("z", 0)};
+    SetUpMatch(mReplay, balls);
+    std::vector<SentSound> flood;
+    for (uint32_t k = 0; k < CReplayMgr::MAX_SOUNDS; ++k)
+        flood.push_back({100, 1, uint8_t(k % 3), 1.0f, 1.0f});
+    struct Case {
+        const char* what;
+        std::vector<SentSound> sent;
+        std::vector<std::pair<uint32_t, uint8_t>> kept;   // time, ball
+    };
+    const Case cases[] = {
+        {"a knock heard at both balls, a landing, a later knock",
+         {{100, 1, 0, 0.96f, 1.0f}, {100, 1, 1, 0.3f, 0.9f}, {350, 0, 2, 0.9f, 0.8f}, {500, 1, 0, 0.5f, 1.1f}},
+         {{100, 0}, {100, 1}, {350, 2}, {500, 0}}},
+        {"a landing, then a knock heard at both balls over the struck ball's landing",
+         {{1188, 0, 1, 0.9f, 0.95f}, {1287, 1, 1, 0.336f, 0.9f}, {1287, 1, 0, 0.3f, 0.9f}, {1287, 0, 1, 0.203f, 0.8f}},
+         {{1188, 1}, {1287, 1}, {1287, 0}, {1287, 1}}},
+        {"a full knock while a full knock and landing still play",
+         {{100, 1, 0, 1.0f, 0.9f}, {200, 0, 1, 0.9f, 0.8f}, {300, 1, 2, 1.0f, 0.9f}, {360, 1, 2, 1.0f, 0.9f}},
+         {{100, 0}, {200, 1}, {360, 2}}},
+        {"a ball's knocks 20 ms apart",
+         {{100, 1, 0, 1.0f, 1.0f}, {120, 1, 0, 1.0f, 1.0f}, {140, 1, 0, 1.0f, 1.0f}, {160, 1, 0, 1.0f, 1.0f}},
+         {{100, 0}, {160, 0}}},
+        {"128 knocks of every ball at one moment", flood, {{100, 0}, {100, 1}}},
+        {"sounds out of order", {{400, 1, 0, 1.0f, 1.0f}, {100, 1, 0, 1.0f, 1.0f}, {110, 1, 0, 1.0f, 1.0f}},
+         {{100, 0}, {400, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CObjnet sent;
+        sent.Start(kTypeId);
+        sent.WriteUInt(100);   // 1.6 s, every ball thrown and shown
+        for (size_t i = 0; i < balls.size(); ++i)
+            WriteBlock(sent, uint8_t(i), balls[i]->getName(), 1, std::vector<uint8_t>(100, 1));
+        WriteSounds(sent, c.sent);
+        CObjnet in;
+        Received(sent, in);
+        ASSERT_EQ(mReplay.UnserializePositions(in), 100u);
+        std::vector<std::pair<uint32_t, uint8_t>> kept;
+        for (const ReplaySound& sound : mReplay.Sounds())
+            kept.push_back({sound.time, sound.ball});
+        EXPECT_EQ(kept, c.kept);
+    }
 }
 
 // A body that leaves a ball of the match out is dropped whole: the recorder

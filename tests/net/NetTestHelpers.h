@@ -162,6 +162,7 @@ inline std::vector<unsigned char> Login(const std::string& name) {
     CObjnet m;
     m.StartSignature(NETSIG_R_QUERY_LOGIN);
     m.WriteString(name.c_str());
+    m.WriteUInt(NET_PROTOCOL_REVISION);
     m.End();
     return Framed(m);
 }

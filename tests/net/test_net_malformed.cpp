@@ -165,6 +165,7 @@ TEST_F(LanTest, FramesSplitAcrossPollsAreAssembledIntoOneMessage) {
         CObjnet login;
         login.StartSignature(NETSIG_R_QUERY_LOGIN);
         login.WriteString("Anna");
+        login.WriteUInt(NET_PROTOCOL_REVISION);
         login.End();
         const std::vector<unsigned char> bytes = Framed(login);
         ASSERT_TRUE(SendRaw(peer, bytes.data(), bytes.size()));
@@ -218,6 +219,7 @@ TEST_F(LanTest, AClientDropsAHostThatSendsGarbage) {
         desc.WriteString(gameName);
         desc.WriteUShort(2);
         desc.WriteUShort(6);
+        desc.WriteUInt(NET_PROTOCOL_REVISION);
         desc.End();
         CObjnet* m = Begin(NETSIG_A_QUERY_LOGIN);
         m->WriteInt(index);
@@ -307,6 +309,7 @@ TEST_F(LanTest, TheLoginRequestCarriesTheNameAndTheAnswerIsApplied) {
     desc.WriteString("Partie");
     desc.WriteUShort(1);
     desc.WriteUShort(6);
+    desc.WriteUInt(NET_PROTOCOL_REVISION);
     desc.End();
     CObjnet answer;
     answer.StartSignature(NETSIG_A_QUERY_LOGIN);
@@ -363,4 +366,83 @@ TEST_F(LanTest, EnumerationKeepsOnlyWellFormedAnswersWhileItRuns) {
     EXPECT_EQ(game->mPort, port + 1);
     EXPECT_EQ(game->mPlayerCount, 2);
     EXPECT_EQ(game->mMaxPlayers, 4);
+}
+
+// A build before the throw's sounds travelled reads their mark as a ball and
+// drops every throw that carries one: builds of different revisions are
+// parted at the join. The host turns away a login of another revision (or
+// of none, an older build's) and takes its own; a client leaves a host whose
+// answer gives another revision (or none), as it leaves a host that turns it
+// away.
+TEST_F(LanTest, BuildsOfAnotherRevisionArePartedAtTheJoin) {
+    auto host = MakeHost();
+    auto login = [](const char* name, int64_t revision) {
+        CObjnet* m = Begin(NETSIG_R_QUERY_LOGIN);
+        m->WriteString(name);
+        if (revision >= 0)
+            m->WriteUInt(uint32_t(revision));
+        return Finish(m);
+    };
+    const struct {
+        const char* what;
+        int64_t revision;
+    } others[] = {{"an older build's login, the name alone", -1},
+                  {"the revision before", NET_PROTOCOL_REVISION - 1},
+                  {"a later revision", NET_PROTOCOL_REVISION + 1}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.what);
+        Traces().clear();
+        const int peer = ConnectRaw(*host, port);
+        ASSERT_TRUE(Send(peer, login("Ancien", other.revision)));
+        EXPECT_TRUE(PumpUntil({&host->mgr}, [&] { return host->mgr.GetSlot(1).mActive == 0; }));
+        EXPECT_TRUE(PeerClosed(peer));
+        EXPECT_EQ(host->mgr.GetPlayerCount(), 1);
+        EXPECT_EQ(CountTraces("REFUSED, revision"), 1);
+        SocketClose(peer);
+    }
+    const int peer = ConnectRaw(*host, port);
+    ASSERT_TRUE(Send(peer, login("Recent", NET_PROTOCOL_REVISION)));
+    EXPECT_TRUE(PumpUntil({&host->mgr}, [&] { return host->mgr.GetPlayerCount() == 2; }));
+    SocketClose(peer);
+    host.reset();
+
+    // A client, facing a host of an older build.
+    const int fakeHost = ListenPort(port, 10);
+    ASSERT_GE(fakeHost, 0);
+    Node client(port);
+    ASSERT_TRUE(client.mgr.JoinGame(kLoopback, port, "Bob"));
+    const int link = SocketAccept(fakeHost);
+    ASSERT_GE(link, 0);
+    unsigned char header[4];
+    ASSERT_EQ(SocketCanReadTimeout(link, 2, 0), 1);
+    ASSERT_EQ(SocketRecv(link, header, 4), 4);
+    std::vector<unsigned char> body(CObjnet::ReadU32At(header));
+    ASSERT_EQ(SocketRecv(link, body.data(), int(body.size())), int(body.size()));
+    CObjnet request;
+    request.SetData(body.data(), int(body.size()));
+    ASSERT_EQ(request.BeginReadSignature(NETSIG_R_QUERY_LOGIN), 0);
+    char name[32];
+    request.ReadStringInto(name, 32);
+    EXPECT_EQ(request.ReadUInt(), NET_PROTOCOL_REVISION);
+
+    CObjnet desc;
+    desc.StartSignature(NETSIG_CNETGAMEDESC_RECORD);
+    desc.WriteString("Partie");
+    desc.WriteUShort(1);
+    desc.WriteUShort(6);
+    desc.End();
+    CObjnet answer;
+    answer.StartSignature(NETSIG_A_QUERY_LOGIN);
+    answer.WriteInt(1);
+    answer.WriteObject(&desc);
+    WriteObjectBytes(answer, ClientRecord("Partie", 0, 1));
+    WriteObjectBytes(answer, ClientRecord("Bob", 1, 0));
+    answer.End();
+    ASSERT_TRUE(SendFrame(link, answer));
+    EXPECT_TRUE(PumpUntil({&client.mgr}, [&] { return !client.mgr.IsConnected(); }));
+    EXPECT_TRUE(client.listener.Has("hostlost"));
+    EXPECT_FALSE(client.listener.Has("added:1"));
+    EXPECT_TRUE(PeerClosed(link));
+    SocketClose(link);
+    SocketClose(fakeHost);
 }

@@ -31,8 +31,9 @@ TEST(NetRecords, GameDescriptionRoundTripsWithoutAddressOrPort) {
     NetCopyName(desc.mName, "Chez Fanny");
     CObjnet wire;
     desc.Serialize(wire);
-    // Signature, name, two ushorts: exactly the documented wire form.
-    EXPECT_EQ(wire.GetSize(), 4 + 4 + 10 + 2 + 2);
+    // Signature, name, two ushorts, then the revision (which older readers
+    // leave unread).
+    EXPECT_EQ(wire.GetSize(), 4 + 4 + 10 + 2 + 2 + 4);
 
     CNetGameDesc read(0x7F000001u, 4555);
     wire.Rewind();
@@ -42,6 +43,7 @@ TEST(NetRecords, GameDescriptionRoundTripsWithoutAddressOrPort) {
     EXPECT_EQ(read.mMaxPlayers, 6);
     EXPECT_EQ(read.mAddress, 0x7F000001u);
     EXPECT_EQ(read.mPort, 4555);
+    EXPECT_EQ(read.mRevision, NET_PROTOCOL_REVISION);
 }
 
 TEST(NetRecords, RecordsWithWrongSignatureOrOverlongNameLeaveTheTargetAlone) {

@@ -295,7 +295,7 @@ void HAL_Sound_CSource::SetRolloffFactor(float rolloff) {
 }
 
 void HAL_Sound_CSource::SetPitch(float pitch) {
-    mPitch = pitch < 0.0f ? 0.0f : pitch;
+    mPitch = std::isnan(pitch) ? 1.0f : std::min(MAX_PITCH, std::max(MIN_PITCH, pitch));
     if (mVoiceSlot >= 0) {
         alSourcef(mVoiceId, AL_PITCH, mPitch);
         ClearALError();

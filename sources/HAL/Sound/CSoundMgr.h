@@ -120,7 +120,12 @@ public:
     // Negative gives 0; the square is kept (1e10 stands for "no limit").
     void SetMaxDistance(float distance);
     void SetRolloffFactor(float rolloff);   // negative gives 0
-    void SetPitch(float pitch);             // negative gives 0
+    // A sound's speed bounds how long it holds its voice: a pitch near 0
+    // would keep a short click playing for minutes. Clamped to
+    // [MIN_PITCH, MAX_PITCH]; one that is not a number gives 1.
+    static constexpr float MIN_PITCH = 0.25f;
+    static constexpr float MAX_PITCH = 4.0f;
+    void SetPitch(float pitch);
     void SetGain(float gain);               // negative gives 0
     float GetGain() const { return mGain; }
     float GetDistance() const { return mDistance; }

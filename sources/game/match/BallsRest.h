@@ -19,6 +19,9 @@ public:
     // m, the venues' balls; the target ball is smaller, so its roll reads
     // faster than it is, which only makes the rule stricter for it.
     static constexpr float kBallRadius = 0.0375f;
+    // The last resort when balls never settle: a throw is over this long
+    // after its start, whatever still moves.
+    static constexpr uint32_t kSettleLimitMs = 30000;
 
     // A ball moving at `linear` and turning at `angular` (m/s, rad/s) creeps
     // when it neither moves nor rolls faster than kRestSpeed: a ball that

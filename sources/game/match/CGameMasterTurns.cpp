@@ -42,8 +42,7 @@
 
 namespace {
 
-// The last resort when balls never settle.
-const int32_t kBallsSettleLimitMs = 30000;
+const int32_t kBallsSettleLimitMs = int32_t(BallsRest::kSettleLimitMs);
 
 // The venues' boards stand this high (m) along the playing rectangle's line.
 // A ball over the line has come down outside once its centre is no more than

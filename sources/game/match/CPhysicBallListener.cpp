@@ -19,11 +19,13 @@
 
 namespace {
 
-const uint32_t BALL_IMPACT_INTERVAL_MS = 50;
 // A ball pushing another parts from it for a few steps at a time: a pair
 // that touched less than this ago is still the same contact. Reports carry
 // their frame's time, and a slow machine's frame lasts up to 200 ms.
 const uint32_t BALL_CONTACT_GAP_MS = 250;
+// A ball against the training wall.
+const float WALL_GAIN = 0.5f;
+const float WALL_PITCH = 1.0f;
 const float ROLLING_STOP_SPEED2 = 0.01f;
 // The rolling loop is nearly silent by the time its ball slows to a stop:
 // a short fade spares the click of a cut and ends before the ball rests.
@@ -104,6 +106,25 @@ CPhysicBallListener::SoundLevel CPhysicBallListener::ClickLevel(float s2, float 
     // The floor first: a pitch that is not a number gives way to it.
     level.pitch = std::max(floor, level.pitch);
     return level;
+}
+
+CPhysicBallListener::ImpactBounds CPhysicBallListener::Bounds(ReplaySound::Kind kind)
+{
+    // Level moves between a family's two ends (scaled down by k for a knock).
+    switch (kind) {
+    case ReplaySound::WALL:
+        return {WALL_GAIN, WALL_PITCH, WALL_PITCH};
+    case ReplaySound::BALL: {
+        const SoundFamily f = HitBallFamily();
+        const float floor = std::max(CLICK_PITCH_FLOOR, std::min(f.pitchMin, f.pitchMax));
+        return {std::max(f.gainMin, f.gainMax), floor, std::max(floor, std::max(f.pitchMin, f.pitchMax))};
+    }
+    case ReplaySound::GROUND:
+    default: {
+        const SoundFamily f = HitGroundFamily();
+        return {std::max(f.gainMin, f.gainMax), std::min(f.pitchMin, f.pitchMax), std::max(f.pitchMin, f.pitchMax)};
+    }
+    }
 }
 
 float CPhysicBallListener::ContactFactor(const Ogre::Vector3& relative, const Ogre::Vector3& between)
@@ -271,7 +292,7 @@ void CPhysicBallListener::OnContact(CKEMSceneNode* node, CKEMSceneNode* other, C
     CPhysicObject* body = Body(node);
 
     if (otherName == "mur_entrainement") {
-        PlayImpactSound(HitWall, 0.5f, 1.0f, WorldPosition(node));
+        PlayImpactSound(HitWall, WALL_GAIN, WALL_PITCH, WorldPosition(node));
         return;
     }
 

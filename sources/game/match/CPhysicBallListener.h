@@ -60,6 +60,14 @@ public:
     // Told of every impact sound a ball plays here: the replay keeps a
     // throw's for the LAN peers, who show the throw without its contacts.
     static void (*sImpactPlayed)(const CKEMSceneNode* ball, ReplaySound::Kind kind, float gain, float pitch);
+    // The levels this listener plays an impact of `kind` at, whatever the
+    // contact: what a peer's sound of that kind is held to.
+    struct ImpactBounds {
+        float gainMax, pitchMin, pitchMax;
+    };
+    static ImpactBounds Bounds(ReplaySound::Kind kind);
+    // One ball's knocks are further apart than this.
+    static constexpr uint32_t BALL_IMPACT_INTERVAL_MS = 50;
 
     // The name a contact answers to: a collision mesh stands for the object
     // it hangs under (the venue's "terrain_collision" is the "terrain").

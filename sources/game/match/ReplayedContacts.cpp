@@ -4,6 +4,7 @@
 
 #include <CKEMSceneNode.h>
 #include <CPhysicObject.h>
+#include <HalTimer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -217,6 +218,7 @@ void ReplayedContacts::Finish()
     mNext = 0;
     mSounds.clear();
     mNextSound = 0;
+    mStarted.clear();
     mGround = nullptr;
 }
 
@@ -229,8 +231,26 @@ void ReplayedContacts::Sound(const ReplaySound& sound)
     CPhysicObject* body = node->getPhysicObject();
     if (body && body->IsActive())
         return;
-    if (auto* listener = dynamic_cast<CPhysicBallListener*>(node->GetContactListener()))
-        listener->PlayHeardImpact(ReplaySound::Kind(sound.kind), sound.gain, sound.pitch);
+    auto* listener = dynamic_cast<CPhysicBallListener*>(node->GetContactListener());
+    if (!listener)
+        return;
+    // After a stall one frame brings every sound due since: what sounds
+    // together is held as the body's check holds it on the thrower's clock.
+    const uint32_t now = HalGetTimeMs();
+    float loudest = 0.0f, together = sound.gain;
+    for (ReplaySound::Kind kind : {ReplaySound::GROUND, ReplaySound::BALL, ReplaySound::WALL})
+        loudest = std::max(loudest, CPhysicBallListener::Bounds(kind).gainMax);
+    mStarted.erase(std::remove_if(mStarted.begin(), mStarted.end(),
+                                  [now](const std::pair<uint32_t, float>& started) {
+                                      return now - started.first >= CReplayMgr::IMPACT_OVERLAP_MS;
+                                  }),
+                   mStarted.end());
+    for (const auto& started : mStarted)
+        together += started.second;
+    if (together > CReplayMgr::TOGETHER_GAINS * loudest * 1.0001f)
+        return;
+    mStarted.push_back({now, sound.gain});
+    listener->PlayHeardImpact(ReplaySound::Kind(sound.kind), sound.gain, sound.pitch);
 }
 
 void ReplayedContacts::Dispatch(const Event& event)

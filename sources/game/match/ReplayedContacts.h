@@ -13,6 +13,7 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CKEMSceneNode;
@@ -63,5 +64,8 @@ private:
     size_t mNext = 0;
     std::vector<ReplaySound> mSounds;
     size_t mNextSound = 0;
+    // The heard sounds started lately (wall clock ms, gain): a stalled
+    // frame must not start together what the thrower heard apart.
+    std::vector<std::pair<uint32_t, float>> mStarted;
     CKEMSceneNode* mGround = nullptr;
 };

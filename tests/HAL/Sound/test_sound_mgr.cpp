@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,35 @@ TEST_F(SoundMgrTest, SourceLifetime)
     EXPECT_FALSE(gSoundMgr.ReleaseSource(nullptr));
     EXPECT_FALSE(gSoundMgr.PlaySource(nullptr));
     EXPECT_FALSE(gSoundMgr.StopSource(nullptr));
+}
+
+// A pitch near 0 would play a 0.2 s click for minutes and hold its voice
+// all that while: whatever a caller asks, before or after the voice comes,
+// the voice plays between a quarter and four times the sample's speed.
+TEST_F(SoundMgrTest, APitchNeverStretchesASoundToMinutes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float low = HAL_Sound_CSource::MIN_PITCH, high = HAL_Sound_CSource::MAX_PITCH;
+    const struct {
+        float asked, played;
+    } cases[] = {{1e-6f, low}, {0.0f, low}, {-2.0f, low}, {nan, 1.0f}, {1e30f, high}, {0.9f, 0.9f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        HAL_Sound_CSource* s = Load("other.wav");
+        ASSERT_NE(s, nullptr);
+        s->SetPitch(c.asked);
+        s->Play();
+        gSoundMgr.Update();
+        ASSERT_GE(s->GetVoiceSlot(), 0);
+        ALfloat pitch = -1.0f;
+        alGetSourcef(s->GetVoiceId(), AL_PITCH, &pitch);
+        EXPECT_FLOAT_EQ(pitch, c.played);
+        s->SetPitch(1.0f);
+        s->SetPitch(c.asked);
+        alGetSourcef(s->GetVoiceId(), AL_PITCH, &pitch);
+        EXPECT_FLOAT_EQ(pitch, c.played);
+        EXPECT_TRUE(gSoundMgr.ReleaseSource(s));
+    }
 }
 
 TEST_F(SoundMgrTest, OutOfReachLosesTheVoiceButStaysRequested)
