@@ -436,6 +436,7 @@ TEST_F(ReplayTest, ALongThrowReachesThePeerWholeFromItsLaunch)
         for (int i = 0; i < c.balls; ++i) {
             nodes.push_back(AddBall("Boule_" + std::to_string(c.thrown) + "_" + std::to_string(i), 0.0f));
             balls.push_back(mBalls.back().get());
+            balls.back()->mState = CBall::STATE_LAUNCHED;   // in play: its sounds are taken
         }
         CReplayMgr sender, receiver;
         ASSERT_TRUE(sender.Init());
