@@ -632,14 +632,15 @@ TEST(TrainingDrill, PauseAndQuitLeadBackToTheMainMenuLeavingNothingBehind) {
     ASSERT_TRUE(WaitForNth(game, "state CTrainingGMResultState", 1, 120)) << game.Log();
     // Escape does not pause the result.
     ASSERT_TRUE(game.Key("escape")) << game.Log();
+    // A person's next Escape comes later than the double-click time: one
+    // within it is the rest of the first one's burst. The wait is spent on
+    // the result, which stays until its click: the drill's frames run faster
+    // than the wall clock here, and its next throw would be over before it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(game.Click("BtnQuitReplay")) << game.Log();
     ASSERT_TRUE(WaitForNth(game, "state CTrainingGMMainState", 2, 60)) << game.Log();
     EXPECT_EQ(game.Log().find("TogglePause() => paused"), std::string::npos) << "the result paused";
 
-    // A person's next Escape comes later than the double-click time: one
-    // within it is the rest of the first one's burst (the game's frames
-    // run faster than the wall clock here).
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(game.Key("escape")) << game.Log();
     const std::filesystem::path paused = game.Screenshot("training_paused.png");
     EXPECT_FALSE(paused.empty());

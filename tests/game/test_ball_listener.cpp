@@ -89,6 +89,7 @@ protected:
         LateralBrakeComplement = 0.3f;
         SetFamilies();
         gNow = 1000;
+        gTimer.mCurrentClock = gNow;   // the contacts' frame clock
         HalSetTimeSource(&FakeClock);
 
         mTerrain = new TestNode(nullptr, "terrain");
@@ -106,6 +107,7 @@ protected:
         }
         mBalls.clear();
         HalSetTimeSource(nullptr);
+        gTimer.mCurrentClock = 0;
         HitGround = mSaved[0];
         HitBall = mSaved[1];
         HitWall = mSaved[2];
@@ -296,6 +298,7 @@ TEST_F(BallListenerTest, BallOnBallMakesOneSoundPerContact)
     // The same pair touching again a moment later, reported the other way
     // round (as the physics may): the same contact, neither heard nor told.
     gNow += 50;
+    gTimer.mCurrentClock = gNow;
     ContactInfo again;
     c.listener->OnContact(nc, na, again);
     a.listener->OnContact(na, nc, again);
@@ -310,11 +313,13 @@ TEST_F(BallListenerTest, BallOnBallMakesOneSoundPerContact)
     EXPECT_EQ(a.listener->played.size(), 1u);
     EXPECT_EQ(mImpacts.balls.size(), 2u);
     gNow += 1;
+    gTimer.mCurrentClock = gNow;
     ContactInfo fourth;
     a.listener->OnContact(na, nf, fourth);
     EXPECT_EQ(a.listener->played.size(), 2u);
     // Apart for a while, the first pair meets again: a new knock.
     gNow += 300;
+    gTimer.mCurrentClock = gNow;
     ContactInfo later;
     a.listener->OnContact(na, nc, later);
     EXPECT_EQ(a.listener->played.size(), 3u);
@@ -363,6 +368,7 @@ TEST_F(BallListenerTest, OneKnockIsOneClickHoweverThePairIsReported)
         for (int frame = 0; frame < 120; ++frame) {
             Frame(1.0f / 60.0f);
             gNow += 17;
+            gTimer.mCurrentClock = gNow;
         }
         int clicks = 0;
         for (Ball* b : {s, l})
@@ -479,6 +485,7 @@ TEST_F(BallListenerTest, AGlancingClickStaysAClick)
         a.body->setLinearVelocity(k.self);
         c.body->setLinearVelocity(k.other);
         gNow += 300;
+        gTimer.mCurrentClock = gNow;
         ContactInfo info;
         a.listener->OnContact(a.ball->mNode, c.ball->mNode, info);
         ASSERT_EQ(a.listener->played.size(), 1u);
@@ -492,6 +499,7 @@ TEST_F(BallListenerTest, AGlancingClickStaysAClick)
     a.body->setLinearVelocity(Ogre::Vector3::ZERO);
     c.body->setLinearVelocity(Ogre::Vector3(-4, 0, 0));
     gNow += 300;
+    gTimer.mCurrentClock = gNow;
     ContactInfo info;
     a.listener->OnContact(a.ball->mNode, c.ball->mNode, info);
     ASSERT_EQ(a.listener->played.size(), 1u);
@@ -537,6 +545,7 @@ TEST_F(BallListenerTest, AKnockSoundsTheSameFromEitherBallAndLouderTheHarder)
                 lying.listener->played.clear();
                 striker.listener->played.clear();
                 gNow += 300;
+                gTimer.mCurrentClock = gNow;
                 ContactInfo info;
                 if (strikerFirst) {
                     striker.listener->OnContact(ns, nl, info);

@@ -59,6 +59,7 @@ protected:
     void TearDown() override
     {
         HalSetTimeSource(nullptr);
+        gTimer.mCurrentClock = 0;
         VenueBallsScene::TearDown();
         mEars.clear();
     }
@@ -113,6 +114,7 @@ protected:
                 break;
             Frame(kFrameS);
             gNow += 17;
+            gTimer.mCurrentClock = gNow;
         }
         const Hearing heard = Heard();
         hearing.heard = heard.heard;
@@ -152,6 +154,7 @@ protected:
             gFrame = f * every;
             contacts.Play(times[f]);
             gNow += 16;
+            gTimer.mCurrentClock = gNow;
             for (size_t b = 0; b < mBalls.size(); ++b)
                 SetNodeWorldPosition(mBalls[b]->GetNode(), tracks[b][f]);
             hearing.rolling.push_back(Rolling());

@@ -330,7 +330,9 @@ void CPhysicBallListener::OnContact(CKEMSceneNode* node, CKEMSceneNode* other, C
     FlattenThrownBall();
 
     if (other && IsBallName(other->getName())) {
-        const uint32_t now = HalGetTimeMs();
+        // The frame's clock, not a fresh reading: every step's report of every
+        // pair touching comes here, and the contact's time is its frame's.
+        const uint32_t now = gTimer.GetCurrentClock();
         // Both balls' listeners hear every report of the pair: each keeps
         // its own count, whichever treats the contact.
         const bool going = TouchBall(other, now);
@@ -365,7 +367,7 @@ void CPhysicBallListener::OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* 
         return;
     if (SurfaceName(other) != "terrain") {
         if (other && IsBallName(other->getName()))
-            TouchBall(other, HalGetTimeMs());
+            TouchBall(other, gTimer.GetCurrentClock());
         FlattenThrownBall();
         return;
     }
