@@ -294,9 +294,12 @@ TEST_F(QuickMatchMenus, PauseQuitAndTheEndFrameLeadBackToTheMainMenu) {
     ASSERT_TRUE(game.Reaches("^state CQMGMIntroState$", 120)) << game.Log();
 
     // A press within a moment of the click that started the match is
-    // ignored, as a player's double press is: a player presses again.
+    // ignored, as a player's double press is: a player presses again, past
+    // the double-click time (a press within it is the same burst).
     e2e::FrameLayout paused;
     for (int attempt = 0; attempt < 5 && !paused.Window("BtnPauseQuit"); ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ASSERT_TRUE(game.Key("escape")) << game.Log();
         Shot(game, "way_out_paused.png");
         ASSERT_TRUE(paused.Load(e2e::LayoutOf(game.ControlDir() / "way_out_paused.png")));
