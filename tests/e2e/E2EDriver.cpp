@@ -98,6 +98,15 @@ bool StartAtDemoMenu(GameRun& game, unsigned seed) {
     return game.Start() && game.WaitFor("^mode " + std::to_string(kDemoMenu) + "$", 120);
 }
 
+bool ClickUntil(GameRun& game, const char* window, const std::string& line) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        game.Click(window, 5);
+        if (game.Reaches("^" + line + "$", 3))
+            return true;
+    }
+    return false;
+}
+
 bool WaitHumanTurn(GameRun& game, int seconds) {
     for (int waited = 0; waited < seconds; waited += 2) {
         if (game.Saw("^turn 0 human$"))

@@ -206,6 +206,10 @@ bool StartAtDemoMenu(GameRun& game, unsigned seed);
 // toss's buttons on the way; false when the game ended or the time ran out.
 bool WaitHumanTurn(GameRun& game, int seconds);
 
+// Clicks the window until the report shows `line` (a screen may take a
+// click only once it is drawn and its button enabled); six tries.
+bool ClickUntil(GameRun& game, const char* window, const std::string& line);
+
 // Two games on the LAN screen meet in the lobby: the host opens a game, the
 // client finds it (asking again, as a player would, when the answer came
 // too late for the first look), joins, and the host sees two players. On

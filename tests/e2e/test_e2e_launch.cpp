@@ -63,16 +63,6 @@ TEST(Launch, AClickByWindowNameReachesTheMenuButton) {
     EXPECT_TRUE(game.WaitExit(60));
 }
 
-// Clicks until the report shows `line` (a screen takes a click once drawn).
-bool ClickUntil(e2e::GameRun& game, const char* window, const std::string& line) {
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        game.Click(window, 5);
-        if (game.Reaches("^" + line + "$", 3))
-            return true;
-    }
-    return false;
-}
-
 // The texts of windows as a screenshot's layout has them.
 std::vector<std::string> TextsShown(e2e::GameRun& game, const std::string& file, const std::string& prefix,
                                     const std::string& suffix, int rows) {
@@ -105,7 +95,7 @@ TEST(Launch, NamesTypedFromOutsideOnAFrenchLayoutKeepEveryLetter) {
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.WaitFor("^menu 0$", 120)) << game.Log();
     ASSERT_TRUE(game.Click("BtnLocal")) << game.Log();
-    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 1")) << game.Log();
+    ASSERT_TRUE(e2e::ClickUntil(game, "BtnValid", "menu 1")) << game.Log();
     ASSERT_TRUE(game.Click("BtnP4")) << game.Log();
     // The keys go to the window with the keyboard focus.
     ASSERT_TRUE(game.Key("Shift_L")) << game.Log();
@@ -117,13 +107,13 @@ TEST(Launch, NamesTypedFromOutsideOnAFrenchLayoutKeepEveryLetter) {
         typed.push_back(rows[n - 1].name);
     }
     EXPECT_EQ(TextsShown(game, "typed_rows.png", "TxtP", "", 4), typed);
-    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 2")) << game.Log();
+    ASSERT_TRUE(e2e::ClickUntil(game, "BtnValid", "menu 2")) << game.Log();
     // Doubles between French regions: the game type, the regions' map, then
     // a region for each team.
     game.Click("BtnDoublette", 5);
-    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 3")) << game.Log();
+    ASSERT_TRUE(e2e::ClickUntil(game, "BtnValid", "menu 3")) << game.Log();
     game.Click("BtnFrance", 5);
-    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 4")) << game.Log();
+    ASSERT_TRUE(e2e::ClickUntil(game, "BtnValid", "menu 4")) << game.Log();
     // (a region chosen leaves the list: the next click picks another).
     for (int team = 0; team < 8 && !game.Saw("^menu 5$"); ++team) {
         game.Click("RegionListBox", 5);

@@ -31,17 +31,6 @@ size_t Count(const e2e::GameRun& game, const std::string& prefix) {
     return n;
 }
 
-// Clicks until the report shows `line` (a screen may take a click only
-// once it is drawn and its button enabled).
-bool ClickUntil(e2e::GameRun& game, const char* window, const std::string& line) {
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        game.Click(window, 5);
-        if (game.Reaches("^" + line + "$", 3))
-            return true;
-    }
-    return false;
-}
-
 TEST(OneClick, ADoubleClickOnACupsFirstTournamentScreenMovesOneScreen) {
     e2e::GameRun game("one_click_cup");
     game.Seed(7);
@@ -53,16 +42,16 @@ TEST(OneClick, ADoubleClickOnACupsFirstTournamentScreenMovesOneScreen) {
     ASSERT_TRUE(game.Reaches("^mode " + std::to_string(kCupMenus) + "$", 60)) << game.Log();
     ASSERT_TRUE(game.Click("Slot1"));
     ASSERT_TRUE(game.Click("BtnCreate"));
-    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 1")) << game.Log();
-    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 2")) << game.Log();
+    ASSERT_TRUE(e2e::ClickUntil(game, "BtnValid", "menu 1")) << game.Log();
+    ASSERT_TRUE(e2e::ClickUntil(game, "BtnValid", "menu 2")) << game.Log();
     ASSERT_TRUE(game.Click("BtnFaceToFace"));
-    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 3")) << game.Log();
+    ASSERT_TRUE(e2e::ClickUntil(game, "BtnValid", "menu 3")) << game.Log();
     ASSERT_TRUE(game.Click("BtnFrance"));
-    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 4")) << game.Log();
+    ASSERT_TRUE(e2e::ClickUntil(game, "BtnValid", "menu 4")) << game.Log();
     ASSERT_TRUE(game.Click("RegionListBox"));
-    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 5")) << game.Log();
-    ASSERT_TRUE(ClickUntil(game, "BtnValid", "menu 6")) << game.Log();
-    ASSERT_TRUE(ClickUntil(game, "BtnValid", "mode " + std::to_string(kMatch))) << game.Log();
+    ASSERT_TRUE(e2e::ClickUntil(game, "BtnValid", "menu 5")) << game.Log();
+    ASSERT_TRUE(e2e::ClickUntil(game, "BtnValid", "menu 6")) << game.Log();
+    ASSERT_TRUE(e2e::ClickUntil(game, "BtnValid", "mode " + std::to_string(kMatch))) << game.Log();
 
     // The cup opens on its last sixteen, then its result tree, then the match.
     ASSERT_TRUE(game.Reaches("^tournament screen 9 5$", 180)) << game.Log();

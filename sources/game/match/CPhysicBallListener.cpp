@@ -66,6 +66,13 @@ void FollowBall(CKEMSceneNode* effect, const Ogre::Vector3& position)
         SetNodeWorldPosition(effect, position);
 }
 
+// The lowest pitch a knock plays at: the family's low end, never below the
+// floor that keeps a glancing click a click.
+float ClickPitchFloor(const CPhysicBallListener::SoundFamily& f)
+{
+    return std::max(CLICK_PITCH_FLOOR, std::min(f.pitchMin, f.pitchMax));
+}
+
 bool IsBallName(const std::string& name)
 {
     return name.compare(0, 5, "boule") == 0;
@@ -102,7 +109,7 @@ CPhysicBallListener::SoundLevel CPhysicBallListener::ClickLevel(float s2, float 
 {
     const SoundFamily f = HitBallFamily();
     SoundLevel level = Level(f, s2, k);
-    const float floor = std::max(CLICK_PITCH_FLOOR, std::min(f.pitchMin, f.pitchMax));
+    const float floor = ClickPitchFloor(f);
     // The floor first: a pitch that is not a number gives way to it.
     level.pitch = std::max(floor, level.pitch);
     return level;
@@ -116,7 +123,7 @@ CPhysicBallListener::ImpactBounds CPhysicBallListener::Bounds(ReplaySound::Kind 
         return {WALL_GAIN, WALL_PITCH, WALL_PITCH};
     case ReplaySound::BALL: {
         const SoundFamily f = HitBallFamily();
-        const float floor = std::max(CLICK_PITCH_FLOOR, std::min(f.pitchMin, f.pitchMax));
+        const float floor = ClickPitchFloor(f);
         return {std::max(f.gainMin, f.gainMax), floor, std::max(floor, std::max(f.pitchMin, f.pitchMax))};
     }
     case ReplaySound::GROUND:
