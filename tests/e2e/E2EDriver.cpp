@@ -98,6 +98,30 @@ bool StartAtDemoMenu(GameRun& game, unsigned seed) {
     return game.Start() && game.WaitFor("^mode " + std::to_string(kDemoMenu) + "$", 120);
 }
 
+std::vector<Timed> ReadTimes(const std::filesystem::path& file) {
+    std::vector<Timed> lines;
+    std::istringstream in(ReadFile(file));
+    std::string text;
+    double zero = -1.0;
+    while (std::getline(in, text)) {
+        const size_t space = text.find(' ');
+        if (space == std::string::npos)
+            continue;
+        const double at = std::stod(text.substr(0, space)) / 1000.0;
+        const std::string line = text.substr(space + 1);
+        if (line == "sound device open")
+            zero = at;
+        lines.push_back({at, line});
+    }
+    std::vector<Timed> placed;
+    if (zero < 0.0)
+        return placed;
+    for (const Timed& t : lines)
+        if (t.at >= zero)
+            placed.push_back({t.at - zero, t.line});
+    return placed;
+}
+
 bool ClickUntil(GameRun& game, const char* window, const std::string& line) {
     for (int attempt = 0; attempt < 6; ++attempt) {
         game.Click(window, 5);

@@ -206,6 +206,15 @@ bool StartAtDemoMenu(GameRun& game, unsigned seed);
 // toss's buttons on the way; false when the game ended or the time ran out.
 bool WaitHumanTurn(GameRun& game, int seconds);
 
+// The report's lines with their place in the recording (s), which begins
+// when the game opens its sound device ("sound device open"); read from a
+// run's report_times.txt. Empty when the device never opened.
+struct Timed {
+    double at;
+    std::string line;
+};
+std::vector<Timed> ReadTimes(const std::filesystem::path& file);
+
 // Clicks the window until the report shows `line` (a screen may take a
 // click only once it is drawn and its button enabled); six tries.
 bool ClickUntil(GameRun& game, const char* window, const std::string& line);

@@ -360,21 +360,11 @@ double Loudest50Ms(const std::vector<float>& samples, double from, double to,
 
 // The menu sounds' stretches of a run's report, in its recording's seconds.
 std::vector<std::pair<double, double>> MenuSounds(const e2e::GameRun& game) {
-    std::istringstream in(e2e::ReadFile(game.ControlDir() / "report_times.txt"));
     std::vector<std::pair<double, double>> found;
-    std::string text;
-    double zero = -1.0;
-    while (std::getline(in, text)) {
-        const size_t space = text.find(' ');
-        if (space == std::string::npos)
-            continue;
-        const double at = std::stod(text.substr(0, space)) / 1000.0;
-        const std::string line = text.substr(space + 1);
-        if (line == "sound device open")
-            zero = at;
-        const std::vector<std::string> w = e2e::Words(line);
-        if (zero >= 0.0 && w.size() == 2 && w[0] == "sound")
-            found.push_back({at - zero - kMenuSoundMargin, at - zero + kMenuSoundLength});
+    for (const e2e::Timed& t : e2e::ReadTimes(game.ControlDir() / "report_times.txt")) {
+        const std::vector<std::string> w = e2e::Words(t.line);
+        if (w.size() == 2 && w[0] == "sound")
+            found.push_back({t.at - kMenuSoundMargin, t.at + kMenuSoundLength});
     }
     return found;
 }

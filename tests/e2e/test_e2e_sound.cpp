@@ -205,36 +205,8 @@ double BestMatch(const Recording& recording, const Recording& sound, double from
     return match;
 }
 
-// The report's lines with their place in the recording, which begins when
-// the game opens its sound device.
-struct Timed {
-    double at;
-    std::string line;
-};
-
-std::vector<Timed> ReadTimes(const fs::path& file) {
-    std::vector<Timed> lines;
-    std::istringstream in(e2e::ReadFile(file));
-    std::string text;
-    double zero = -1.0;
-    while (std::getline(in, text)) {
-        const size_t space = text.find(' ');
-        if (space == std::string::npos)
-            continue;
-        const double at = std::stod(text.substr(0, space)) / 1000.0;
-        const std::string line = text.substr(space + 1);
-        if (line == "sound device open")
-            zero = at;
-        lines.push_back({at, line});
-    }
-    std::vector<Timed> placed;
-    if (zero < 0.0)
-        return placed;
-    for (const Timed& t : lines)
-        if (t.at >= zero)
-            placed.push_back({t.at - zero, t.line});
-    return placed;
-}
+using e2e::Timed;
+using e2e::ReadTimes;
 
 // "sound <file>": the game played a menu sound.
 bool IsMenuSound(const std::string& line) {
