@@ -170,8 +170,10 @@ bool ReadWave(const fs::path& file, Recording& out, std::string& why) {
 }
 
 // Where in [from, to] seconds `sound` starts in the recording (its best
-// normalised correlation, written to `match`); -1 when nowhere.
-double FindSound(const Recording& recording, const Recording& sound, double from, double to, double& match) {
+// normalised correlation, written to `match`); -1 when nowhere. With
+// `enough`, the first start whose correlation reaches it.
+double FindSound(const Recording& recording, const Recording& sound, double from, double to, double& match,
+                 double enough = 2.0) {
     const std::vector<float>& r = recording.samples;
     const std::vector<float>& s = sound.samples;
     match = 0.0;
@@ -191,6 +193,8 @@ double FindSound(const Recording& recording, const Recording& sound, double from
         if (energy > 0.0 && dot / std::sqrt(energy * soundEnergy) > match) {
             match = dot / std::sqrt(energy * soundEnergy);
             at = double(start) / recording.rate;
+            if (match >= enough)
+                break;
         }
     }
     return at;
@@ -364,8 +368,16 @@ public:
         std::string why;
         if (keyed < 0.0 || clicks.size() < 2 || !ReadWave(sounds / "menu_valid.wav", valid, why))
             return;
+        // The recording trails the reports by up to a slow frame (a sanitized
+        // game's can last most of a second): the "Oui" click is the second
+        // of the two clicks heard from "Quitter"'s report on.
         double match = 0.0;
-        double yes = FindSound(mRecording, valid, clicks[1] - 0.3, clicks[1] + 0.3, match);
+        const double quit = FindSound(mRecording, valid, clicks[0] - kMargin, clicks[1] + 1.0, match, 0.9);
+        double yes = -1.0;
+        if (match >= 0.9)
+            yes = FindSound(mRecording, valid, quit + valid.Seconds(), clicks[1] + 1.0, match, 0.9);
+        if (yes < 0.0)
+            match = 0.0;
         const double lag = match >= 0.5 ? yes - clicks[1] : 0.0;
         if (match < 0.5)
             yes = clicks[1];
