@@ -242,9 +242,10 @@ struct Heard {
 // Each throw at the thrower's and on the other machine, written to figures;
 // with `strict`, what differs fails the test: the launch-to-rest time there
 // more than 10 % off, an impact of the thrower's not heard there within
-// 0.1 s of the same moment of the throw and 3 dB of its gain, one heard
-// there that the thrower did not hear, or a throw with impacts silent in
-// either recording.
+// 0.1 s of the same moment of the throw (scaled with the driver's limits:
+// a sanitized game's frame alone can last longer) and 3 dB of its gain, one
+// heard there that the thrower did not hear, or a throw with impacts silent
+// in either recording.
 Heard Compare(const std::vector<Throw>& atHost, const std::vector<Throw>& atClient,
               std::ostringstream& figures, bool strict) {
     Heard result;
@@ -281,7 +282,7 @@ Heard Compare(const std::vector<Throw>& atHost, const std::vector<Throw>& atClie
                 const Impact& there = o.impacts[k];
                 if (used[k] || there.kind != heard.kind || there.ball != heard.ball)
                     continue;
-                if (std::fabs(double(there.ms - o.start) / 1000.0 - moment) <= 0.1) {
+                if (std::fabs(double(there.ms - o.start) / 1000.0 - moment) <= 0.1 * e2e::TimeScale()) {
                     used[k] = true;
                     match = &there;
                 }
