@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -213,6 +214,10 @@ public:
             return;
         }
         XFlush(display);
+        if (pipe2(mWake, O_NONBLOCK | O_CLOEXEC) != 0) {
+            XCloseDisplay(display);
+            return;
+        }
         mDisplay = display;
         mStop = false;
         mThread = std::thread([this] { Run(); });
@@ -221,9 +226,13 @@ public:
         if (!mThread.joinable())
             return;
         mStop = true;
+        Wake();
         mThread.join();
         XCloseDisplay(mDisplay);
         mDisplay = nullptr;
+        close(mWake[0]);
+        close(mWake[1]);
+        mWake[0] = mWake[1] = -1;
         std::lock_guard<std::mutex> lock(mMutex);
         for (auto& key : mBindings)
             key.clear();
@@ -231,19 +240,16 @@ public:
     // The character a key that is unbound now was bound to when it was
     // struck at the server's time; 0 for a key bound now, never seen bound,
     // or whose binding the watcher could not read before it went.
+    // Asked only for a key that gave no text: the watcher may not have read
+    // even the key's first binding yet, so it always catches up first.
     uint32_t LetterOfSpareKey(unsigned keycode, Time struck) {
         if (keycode >= 256 || !mThread.joinable())
             return 0;
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            if (mBindings[keycode].empty())
-                return 0;   // never rebound while the game ran: an ordinary key
-        }
         CatchUp();
         std::lock_guard<std::mutex> lock(mMutex);
         const auto& changes = mBindings[keycode];
-        if (changes.back().sym != NoSymbol)
-            return 0;
+        if (changes.empty() || changes.back().sym != NoSymbol)
+            return 0;   // never rebound while the game ran, or bound now: an ordinary key
         // The last change at or before the stroke: a binding the watcher saw
         // late reads as nothing, never as the letter before it.
         for (auto it = changes.rbegin(); it != changes.rend(); ++it)
@@ -258,7 +264,12 @@ private:
     void CatchUp() {
         std::unique_lock<std::mutex> lock(mMutex);
         const uint64_t wanted = ++mSyncAsked;
+        Wake();
         mSynced.wait_for(lock, std::chrono::milliseconds(100), [&] { return mSyncDone >= wanted; });
+    }
+    void Wake() {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(mWake[1], &byte, 1);   // full: a wake is pending anyway
     }
     struct Binding {
         Time time;
@@ -274,8 +285,11 @@ private:
         return 0;
     }
     void Run() {
-        pollfd wait{ConnectionNumber(mDisplay), POLLIN, 0};
+        pollfd wait[2] = {{ConnectionNumber(mDisplay), POLLIN, 0}, {mWake[0], POLLIN, 0}};
         while (!mStop) {
+            char drained[64];
+            while (read(mWake[0], drained, sizeof drained) > 0) {
+            }
             uint64_t asked = 0;
             {
                 std::lock_guard<std::mutex> lock(mMutex);
@@ -292,7 +306,7 @@ private:
                     mSyncDone = mSyncSeen;
                 }
                 mSynced.notify_all();
-                poll(&wait, 1, 5);
+                poll(wait, 2, 50);
                 continue;
             }
             XEvent event;
@@ -316,6 +330,7 @@ private:
 
     Display* mDisplay = nullptr;
     int mEventBase = 0;
+    int mWake[2] = {-1, -1};   // a byte wakes the watcher to catch up or stop
     std::thread mThread;
     std::atomic<bool> mStop{false};
     std::mutex mMutex;
@@ -327,12 +342,18 @@ private:
 };
 
 SpareKeyWatcher gSpareKeys;
-uint32_t gSpareLetter = 0;   // a spare key's letter, unless SDL's text for the key follows
+// The last key struck, until SDL's text for it follows; a key that gave none
+// is then read as a spare key.
+bool gSpareKeyStruck = false;
+unsigned gSpareKeyCode = 0;
+Time gSpareKeyTime = 0;
 
 void FlushSpareLetter() {
-    if (gSpareLetter)
-        PushCodePoint(gSpareLetter);
-    gSpareLetter = 0;
+    if (!gSpareKeyStruck)
+        return;
+    gSpareKeyStruck = false;
+    if (const uint32_t letter = gSpareKeys.LetterOfSpareKey(gSpareKeyCode, gSpareKeyTime))
+        PushCodePoint(letter);
 }
 
 // The X server dates each key and button event in milliseconds of its own
@@ -364,8 +385,11 @@ void NoteWindowSystemEvent(const SDL_SysWMmsg* msg) {
     if ((x.type != KeyPress && x.type != KeyRelease) || x.xany.send_event || x.xkey.time == CurrentTime)
         return;
     NoteServerTime(uint32_t(x.xkey.time));
-    if (x.type == KeyPress && !(x.xkey.state & (ControlMask | Mod1Mask)))
-        gSpareLetter = gSpareKeys.LetterOfSpareKey(x.xkey.keycode, x.xkey.time);
+    if (x.type == KeyPress && !(x.xkey.state & (ControlMask | Mod1Mask))) {
+        gSpareKeyStruck = true;
+        gSpareKeyCode = x.xkey.keycode;
+        gSpareKeyTime = x.xkey.time;
+    }
 }
 
 void PushKey(const SDL_KeyboardEvent& key) {
@@ -545,7 +569,7 @@ void PlatFeedWindowEvents() {
             PushKey(e.key);
             break;
         case SDL_TEXTINPUT:
-            gSpareLetter = 0;   // the key gave its text after all
+            gSpareKeyStruck = false;   // the key gave its text after all
             PushText(e.text.text);
             break;
         case SDL_SYSWMEVENT:
@@ -639,7 +663,7 @@ void PlatDestroyMainWindow() {
         return;
     PlatSetEventFeeder(nullptr);
     gSpareKeys.Stop();
-    gSpareLetter = 0;
+    gSpareKeyStruck = false;
     SDL_StopTextInput();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
