@@ -124,34 +124,24 @@ struct Throw {
 // shown the throw its sounds may come after the result view.
 std::vector<Throw> Listen(const e2e::GameRun& game, const fs::path& wave) {
     const std::vector<float> samples = ReadSamples(wave);
-    std::istringstream in(e2e::ReadFile(game.ControlDir() / "report_times.txt"));
     std::vector<Throw> throws;
     std::vector<std::pair<double, double>> menuSounds;
-    std::string text;
-    double zero = -1.0;
     auto close = [&](double at) {
         if (!throws.empty() && throws.back().to < 0.0)
             throws.back().to = at;
     };
-    while (std::getline(in, text)) {
-        const size_t space = text.find(' ');
-        if (space == std::string::npos)
-            continue;
-        const double at = std::stod(text.substr(0, space)) / 1000.0;
-        const std::string line = text.substr(space + 1);
-        if (line == "sound device open")
-            zero = at;
-        if (zero < 0.0)
-            continue;
+    for (const e2e::Timed& timed : e2e::ReadTimes(game.ControlDir() / "report_times.txt")) {
+        const double at = timed.at;
+        const std::string& line = timed.line;
         const std::vector<std::string> w = e2e::Words(line);
         if (w.size() == 2 && w[0] == "sound") {
-            menuSounds.push_back({at - zero - kMenuSoundMargin, at - zero + kMenuSoundLength});
+            menuSounds.push_back({at - kMenuSoundMargin, at + kMenuSoundLength});
         } else if (line == "state CQMGMLaunchState") {
-            close(at - zero);
+            close(at);
             throws.emplace_back();
-            throws.back().from = at - zero;
+            throws.back().from = at;
         } else if (line == "state CQMGMMeneIntroState") {
-            close(at - zero);
+            close(at);
         } else if (throws.empty() || throws.back().to >= 0.0) {
             continue;
         } else if (w.size() == 3 && w[0] == "turn") {
