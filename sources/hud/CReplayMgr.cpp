@@ -789,8 +789,10 @@ bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, 
     return true;
 }
 
-uint32_t CReplayMgr::UnserializePositions(CObjnet& in)
+uint32_t CReplayMgr::UnserializePositions(CObjnet& in, bool* refused)
 {
+    if (refused)
+        *refused = false;
     NetTrace("Rev:%s %s", __DATE__, __TIME__);
     NetTrace("========in CReplayMgr::UnserializePositions()=================");
     // Checked whole before anything is touched: a bad body must not wipe
@@ -800,6 +802,8 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in)
     if (!CheckBody(in, &sounds, &why)) {
         PlatLog("CReplayMgr: ball-position body rejected: %s", why.c_str());
         CloseTraceSocket();
+        if (refused)
+            *refused = true;
         return 0;
     }
     DropEntities();
@@ -829,6 +833,8 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in)
         if (!e || !e->mRecords) {
             delete e;
             ResetAfterRejectedBody("no memory for a ball");
+            if (refused)
+                *refused = true;
             return 0;
         }
         mEntities.Append(e);

@@ -160,8 +160,10 @@ public:
     uint32_t SerializePositions(CObjnet& out, std::vector<CBall*> balls);
     // Rebuilds the recorder from a body; returns the record count read. A
     // body that does not pass CheckPositionsBody leaves the recorder as it
-    // was and gives 0.
-    uint32_t UnserializePositions(CObjnet& in);
+    // was and gives 0; so does one that could not be stored. Either sets
+    // `refused` (when given), so that its caller can tell it from a body of
+    // no frames.
+    uint32_t UnserializePositions(CObjnet& in, bool* refused = nullptr);
     // The body from the reader's position reads whole: count inside the
     // ring, the stream no longer than MAX_STREAM_MS, at most MAX_BALL_BLOCKS
     // blocks, nothing cut short; every block names one of the match's balls

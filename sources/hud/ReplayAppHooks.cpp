@@ -13,7 +13,7 @@
 
 namespace {
 
-bool ReceiveBallsPositions(int32_t controller, CObjnet& body)
+NetBodyVerdict ReceiveBallsPositions(int32_t controller, CObjnet& body)
 {
     // Checked before the body is read: positions for a controller this match
     // does not have, or a body that does not read whole or would touch more
@@ -24,12 +24,14 @@ bool ReceiveBallsPositions(int32_t controller, CObjnet& body)
     // Unfilled entries have the undefined type: that is no controller either.
     if (controller == e_undefined || &entry == &g_DummyControler) {
         PlatLog("Replay: ball positions for unknown controller %d dropped", controller);
-        return false;
+        return NetBodyVerdict::Dropped;
     }
+    // A body our game never makes: its sender's throw will not come whole,
+    // and the match cannot go on with it.
     std::string why;
     if (!gReplayMgr.CheckPositionsBody(body, &why)) {
         PlatLog("Replay: ball positions from controller %d dropped: %s", controller, why.c_str());
-        return false;
+        return NetBodyVerdict::Refused;
     }
     // Only the machine that threw sends the places its throw left: its launch
     // set came first on the same connection and waits for them, once. Any
@@ -41,12 +43,15 @@ bool ReceiveBallsPositions(int32_t controller, CObjnet& body)
     if (!inFlight || already) {
         PlatLog("Replay: ball positions from controller %d dropped: %s", controller,
                 already ? "this throw's places came already" : "it has no throw in flight");
-        return false;
+        return NetBodyVerdict::Dropped;
     }
-    gReplayMgr.UnserializePositions(body);
+    bool refused = false;
+    gReplayMgr.UnserializePositions(body, &refused);
+    if (refused)
+        return NetBodyVerdict::Refused;
     entry.mBallPositionsReceived = true;
     entry.mBallPositionsStep = step;
-    return true;
+    return NetBodyVerdict::Taken;
 }
 
 void RecordImpact(const CKEMSceneNode* ball, ReplaySound::Kind kind, float gain, float pitch)

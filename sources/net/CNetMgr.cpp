@@ -844,6 +844,20 @@ void CNetMgr::DropMalformed(CNetClient& slot, const char* what) {
     slot.Desactivate();
 }
 
+void CNetMgr::PartFromRefusedThrow(CNetClient& slot) {
+    // Closing the connection is what every build reads as the end of the
+    // match: the peer's match stops as on a lost connection, and a host
+    // tells its other clients that the peer left. A client that refused its
+    // host's relay leaves the session, and the host hears it go.
+    NetTrace("CNetMgr::_OnTCPCObjnetReceived(from=%d) => REFUSED throw, parting", slot.mId);
+    PlatLog("CNetMgr: %s %d sent a throw this game cannot play; the match with it ends", mHost ? "client" : "host",
+            slot.mId);
+    if (mListener)
+        mListener->OnThrowRefused(slot.mId);
+    if (slot.mActive)
+        slot.Desactivate();
+}
+
 void CNetMgr::_OnTCPCObjnetReceived(CNetClient& slot, CObjnet& message) {
     const unsigned from = unsigned(slot.mId);
     const uint32_t type = message.GetTypeId();
@@ -1156,10 +1170,17 @@ void CNetMgr::OnThrowMessage(CNetClient& slot, CObjnet& message, uint32_t typeId
         accepted = mGameServices.launchSet && mGameServices.launchSet(controller, v);
         break;
     }
-    default:
+    default: {
         // The body belongs to the replay manager, which reads it itself.
-        accepted = mGameServices.ballsPositions && mGameServices.ballsPositions(controller, message);
+        const NetBodyVerdict verdict =
+            mGameServices.ballsPositions ? mGameServices.ballsPositions(controller, message) : NetBodyVerdict::Dropped;
+        if (verdict == NetBodyVerdict::Refused) {
+            PartFromRefusedThrow(slot);
+            return;
+        }
+        accepted = verdict == NetBodyVerdict::Taken;
         break;
+    }
     }
     if (!accepted) {
         // Not passed on either: the other machines would only apply it blindly.

@@ -18,6 +18,13 @@
 
 #include <cstdint>
 
+// What the game made of a ball-position body.
+enum class NetBodyVerdict {
+    Taken,     // read: the host passes it on
+    Dropped,   // not the throw in flight here, or no controller of this match: dropped, not passed on
+    Refused,   // a body this game never makes: the match with its sender cannot go on
+};
+
 // What the game core does with received throw messages. Each returns false
 // when the message names a controller this machine does not know: the
 // message is then dropped and not relayed. An entry left unset drops its
@@ -29,9 +36,11 @@ struct CNetMgrGameServices {
     bool (*shootOptions)(int32_t controller, const NetShootOptions& values) = nullptr;
     bool (*launchSet)(int32_t controller, const NetLaunchSet& values) = nullptr;
     // Read the ball-position body from the message (positioned on it) and set
-    // the controller entry's positions-received flag. False also for a body
-    // that does not read whole.
-    bool (*ballsPositions)(int32_t controller, CObjnet& body) = nullptr;
+    // the controller entry's positions-received flag. A body refused at the
+    // door ends the match with the peer it came from: this machine parts
+    // from it (a client from its host), which every build understands as a
+    // lost connection.
+    NetBodyVerdict (*ballsPositions)(int32_t controller, CObjnet& body) = nullptr;
 };
 
 class CNetMgr {
@@ -270,6 +279,9 @@ private:
     void SendLeaveNotices();
     // Drops a peer whose message could not be understood.
     void DropMalformed(CNetClient& slot, const char* what);
+    // Parts from a peer whose throw this game refused: no throw of its will
+    // come whole, so nothing may wait for one.
+    void PartFromRefusedThrow(CNetClient& slot);
     // Host: logs a message a peer sent about something it does not own; the
     // message is neither applied nor passed on.
     void RefuseNotOwned(const CNetClient& slot, const char* what, int64_t named);

@@ -23,6 +23,10 @@ public:
     virtual void OnPlayerLeft(int index) = 0;
     // A client lost the host; the manager resets itself right after.
     virtual void OnHostLost() = 0;
+    // The peer in that slot sent a throw this game refuses; the manager
+    // parts from it right after, with the usual OnPlayerLeft (and, on a
+    // client, OnHostLost).
+    virtual void OnThrowRefused(int index) { (void)index; }
     // The sender's slot index and the text (at most 255 characters).
     virtual void OnChatMessage(int sender, const char* text) = 0;
     // A client received the host's game parameters (the "QUICKMATCHPARAMS"

@@ -836,6 +836,36 @@ TEST_F(QuickMatchModeTest, ALostHostEntersTheNetLostStateOnceAndKeepsThePress) {
     EXPECT_EQ(mode.GetNextModeId(), GAME_MODE_MAIN_MENU);
 }
 
+// This machine refused a peer's throw and parts from it: the match stops
+// once, saying so, and the lost connection that follows (the parting drops
+// the peer) does not take the reason's place.
+TEST_F(QuickMatchModeTest, ARefusedThrowStopsTheMatchOnceAndSaysWhy) {
+    {
+        DescribeMatch(8, 9);
+        CQuickMatchGameMode mode(7);
+        mode.Init();
+        CNetMgrInterface* listener = g_NetMgr.GetListener();
+        ASSERT_NE(listener, nullptr);
+        listener->OnThrowRefused(0);
+        ASSERT_EQ(mode.GetMachine().GetCurrentState(), QM_STATE_NET_LOST);
+        EXPECT_STREQ(mode.mNetLostState.GetReason(), CQMGMNetLostState::kThrowRefusedKey);
+        listener->OnPlayerLeft(0);
+        listener->OnHostLost();
+        EXPECT_STREQ(mode.mNetLostState.GetReason(), CQMGMNetLostState::kThrowRefusedKey);
+        mode.mNetLostState.OnButtonValid(mArgs);
+        mode.Update();
+        EXPECT_TRUE(mode.IsFinished());
+        EXPECT_EQ(mode.GetNextModeId(), GAME_MODE_MAIN_MENU);
+    }
+    // A lost connection alone says the connection is lost.
+    DescribeMatch(8, 9);
+    CQuickMatchGameMode mode(7);
+    mode.Init();
+    g_NetMgr.GetListener()->OnHostLost();
+    ASSERT_EQ(mode.GetMachine().GetCurrentState(), QM_STATE_NET_LOST);
+    EXPECT_STREQ(mode.mNetLostState.GetReason(), CQMGMNetLostState::kConnectionLostKey);
+}
+
 // The lobby started a LAN match, but the session ended before the match
 // mode was built: nobody would send the peer's throws, so the match says the
 // network is lost instead of waiting for them.

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -192,6 +193,50 @@ TEST_F(QuickMatchSetupTest, ComputerTakesOnlyThisMachinesOwnLanSides) {
             EXPECT_NE(entry.mType, e_ia);
         EXPECT_EQ(ControlerTable[0].mType, e_lan1);
         EXPECT_EQ(ControlerTable[1].mType, e_lan1 + 1);
+    }
+    g_OwnSidesComputerPlayed = 0;
+}
+
+// A quit from the pause gives the match to the side that did not quit. At
+// one machine that is the computer's side (side B when two players share the
+// machine); on a LAN the side this machine does not play, whoever plays its
+// own (a person, or the computer for him), and whichever side it is.
+TEST_F(QuickMatchSetupTest, TheSideThatQuitsNeverWinsTheForfeit) {
+    struct Case {
+        const char* what;
+        bool lan;
+        int ownIndex;                 // LAN: this machine's slot
+        std::vector<int> playerSides;  // side of each human player, in slot order on a LAN
+        bool computerPlays;           // LAN: the computer plays this machine's side
+        int winner;
+    } cases[] = {
+        {"one player on side A against the computer", false, 0, {0}, false, 1},
+        {"one player on side B against the computer", false, 0, {1}, false, 0},
+        {"two players at one machine", false, 0, {0, 1}, false, 1},
+        {"the computer against itself", false, 0, {}, false, 0},
+        {"the LAN host quits", true, 0, {0, 1}, false, 1},
+        {"the LAN client quits", true, 1, {0, 1}, false, 0},
+        {"the LAN client whose side the computer plays quits", true, 1, {0, 1}, true, 0},
+        {"the LAN host whose side the computer plays quits", true, 0, {0, 1}, true, 1},
+        {"the third machine of a doubles, on side A, quits", true, 2, {0, 1, 0, 1}, false, 1},
+        {"the host of a match whose sides it swapped quits", true, 0, {1, 0}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Team a("a"), b("b");
+        Team* sides[2] = {&a, &b};
+        ControlerEntry spare[2];
+        QuickMatchParams params;
+        params.mNbPlayers = int(c.playerSides.size());
+        for (size_t i = 0; i < c.playerSides.size(); ++i) {
+            params.mPlayerTeam[i] = c.playerSides[i];
+            params.mControler[i] = c.lan ? e_lan1 + int(i) : e_local1 + int(i);
+        }
+        g_OwnSidesComputerPlayed = c.computerPlays ? 1 : 0;
+        FillControlers(params, sides, c.lan, c.ownIndex, spare);
+        LetComputerPlayOwnSides(sides);
+        const Team* const constSides[2] = {&a, &b};
+        EXPECT_EQ(ForfeitWinnerSide(c.lan, constSides), c.winner);
     }
     g_OwnSidesComputerPlayed = 0;
 }

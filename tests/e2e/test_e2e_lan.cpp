@@ -3,8 +3,9 @@
 // side belongs to one machine, whose computer plays it through the throw's
 // usual path, or a person with the mouse through the throw-control panel;
 // the other machine sees its throws arrive. Both must see the same menes
-// and the same final score. A machine that drops out sends the other to the
-// network-lost state and back to the menu.
+// and the same final score. A machine that drops out, that sends a throw the
+// other refuses, or whose player quits from the pause sends the other to the
+// network-lost state and back to the menu; the side that quits wins nowhere.
 #include <E2EDriver.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,8 +29,9 @@ struct LanPair {
     std::unique_ptr<e2e::GameRun> host, client;
 };
 
-void Prepare(e2e::GameRun& game, unsigned short port, const std::string& name, bool computerPlays) {
-    game.Seed(kSeed);
+void Prepare(e2e::GameRun& game, unsigned short port, const std::string& name, bool computerPlays,
+             unsigned seed = kSeed) {
+    game.Seed(seed);
     game.FixedStepMs(100);
     game.LanMachine(port, name);
     if (computerPlays)
@@ -50,7 +53,8 @@ void Prepare(e2e::GameRun& game, unsigned short port, const std::string& name, b
 // the host shows, both choose a team (singles, two nations), the host starts.
 // Returns once both are in the match mode; the client's side is side 1.
 LanPair MeetInTheLobby(const std::string& name, bool hostComputerPlays,
-                       const std::vector<std::pair<std::string, std::string>>& clientEnv = {}) {
+                       const std::vector<std::pair<std::string, std::string>>& clientEnv = {},
+                       unsigned seed = kSeed) {
     LanPair pair;
     const unsigned short port = e2e::FreeLanPort();
     pair.host.reset(new e2e::GameRun(name + "_host"));
@@ -58,8 +62,8 @@ LanPair MeetInTheLobby(const std::string& name, bool hostComputerPlays,
     e2e::GameRun& host = *pair.host;
     e2e::GameRun& client = *pair.client;
     MEET(port != 0, host);
-    Prepare(host, port, "Lanterne", hostComputerPlays);
-    Prepare(client, port, "Falaise", true);
+    Prepare(host, port, "Lanterne", hostComputerPlays, seed);
+    Prepare(client, port, "Falaise", true, seed);
     for (const auto& setting : clientEnv)
         client.Env(setting.first, setting.second);
 
@@ -290,20 +294,22 @@ TEST(LanMatch, APersonPlaysTheHostsSideThroughThePanelAndBothMachinesSeeTheSameM
     EXPECT_TRUE(client.WaitExit(60));
 }
 
-// The client is a hostile peer: with each of its throws it first sends
-// well-formed ball positions that no machine may take (NaN places, places
-// of 1e30, the ground's collider, the venue and its cameras hidden), one
-// kind a throw, then its genuine ones. The host drops each with one log
-// line and goes on with the genuine places: both machines see the same
-// menes and ball places, and the host's venue stays on its screen.
-TEST(LanMatch, AHostilePeersBallPositionsAreDroppedAndTheMatchGoesOn) {
+// The client is a hostile peer: right after its first throw's genuine ball
+// positions it sends well-formed ones that no machine may take, naming the
+// venue and its cameras, 100 m under the ground and hidden. The host
+// refuses them with one log line, and since that peer's throws cannot be
+// trusted to come whole, parts from it: within a minute both machines have
+// left the match and say why (the host that it refused the other machine's
+// throw, the client that the connection is lost), and nothing the body
+// named moved or went out of sight on the host.
+TEST(LanMatch, AHostilePeersBallPositionsEndTheMatchOnBothMachinesAndMoveNothing) {
     LanPair pair = MeetInTheLobby("lan_hostile", true, {{"TAVIRELO_TEST_LAN_HOSTILE_BALLS", "1"}});
     ASSERT_TRUE(pair.host->Saw("^mode 0$") && pair.client->Saw("^mode 0$")) << "the lobby did not start the match";
     e2e::GameRun& host = *pair.host;
     e2e::GameRun& client = *pair.client;
     // The venue and its ground as the match set them up, and whether the
-    // cameras (which the match itself moves) are shown: the hostile bodies
-    // name them all.
+    // cameras (which the match itself moves) are shown: the hostile body
+    // names them all.
     const char* const grounds[] = {"terrain", "terrain_collision"};
     const char* const cameras[] = {"CameraLancer", "CameraSuiviLancer"};
     ASSERT_TRUE(host.WaitFor("^state CQMGMLaunchState$", 180)) << host.Log();
@@ -318,15 +324,12 @@ TEST(LanMatch, AHostilePeersBallPositionsAreDroppedAndTheMatchGoesOn) {
         ASSERT_EQ(words.size(), 6u) << name;
         camerasShown.push_back(words[5]);
     }
-    // Every kind sent, then the host's next throws still come.
     ASSERT_TRUE(client.WaitFor("^hostile balls 3$", 240)) << client.Log();
-    for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(host.WaitFor("^state CQMGMLaunchState$", 180)) << host.Log();
-    ASSERT_TRUE(host.Running()) << host.Log();
-    ASSERT_TRUE(client.Running());
-    // Nothing a hostile body named moved or went out of sight on the host:
-    // the ground where it was, the cameras above it and shown as they were
-    // (the bodies sent them 100 m under it, hidden).
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(host.WaitFor("^net lost ", 60)) << host.Log();
+    // At once: nobody plays at the host, whose message stays a few seconds.
+    // Nothing the hostile body named moved or went out of sight: the ground
+    // where it was, the cameras above it and shown as they were.
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(host.Node(grounds[i]), before[i]);
     for (size_t i = 0; i < 2; ++i) {
@@ -335,39 +338,98 @@ TEST(LanMatch, AHostilePeersBallPositionsAreDroppedAndTheMatchGoesOn) {
         EXPECT_GT(std::stod(words[3]), -1.0) << cameras[i];
         EXPECT_EQ(words[5], camerasShown[i]) << cameras[i];
     }
-    host.Screenshot("lan_hostile_host.png");
+    EXPECT_TRUE(client.Reaches("^net lost ", 60)) << client.Log();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - sent).count();
+    EXPECT_LE(seconds, 60 * e2e::TimeScale()) << "the match took " << seconds << " s to end";
+    EXPECT_TRUE(host.Saw("^net lost LAN_THROW_REFUSED$")) << host.Log();
+    EXPECT_TRUE(client.Saw("^net lost LAN_DISCONNECT$")) << client.Log();
 
-    int sent = 0;
-    for (const std::string& line : client.Lines())
-        sent += line.rfind("hostile balls ", 0) == 0;
+    // One line says what was refused, one that the match with its sender ends.
     const std::string log = host.Log();
     int dropped = 0;
     for (size_t at = log.find("Replay: ball positions from controller"); at != std::string::npos;
          at = log.find("Replay: ball positions from controller", at + 1))
         ++dropped;
-    EXPECT_GE(sent, 4);
-    EXPECT_EQ(dropped, sent) << "each hostile message is logged once";
-    for (const char* reason : {"not finite", "out of the venue's reach", "not that ball of the match"})
-        EXPECT_NE(log.find(reason), std::string::npos) << reason;
+    EXPECT_EQ(dropped, 1) << log;
+    EXPECT_NE(log.find("not that ball of the match"), std::string::npos);
+    EXPECT_NE(log.find("the match with it ends"), std::string::npos);
 
-    // The genuine places came through: the same menes and ball places so far.
+    // The genuine places came through before: the same menes and places.
     const Played atHost = Record(host), atClient = Record(client);
     const size_t menes = std::min(atHost.menes.size(), atClient.menes.size());
     for (size_t i = 0; i < menes; ++i)
         EXPECT_EQ(atClient.menes[i], atHost.menes[i]);
-    const size_t rests = std::min(atHost.rests.size(), atClient.rests.size());
-    for (size_t i = 0; i < rests; ++i) {
-        SCOPED_TRACE("mene, ball and state " + atHost.rests[i].ball);
-        EXPECT_EQ(atClient.rests[i].ball, atHost.rests[i].ball);
-        EXPECT_NEAR(atClient.rests[i].x, atHost.rests[i].x, 0.005);
-        EXPECT_NEAR(atClient.rests[i].z, atHost.rests[i].z, 0.005);
-    }
     EXPECT_FALSE(atHost.nan || atClient.nan) << "a ball's position was NaN";
+    EXPECT_TRUE(atHost.final.empty() && atClient.final.empty()) << "a match that stopped has no final score";
+    // Nobody plays at either machine: both go back to the menu by themselves.
+    EXPECT_TRUE(host.Reaches("^mode 2$", 30)) << host.Log();
+    EXPECT_TRUE(client.Reaches("^mode 2$", 30)) << client.Log();
 
     host.Command("quit");
     client.Command("quit");
     EXPECT_TRUE(host.WaitExit(60));
     EXPECT_TRUE(client.WaitExit(60));
+}
+
+// The pause menu's quit, confirmed, at the next throw the pause may open on.
+bool QuitFromThePause(e2e::GameRun& game) {
+    for (int tries = 0; tries < 6; ++tries) {
+        if (!game.WaitFor("^state CQMGMLaunchState$", 120))
+            return false;
+        if (game.Key("escape") && game.Click("BtnPauseQuit", 10) && game.Click("BtnPauseConfirm", 10))
+            return true;
+    }
+    return false;
+}
+
+// The client (side B) quits from the pause menu, once behind and once
+// ahead. The side that quits never wins: on the client's own screen the
+// host's side has the match, the client's score kept; the host, which the
+// client left at once, says the match stopped and waits for no throw.
+TEST(LanMatch, AClientThatQuitsFromThePauseNeverWinsOnEitherMachine) {
+    struct Case {
+        const char* name;
+        bool ahead;   // the client quits ahead, else behind
+    } cases[] = {{"lan_quit_behind", false}, {"lan_quit_ahead", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LanPair pair = MeetInTheLobby(c.name, true);
+        ASSERT_TRUE(pair.host->Saw("^mode 0$") && pair.client->Saw("^mode 0$")) << "the lobby did not start the match";
+        e2e::GameRun& host = *pair.host;
+        e2e::GameRun& client = *pair.client;
+        // Menes until the client leads, or trails, as the case wants.
+        int a = 0, b = 0;
+        std::string line;
+        while (!(c.ahead ? b > a : b < a)) {
+            ASSERT_TRUE(client.WaitFor("^(score|final) ", 300, &line)) << client.Log();
+            const std::vector<std::string> w = e2e::Words(line);
+            ASSERT_EQ(w[0], "score") << "the match ended before the client " << (c.ahead ? "led" : "trailed");
+            a = std::stoi(w[1]);
+            b = std::stoi(w[2]);
+        }
+        ASSERT_TRUE(QuitFromThePause(client)) << client.Log();
+        ASSERT_TRUE(client.Reaches("^final ", 30)) << client.Log();
+        const Played atClient = Record(client);
+        const std::vector<std::string> w = e2e::Words(atClient.final);
+        ASSERT_GE(w.size(), 3u);
+        const int finalA = std::stoi(w[1]), finalB = std::stoi(w[2]);
+        std::cout << c.name << ": quit at " << a << "-" << b << ", the client's " << atClient.final;
+        EXPECT_GT(finalA, finalB) << "the quitting side won on its own screen";
+        EXPECT_EQ(finalA, 10);
+        EXPECT_GE(finalB, b);
+        // The host hears the client leave at once and says the match stopped;
+        // it shows no score of a match that went on without it.
+        EXPECT_TRUE(host.Reaches("^net lost LAN_DISCONNECT$", 60)) << host.Log();
+        std::cout << "; the host: " << (host.Saw("^net lost ") ? "match stopped, connection lost" : "?") << "\n";
+        EXPECT_TRUE(Record(host).final.empty()) << "the host scored a match the client had left";
+        EXPECT_TRUE(client.Reaches("^mode [27]$", 60)) << client.Log();
+        EXPECT_TRUE(host.Reaches("^mode 2$", 30)) << host.Log();
+        host.Command("quit");
+        client.Command("quit");
+        EXPECT_TRUE(host.WaitExit(60));
+        EXPECT_TRUE(client.WaitExit(60));
+    }
 }
 
 // One machine is killed by its process id mid-match; the other reaches the

@@ -3,9 +3,12 @@
 // ball throw lands with a sound on the machine that threw it and on the one
 // that is shown it from the thrower's places, and there at the thrower's pace
 // with the thrower's landings and knocks; a pause the thrower takes as its
-// throw comes to rest holds its machine until "Retour". Two computer sides,
-// loopback only, the first mene.
+// throw comes to rest holds its machine until "Retour". A relay's bodies are
+// no louder than the game's own impacts, and a body refused at the door ends
+// the match on both machines. Two computer sides, loopback only, the first
+// mene.
 #include <E2EDriver.h>
+#include <FrameChecks.h>
 
 #include <CNetGameDesc.h>
 #include <CObjnet.h>
@@ -25,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -458,12 +462,121 @@ std::vector<unsigned char> Louden(const std::vector<unsigned char>& message, con
     return out;
 }
 
+// A ball-position message taken apart: its leading fields and count word,
+// each ball block's fixed part and its frames, and its sounds.
+struct Body {
+    std::vector<unsigned char> head;   // type id, sender, controller
+    uint32_t count = 0, stride = 1;
+    struct Block {
+        std::vector<unsigned char> fixed;                 // index, name, state, visible, physics, place
+        std::vector<std::vector<unsigned char>> frames;   // 13 bytes each
+    };
+    std::vector<Block> blocks;
+    std::vector<std::vector<unsigned char>> sounds;   // 14 bytes each
+};
+
+bool Parse(const std::vector<unsigned char>& m, Body& body) {
+    if (m.size() < 16)
+        return false;
+    body.head.assign(m.begin(), m.begin() + 12);
+    const uint32_t word = Be32(m, 12);
+    body.count = word & 0xFFFFu;
+    body.stride = (word >> 16) + 1;
+    size_t at = 16;
+    while (at < m.size() && m[at] != 0xFF) {
+        if (at + 5 > m.size())
+            return false;
+        const size_t fixed = 5 + Be32(m, at + 1) + 24;
+        if (at + fixed + 13 * size_t(body.count) > m.size())
+            return false;
+        Body::Block block;
+        block.fixed.assign(m.begin() + long(at), m.begin() + long(at + fixed));
+        at += fixed;
+        for (uint32_t f = 0; f < body.count; ++f, at += 13)
+            block.frames.emplace_back(m.begin() + long(at), m.begin() + long(at + 13));
+        body.blocks.push_back(block);
+    }
+    if (at < m.size()) {
+        if (at + 5 > m.size())
+            return false;
+        const uint32_t n = Be32(m, at + 1);
+        at += 5;
+        if (at + 14 * size_t(n) != m.size())
+            return false;
+        for (uint32_t k = 0; k < n; ++k, at += 14)
+            body.sounds.emplace_back(m.begin() + long(at), m.begin() + long(at + 14));
+    }
+    return true;
+}
+
+std::vector<unsigned char> Write(const Body& body) {
+    std::vector<unsigned char> out = body.head;
+    PutBe32(out, body.count | ((body.stride - 1) << 16));
+    for (const Body::Block& block : body.blocks) {
+        out.insert(out.end(), block.fixed.begin(), block.fixed.end());
+        for (const auto& frame : block.frames)
+            out.insert(out.end(), frame.begin(), frame.end());
+    }
+    if (!body.sounds.empty()) {
+        out.push_back(0xFF);
+        PutBe32(out, uint32_t(body.sounds.size()));
+        for (const auto& sound : body.sounds)
+            out.insert(out.end(), sound.begin(), sound.end());
+    }
+    return out;
+}
+
+// The first body of the host, stretched to one frame more than the longest
+// replay takes (243 frames 128 ms apart: 31.1 s), each ball held at its
+// last frame; its sounds left out.
+std::vector<unsigned char> OneFrameOverTheCap(const std::vector<unsigned char>& message) {
+    Body body;
+    if (!Parse(message, body))
+        return {};
+    body.count = 243;
+    body.stride = 8;
+    for (Body::Block& block : body.blocks) {
+        std::vector<unsigned char> last(block.fixed.end() - 12, block.fixed.end());
+        last.insert(last.begin(), 1);   // shown, at its final place
+        if (!block.frames.empty())
+            last = block.frames.back();
+        block.frames.resize(body.count, last);
+    }
+    body.sounds.clear();
+    return Write(body);
+}
+
+// The first body of the host that carries sounds, its loudest one raised
+// over the top gain of every kind the game plays.
+std::vector<unsigned char> AGainOverTheTop(const std::vector<unsigned char>& message) {
+    Body body;
+    if (!Parse(message, body) || body.sounds.empty())
+        return {};
+    auto gain = [](const std::vector<unsigned char>& sound) {
+        float g = 0.0f;
+        std::memcpy(&g, sound.data() + 6, 4);
+        return g;
+    };
+    auto loudest = std::max_element(body.sounds.begin(), body.sounds.end(),
+                                    [&](const auto& x, const auto& y) { return gain(x) < gain(y); });
+    const float over = 4.0f;
+    std::memcpy(loudest->data() + 6, &over, 4);
+    return Write(body);
+}
+
+// A ball-position message rewritten; empty: passed on as it came.
+using Rewrite = std::function<std::vector<unsigned char>(const std::vector<unsigned char>&)>;
+
 // Stands between the client and the host: answers the client's look for
 // games from the client's second port as the host's game, passes every
-// message both ways and rewrites the host's ball positions with Louden.
+// message both ways and rewrites the host's ball positions. When either
+// machine closes its connection, the relay closes the other one, as a
+// machine that leaves does.
 class Relay {
 public:
-    Relay(unsigned short hostPort, unsigned short ownPort, const Loudest& loudest) : mLoudest(loudest) {
+    Relay(unsigned short hostPort, unsigned short ownPort, const Loudest& loudest)
+        : Relay(hostPort, ownPort, [loudest](const std::vector<unsigned char>& m) { return Louden(m, loudest); }) {}
+    Relay(unsigned short hostPort, unsigned short ownPort, Rewrite rewrite) : mRewrite(std::move(rewrite)) {
         mUdp = ListenUDPPort(ownPort);
         mListen = ListenPort(ownPort, 4);
         mThread = std::thread([this, hostPort] { Run(hostPort); });
@@ -478,9 +591,20 @@ public:
     }
     bool Up() const { return mUdp >= 0 && mListen >= 0; }
     int Rewritten() const { return mRewritten; }
+    // When the first message was rewritten.
+    std::chrono::steady_clock::time_point FirstRewrite() const { return mFirstRewrite; }
 
 private:
     void Run(unsigned short hostPort) {
+        Pass(hostPort);
+        for (int* s : {&mClient, &mHost})
+            if (*s >= 0) {
+                SocketClose(*s);
+                *s = -1;
+            }
+    }
+
+    void Pass(unsigned short hostPort) {
         std::vector<unsigned char> fromHost;
         unsigned char buffer[65536];
         while (!mStop) {
@@ -528,9 +652,11 @@ private:
                     std::vector<unsigned char> message(fromHost.begin() + 4, fromHost.begin() + long(4 + length));
                     fromHost.erase(fromHost.begin(), fromHost.begin() + long(4 + length));
                     if (length >= 4 && Be32(message, 0) == OBJECT_CNETCLIENT_E_BALLS_POSITIONS) {
-                        std::vector<unsigned char> loud = Louden(message, mLoudest);
-                        if (!loud.empty()) {
-                            message = loud;
+                        std::vector<unsigned char> rewritten = mRewrite(message);
+                        if (!rewritten.empty()) {
+                            message = rewritten;
+                            if (mRewritten == 0)
+                                mFirstRewrite = std::chrono::steady_clock::now();
                             ++mRewritten;
                         }
                     }
@@ -546,10 +672,11 @@ private:
         }
     }
 
-    Loudest mLoudest;
+    Rewrite mRewrite;
     int mUdp = -1, mListen = -1, mClient = -1, mHost = -1;
     std::atomic<bool> mStop{false};
     std::atomic<int> mRewritten{0};
+    std::chrono::steady_clock::time_point mFirstRewrite;
     std::thread mThread;
 };
 
@@ -728,6 +855,106 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     EXPECT_GT(ownThrows, 0) << figures.str();
     EXPECT_EQ(ownHeard, ownThrows) << figures.str();
     EXPECT_LE(longestReplay, 31000u + 1000u) << figures.str();
+}
+
+// The text of a language key as the run's table holds it, in either language.
+std::vector<std::string> Texts(const e2e::GameRun& game, const std::string& key) {
+    std::istringstream table(e2e::ReadFile(game.Root() / "mediaDemo" / "Data" / "Lang_DB.csv"));
+    std::string row;
+    while (std::getline(table, row)) {
+        if (row.rfind(key + ";", 0) != 0)
+            continue;
+        std::vector<std::string> texts;
+        std::istringstream fields(row.substr(key.size() + 1));
+        for (std::string text; std::getline(fields, text, ';');)
+            texts.push_back(text);
+        return texts;
+    }
+    return {};
+}
+
+// What the net-lost frame of a run says under its title, read off its frame.
+std::string NetLostWords(e2e::GameRun& game, const std::string& file) {
+    const fs::path shot = game.Screenshot(file);
+    e2e::FrameLayout layout;
+    if (shot.empty() || !layout.Load(e2e::LayoutOf(shot)))
+        return "(no frame)";
+    const e2e::LaidWindow* title = layout.Window("FrameResponseName");
+    const e2e::LaidWindow* text = nullptr;
+    for (const e2e::LaidWindow& w : layout.windows)
+        if (w.name == "Text" && w.parent == "FrameResponse")
+            text = &w;
+    return (title ? title->text : "(no title)") + " / " + (text ? text->text : "(no text)");
+}
+
+// A relay rewrites the host's throw into a body the client refuses at the
+// door: one frame over the longest replay, or a sound over the top gain.
+// The client's match cannot go on without that throw: it parts from the
+// host, and within a minute both machines have left the match and say why
+// (the client that it refused the other machine's throw, the host that the
+// connection is lost), then go back to the menu. Nobody waits for a throw
+// that will not come.
+TEST(LanSound, ABodyRefusedAtTheDoorEndsTheMatchOnBothMachinesWithinAMinute) {
+    struct Case {
+        const char* name;
+        Rewrite rewrite;
+        const char* reason;   // the client's log line
+    } cases[] = {
+        {"lan_overcap", &OneFrameOverTheCap, "longer than a throw lasts"},
+        {"lan_overtop", &AGainOverTheTop, "gain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned short hostPort = e2e::FreeLanPort(), clientPort = e2e::FreeLanPort();
+        ASSERT_NE(hostPort, 0);
+        ASSERT_NE(clientPort, 0);
+        e2e::GameRun host(std::string(c.name) + "_host"), client(std::string(c.name) + "_client");
+        Prepare(host, hostPort, "Lanterne", 100);
+        Prepare(client, clientPort, "Falaise", 100);
+        Relay relay(hostPort, uint16_t(clientPort + 1), c.rewrite);
+        ASSERT_TRUE(relay.Up());
+        std::string failure;
+        ASSERT_TRUE(e2e::MeetInLobby(host, client, &failure)) << failure;
+        ASSERT_TRUE(e2e::ChooseSinglesInLobby(host, client, &failure)) << failure;
+        ASSERT_TRUE(host.Click("BtnStart"));
+        ASSERT_TRUE(host.Reaches("^mode 0$", 120)) << host.Log();
+        ASSERT_TRUE(client.Reaches("^mode 0$", 120)) << client.Log();
+
+        // Each screen says it in words, read off the frame at once: nobody
+        // plays here, so the message stays only a few seconds.
+        ASSERT_TRUE(client.WaitFor("^net lost ", 600)) << client.Log();
+        const std::string atClient = NetLostWords(client, std::string(c.name) + "_client.png");
+        ASSERT_GT(relay.Rewritten(), 0);
+        ASSERT_TRUE(host.Reaches("^net lost ", 60)) << host.Log();
+        const std::string atHost = NetLostWords(host, std::string(c.name) + "_host.png");
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                               relay.FirstRewrite()).count();
+        EXPECT_LE(seconds, 60 * e2e::TimeScale()) << "the match took " << seconds << " s to end";
+        EXPECT_TRUE(client.Saw("^net lost LAN_THROW_REFUSED$")) << client.Log();
+        EXPECT_TRUE(host.Saw("^net lost LAN_DISCONNECT$")) << host.Log();
+        const std::string clientLog = client.Log(), hostLog = host.Log();
+        EXPECT_NE(clientLog.find("ball positions from controller"), std::string::npos);
+        EXPECT_NE(clientLog.find(c.reason), std::string::npos) << clientLog;
+        EXPECT_NE(clientLog.find("the match with it ends"), std::string::npos);
+        std::cout << c.name << ": the client shows \"" << atClient << "\", the host \"" << atHost << "\", " << seconds
+                  << " s after the rewrite\n";
+        auto says = [](const std::string& shown, const std::vector<std::string>& texts) {
+            for (const std::string& t : texts)
+                if (!t.empty() && shown.find(t) != std::string::npos)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(says(atClient, Texts(client, "LAN_THROW_REFUSED"))) << atClient;
+        EXPECT_TRUE(says(atHost, Texts(host, "LAN_DISCONNECT"))) << atHost;
+        EXPECT_TRUE(says(atHost, Texts(host, "LAN_STOPPED"))) << atHost;
+        // Nobody plays at either machine: both go back to the menu by themselves.
+        EXPECT_TRUE(client.Reaches("^mode 2$", 30)) << client.Log();
+        EXPECT_TRUE(host.Reaches("^mode 2$", 30)) << host.Log();
+        host.Command("quit");
+        client.Command("quit");
+        EXPECT_TRUE(host.WaitExit(60));
+        EXPECT_TRUE(client.WaitExit(60));
+    }
 }
 
 }  // namespace

@@ -189,7 +189,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int entitiesBefore = replay.mEntities.GetCount();
     const bool accepted = replay.CheckPositionsBody(in);
     Check(in.GetPosition() == 4);   // the check reads nothing off the message
-    const uint32_t count = replay.UnserializePositions(in);
+    bool refused = false;
+    const uint32_t count = replay.UnserializePositions(in, &refused);
+    // The reader tells its caller a refusal, which ends the match with the
+    // sender, exactly when the check refuses the body.
+    Check(refused == !accepted);
     Check(count < CReplayMgr::CAPACITY);
     Check(replay.mWriteIndex == count);
     Check(uint32_t(replay.mEntities.GetCount()) <= CReplayMgr::MAX_BALL_BLOCKS);

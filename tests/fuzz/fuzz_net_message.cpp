@@ -69,13 +69,17 @@ private:
 };
 
 // Odd controllers are unknown to this machine: dropped and not relayed.
-bool ReadBalls(int32_t controller, CObjnet& body) {
-    // The replay reader's first field, then a name, as the real one begins.
+NetBodyVerdict ReadBalls(int32_t controller, CObjnet& body) {
+    // The replay reader's first field, then a name, as the real one begins;
+    // a body cut short is refused, as the real reader refuses it, and the
+    // sender parted.
     body.ReadUInt();
     body.ReadByte();
     char name[64];
     body.ReadStringInto(name, sizeof(name));
-    return (controller & 1) == 0 && !body.IsFailed();
+    if (body.IsFailed())
+        return NetBodyVerdict::Refused;
+    return (controller & 1) == 0 ? NetBodyVerdict::Taken : NetBodyVerdict::Dropped;
 }
 
 struct Peer {

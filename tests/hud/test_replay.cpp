@@ -997,24 +997,27 @@ TEST_F(ReplayTest, TheNetworkReceiverChecksTheControllerAndTheBodyFirst)
         return m;
     };
     auto good = message(e_lan2, true);
-    ASSERT_TRUE(g_NetMgr.GameServices().ballsPositions(e_lan2, *good));
+    ASSERT_EQ(g_NetMgr.GameServices().ballsPositions(e_lan2, *good), NetBodyVerdict::Taken);
     EXPECT_TRUE(ControlerTable[0].mBallPositionsReceived);
     ControlerTable[0].mBallPositionsReceived = false;
     ASSERT_EQ(gReplayMgr.mEntities.GetCount(), 1);
 
+    // A body for no controller of the match is only dropped; a body the game
+    // never makes is refused, which ends the match with its sender.
     struct Case {
         const char* what;
         int32_t controller;
         bool whole;
         const char* name;
+        NetBodyVerdict verdict;
     };
-    for (const Case& c : {Case{"unknown controller", e_lan5, true, "x"},
-                          Case{"unfilled controller", e_undefined, true, "x"},
-                          Case{"body cut short", e_lan2, false, "x"},
-                          Case{"the ground's node", e_lan2, true, "terrain_collision"}}) {
+    for (const Case& c : {Case{"unknown controller", e_lan5, true, "x", NetBodyVerdict::Dropped},
+                          Case{"unfilled controller", e_undefined, true, "x", NetBodyVerdict::Dropped},
+                          Case{"body cut short", e_lan2, false, "x", NetBodyVerdict::Refused},
+                          Case{"the ground's node", e_lan2, true, "terrain_collision", NetBodyVerdict::Refused}}) {
         SCOPED_TRACE(c.what);
         auto bad = message(c.controller, c.whole, c.name);
-        EXPECT_FALSE(g_NetMgr.GameServices().ballsPositions(c.controller, *bad));
+        EXPECT_EQ(g_NetMgr.GameServices().ballsPositions(c.controller, *bad), c.verdict);
         EXPECT_FALSE(ControlerTable[0].mBallPositionsReceived);
         EXPECT_EQ(gReplayMgr.mEntities.GetCount(), 1);
         EXPECT_EQ(gReplayMgr.mWriteIndex, 2u);
@@ -1049,15 +1052,15 @@ TEST_F(ReplayTest, BallPositionsAreTakenOnlyFromTheThrowerAndOnceAThrow)
     auto take = [](int32_t controller, CObjnet& m) { return g_NetMgr.GameServices().ballsPositions(controller, m); };
 
     // Nobody has thrown yet: nothing is taken.
-    EXPECT_FALSE(take(e_lan2, *body(e_lan2, 2.0f)));
+    EXPECT_EQ(take(e_lan2, *body(e_lan2, 2.0f)), NetBodyVerdict::Dropped);
     EXPECT_FALSE(ControlerTable[0].mBallPositionsReceived);
 
     ControlerTable[0].mLaunchSetReceived = true;
-    EXPECT_FALSE(take(e_lan3, *body(e_lan3, 4.0f))) << "a peer whose turn it is not";
+    EXPECT_EQ(take(e_lan3, *body(e_lan3, 4.0f)), NetBodyVerdict::Dropped) << "a peer whose turn it is not";
     EXPECT_FALSE(ControlerTable[1].mBallPositionsReceived);
-    EXPECT_TRUE(take(e_lan2, *body(e_lan2, 2.0f)));
+    EXPECT_EQ(take(e_lan2, *body(e_lan2, 2.0f)), NetBodyVerdict::Taken);
     EXPECT_TRUE(ControlerTable[0].mBallPositionsReceived);
-    EXPECT_FALSE(take(e_lan2, *body(e_lan2, 5.0f))) << "a second body for the same throw";
+    EXPECT_EQ(take(e_lan2, *body(e_lan2, 5.0f)), NetBodyVerdict::Dropped) << "a second body for the same throw";
 
     // What is replayed is the thrower's one body.
     gReplayMgr.StartReplay(0);
@@ -1083,10 +1086,12 @@ void CollectLog(const char* line)
 // Peers of a LAN match on loopback: a host with the game's own receiver
 // of ball positions, a client that sends hostile ones for its own throw's
 // controller, and a well-behaved client that counts what the host relays.
-// Every hostile body is dropped by the host, with one log line, reaches
-// no other machine and leaves the scene as it was; a genuine body after
-// them is taken, relayed and replayed.
-TEST_F(ReplayTest, TheHostDropsHostileBallPositionsLogsOnceAndRelaysNothing)
+// Every hostile body is refused by the host, with one log line, reaches no
+// other machine and leaves the scene as it was; and its sender's throw will
+// never come whole, so the host parts from it: the sender's session ends,
+// the other client hears it leave, nobody waits for it. A thrower that
+// joins after it sends a genuine body, which is taken, relayed and replayed.
+TEST_F(ReplayTest, TheHostRefusesHostileBallPositionsOnceRelaysNothingAndPartsFromTheirSender)
 {
     using namespace nettest;
     CMainApp::Hooks().initReplay();
@@ -1102,14 +1107,14 @@ TEST_F(ReplayTest, TheHostDropsHostileBallPositionsLogsOnceAndRelaysNothing)
                                                {AddNode("venue_cam", Ogre::Vector3(0, 8, 14)), Ogre::Vector3(0, 8, 14)}};
     ResetControlers();
     g_ControlerTableFilled = 1;
-    ControlerTable[0].mType = e_lan2;   // the hostile client's (slot 1) throw
+    ControlerTable[0].mType = e_lan2;   // the throw of the client in slot 1
     ControlerTable[0].mLaunchSetReceived = true;
 
     ClockNow() = 1000;
     HalSetTimeSource(&TestClock);
     const uint16_t port = FindFreePortPair();
     ASSERT_NE(port, 0);
-    Node host(port), hostile(port), fair(port);
+    Node host(port), fair(port);
     ASSERT_TRUE(host.mgr.Init());
     CNetGameDesc desc(kLoopback, host.mgr.GetPort());
     desc.mMaxPlayers = 6;
@@ -1119,24 +1124,35 @@ TEST_F(ReplayTest, TheHostDropsHostileBallPositionsLogsOnceAndRelaysNothing)
     host.mgr.GameServices().ballsPositions = g_NetMgr.GameServices().ballsPositions;
     static int relayed;
     relayed = 0;
-    fair.mgr.GameServices().ballsPositions = [](int32_t, CObjnet&) { return ++relayed > 0; };
-    for (Node* client : {&hostile, &fair}) {
-        ASSERT_TRUE(client->mgr.JoinGame(kLoopback, host.mgr.GetPort(), "peer"));
-        ASSERT_TRUE(PumpUntil({&host.mgr, &hostile.mgr, &fair.mgr}, [&] { return client->listener.Has("login"); }));
-    }
-    PumpRounds({&host.mgr, &hostile.mgr, &fair.mgr}, 20);
-    ASSERT_EQ(hostile.mgr.GetOwnIndex(), 1);
+    fair.mgr.GameServices().ballsPositions = [](int32_t, CObjnet&) {
+        ++relayed;
+        return NetBodyVerdict::Taken;
+    };
+    // The thrower of slot 1 joins before the other client, and again after
+    // each parting.
+    std::unique_ptr<Node> thrower;
+    auto join = [&](Node& client) {
+        ASSERT_TRUE(client.mgr.JoinGame(kLoopback, host.mgr.GetPort(), "peer"));
+        ASSERT_TRUE(PumpUntil({&host.mgr, &client.mgr, &fair.mgr}, [&] { return client.listener.Has("login"); }));
+        PumpRounds({&host.mgr, &client.mgr, &fair.mgr}, 20);
+        ASSERT_EQ(client.mgr.GetOwnIndex(), 1);
+    };
+    thrower.reset(new Node(port));
+    ASSERT_NO_FATAL_FAILURE(join(*thrower));
+    ASSERT_TRUE(fair.mgr.JoinGame(kLoopback, host.mgr.GetPort(), "fair"));
+    ASSERT_TRUE(PumpUntil({&host.mgr, &thrower->mgr, &fair.mgr}, [&] { return fair.listener.Has("login"); }));
+    PumpRounds({&host.mgr, &thrower->mgr, &fair.mgr}, 20);
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Ogre::Vector3 inside(0.2f, 0.04f, 3.0f);
     auto send = [&](const std::function<void(CObjnet&)>& body) {
-        CObjnet& out = hostile.mgr.GetOutgoingMessage();
+        CObjnet& out = thrower->mgr.GetOutgoingMessage();
         out.StartSignature(NETSIG_E_BALLS_POSITIONS);
         out.WriteUInt(1);
         out.WriteInt(e_lan2);
         body(out);
         out.End();
-        return hostile.mgr.TCPSendAction(out);
+        return thrower->mgr.TCPSendAction(out);
     };
     struct Case {
         const char* what;
@@ -1173,28 +1189,48 @@ TEST_F(ReplayTest, TheHostDropsHostileBallPositionsLogsOnceAndRelaysNothing)
     PlatSetLogSink(&CollectLog);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (!thrower) {
+            thrower.reset(new Node(port));
+            ASSERT_NO_FATAL_FAILURE(join(*thrower));
+        }
         Logged().clear();
+        host.listener.events.clear();
+        fair.listener.events.clear();
         ASSERT_TRUE(send(c.body));
-        EXPECT_TRUE(PumpUntil({&host.mgr, &hostile.mgr, &fair.mgr}, [] { return !Logged().empty(); }));
-        PumpRounds({&host.mgr, &hostile.mgr, &fair.mgr}, 50);
-        int drops = 0;
-        for (const std::string& line : Logged())
+        EXPECT_TRUE(PumpUntil({&host.mgr, &thrower->mgr, &fair.mgr},
+                              [&] { return !thrower->mgr.IsConnected() && fair.listener.Has("left:1"); }));
+        PumpRounds({&host.mgr, &thrower->mgr, &fair.mgr}, 20);
+        int drops = 0, partings = 0;
+        for (const std::string& line : Logged()) {
             drops += line.find("dropped") != std::string::npos;
+            partings += line.find("the match with it ends") != std::string::npos;
+        }
         EXPECT_EQ(drops, 1);
+        EXPECT_EQ(partings, 1);
         EXPECT_EQ(relayed, 0);
         EXPECT_FALSE(ControlerTable[0].mBallPositionsReceived);
-        EXPECT_TRUE(hostile.mgr.IsConnected()) << "the hostile peer still holds its own seat only";
+        // Every machine of the match hears that the thrower is gone.
+        EXPECT_EQ(host.listener.Count("refused:1"), 1);
+        EXPECT_EQ(host.listener.Count("left:1"), 1);
+        EXPECT_FALSE(thrower->mgr.IsConnected()) << "the refused sender's session goes on";
+        EXPECT_TRUE(thrower->listener.Has("hostlost"));
+        EXPECT_TRUE(fair.mgr.IsConnected());
+        EXPECT_FALSE(fair.mgr.GetSlot(1).mActive);
+        thrower.reset();
     }
     PlatSetLogSink(nullptr);
 
-    // The throw's genuine places still come through, to every machine.
+    // A genuine thrower's places come through, to every machine.
+    thrower.reset(new Node(port));
+    ASSERT_NO_FATAL_FAILURE(join(*thrower));
     ASSERT_TRUE(send([&](CObjnet& out) {
         out.WriteUInt(2);
         WriteBlock(out, 0, "cochonnet", 1, inside, {inside, inside});
         WriteBlock(out, 1, "boule 1", 1, Ogre::Vector3(-0.3f, 0.04f, 2.0f), {inside, Ogre::Vector3(-0.3f, 0.04f, 2.0f)});
     }));
-    EXPECT_TRUE(PumpUntil({&host.mgr, &hostile.mgr, &fair.mgr}, [] { return relayed == 1; }));
+    EXPECT_TRUE(PumpUntil({&host.mgr, &thrower->mgr, &fair.mgr}, [] { return relayed == 1; }));
     EXPECT_TRUE(ControlerTable[0].mBallPositionsReceived);
+    EXPECT_TRUE(thrower->mgr.IsConnected());
     gReplayMgr.StartReplay(0);
     gReplayMgr.TakeReceivedState();
     for (uint32_t t = 0; gReplayMgr.Replay(t); t += 8)
@@ -1207,7 +1243,6 @@ TEST_F(ReplayTest, TheHostDropsHostileBallPositionsLogsOnceAndRelaysNothing)
         EXPECT_TRUE(b.node->IsVisible());
         EXPECT_EQ(WorldPosition(b.node), b.at);
     }
-
     HalSetTimeSource(nullptr);
     gReplayMgr.DeleteAllEntities();
     ResetControlers();

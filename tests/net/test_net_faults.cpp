@@ -59,9 +59,9 @@ void InstallMatch(CNetMgr& mgr, ThrowLog& log) {
     mgr.GameServices().ballsPositions = [](int32_t c, CObjnet& body) {
         body.ReadUInt();
         if (c != 9 || body.IsFailed())
-            return false;
+            return NetBodyVerdict::Dropped;
         ++gLog[N]->ballPositions;
-        return true;
+        return NetBodyVerdict::Taken;
     };
 }
 

@@ -272,7 +272,7 @@ void InstallThrowLog(CNetMgr& mgr, ThrowLog& log) {
         ++gThrowLogs[N]->ballPositions;
         gThrowLogs[N]->lastController = c;
         body.ReadUInt();
-        return true;
+        return NetBodyVerdict::Taken;
     };
 }
 }  // namespace

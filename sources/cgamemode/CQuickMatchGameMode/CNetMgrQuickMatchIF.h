@@ -1,5 +1,6 @@
-// The LAN listener of the match mode: a lost peer or host moves the match to
-// the net-lost state; chat is only traced during a match.
+// The LAN listener of the match mode: a lost peer or host, or a peer whose
+// throw this machine refused, moves the match to the net-lost state, which
+// says which; chat is only traced during a match.
 #pragma once
 
 #include <CNetMgrInterface.h>
@@ -17,6 +18,7 @@ public:
     void OnPlayerAdded(int) override {}
     void OnPlayerLeft(int index) override;
     void OnHostLost() override;
+    void OnThrowRefused(int index) override;
     void OnChatMessage(int sender, const char* text) override;
     void OnStartGame(CObjnet*) override {}
     void OnPlayerUpdated(int) override {}
@@ -25,8 +27,8 @@ public:
 
 private:
     // Once: a lost host also reports every slot it drops, and entering the
-    // state again would undo a press of its button.
-    void EnterNetLost();
+    // state again would undo a press of its button. The first reason stands.
+    void EnterNetLost(const char* reasonKey);
 
     CQuickMatchGameMode* mOwner;
 };

@@ -125,7 +125,9 @@ void CQMGMAwardsState::OnEnter(int) {
     if (mCurrentSlot < 0)
         PlatLog("CQMGMAwardsState::OnEnter() => no awarded team among the first three places");
 
-    if (g_NetMgr.IsConnected()) {
+    // A LAN match is played again from the lobby only, even once this
+    // machine has left it (a quit from the pause).
+    if (g_NetMgr.IsConnected() || mOwner->IsLanMatch()) {
         for (const char* window : {"BtnAwardsReplay", "BtnAwardsChangeTeam", "BtnAwardsChangeGameType"})
             ShowWindow(window, false);
         SetWindowTextOf("BtnAwardsEndMatch", GetText("BACK_TO_LOBBY"));
@@ -284,7 +286,9 @@ void CQMGMAwardsState::FinishAwards() {
     }
     mCurrentSlot = static_cast<int16_t>(next);
     if (next < 0) {
-        if (mOwner && mOwner->IsSpectatorMatch()) {
+        // A LAN match this machine has left has nobody to play it again with.
+        const bool lanLeft = mOwner && mOwner->IsLanMatch() && !g_NetMgr.IsConnected();
+        if (mOwner && (mOwner->IsSpectatorMatch() || lanLeft)) {
             // Nobody asked for another match: back to the menu.
             CHUDMgr::ShowLoadingScreen(true);
             mOwner->Finish(HomeMenuModeId());

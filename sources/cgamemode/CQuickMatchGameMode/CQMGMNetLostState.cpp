@@ -19,9 +19,10 @@ const uint32_t kUnattendedMs = 3000;
 
 void CQMGMNetLostState::OnEnter(int) {
     TestReport("state %s", "CQMGMNetLostState");
+    TestReport("net lost %s", mReasonKey);
     mDone = 0;
     mEnteredAt = gTimer.GetCurrentClock();
-    PlatLog("CQMGMNetLostState::OnEnter() => the LAN connection ended");
+    PlatLog("CQMGMNetLostState::OnEnter() => the LAN connection ended (%s)", mReasonKey);
     if (mOwner)
         mOwner->DropPause();
     ShowWindow("FrameResponse", true);
@@ -30,7 +31,8 @@ void CQMGMNetLostState::OnEnter(int) {
     gGUIMgr.ShowOverlay("QuickMatchInfo");
     SetWindowTextOf("FrameResponseName", GetText("LAN_STOPPED"));
     SetWindowTextOf("FrameHeadTail/MonText", GetText("LAN_DISCONNECT"));
-    SetWindowTextOf("FrameResponse/Text", "");
+    // Why the match stopped, under its title.
+    SetWindowTextOf("FrameResponse/Text", GetText(mReasonKey));
     SetWindowTextOf("ButtonValid", GetText("ACCUEIL"));
     ShowWindow("ButtonValid", true);
     if (CEGUI::Window* valid = gGUIMgr.GetWindow("ButtonValid"))

@@ -172,6 +172,8 @@ public:
     void SetPanelLocked(bool locked);
 
     bool IsQuickMatch() const { return mQuickMatch != 0; }
+    // Started by the LAN lobby; stays so after this machine left the session.
+    bool IsLanMatch() const { return mLanMatch; }
     // Nobody on this machine plays: a quick match of two computer sides
     // offline, or a LAN match whose sides of this machine the computer
     // plays. Its waits for a click end by themselves and it ends on the

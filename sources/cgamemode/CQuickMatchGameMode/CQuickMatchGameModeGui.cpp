@@ -10,6 +10,7 @@
 #include <CHUDMgr.h>
 #include <CHUDPanels.h>
 #include <CLangDB.h>
+#include <CNetMgr.h>
 #include <COverlayHolder.h>
 #include <CSceneMgr.h>
 #include <CSoundMgr.h>
@@ -310,14 +311,23 @@ bool CQuickMatchGameMode::QuitToMenu(const CEGUI::EventArgs&) {
     if (mQuickMatch && fromPause && mMatchState &&
         mMatchState->mScoreA < static_cast<uint32_t>(mMatchState->mTargetScore) &&
         mMatchState->mScoreB < static_cast<uint32_t>(mMatchState->mTargetScore)) {
-        // The quitting player forfeits: the match ends in the outro.
+        // The quitting player forfeits: the match ends in the outro, won by
+        // the other side.
         const uint32_t target = static_cast<uint32_t>(mMatchState->mTargetScore);
-        if (mMatchState->mTeamA && mMatchState->mTeamA->mComputer)
+        const Team* const sides[2] = {mMatchState->mTeamA, mMatchState->mTeamB};
+        if (ForfeitWinnerSide(mLanMatch, sides) == 0)
             mMatchState->mScoreA = target;
         else
             mMatchState->mScoreB = target;
         gSceneMgr.Resume();
         mMachine.ChangeState(QM_STATE_OUTRO);
+        if (mLanMatch && g_NetMgr.IsConnected()) {
+            // The match is over here: the other machines must not wait for
+            // this one's throws. Leaving the session ends it there as a lost
+            // connection does, which every build understands.
+            PlatLog("CQuickMatchGameMode::QuitToMenu() => this machine leaves the LAN match");
+            g_NetMgr.CloseSession();
+        }
         return true;
     }
     CHUDMgr::ShowLoadingScreen(true);

@@ -163,6 +163,17 @@ void LetComputerPlayOwnSides(Team* sides[2]) {
             sides[entry.mTeam]->mComputer = true;
 }
 
+int ForfeitWinnerSide(bool lanMatch, const Team* const sides[2]) {
+    if (lanMatch) {
+        // Each machine holds one seat, on one side: the entries of its own
+        // controller name it.
+        for (const ControlerEntry& entry : ControlerTable)
+            if (entry.mType == g_OwnControlerType && entry.mType != e_undefined && (entry.mTeam == 0 || entry.mTeam == 1))
+                return 1 - entry.mTeam;
+    }
+    return sides[0] && sides[0]->mComputer ? 0 : 1;
+}
+
 bool HasLocalPlayer(const QuickMatchParams& params, Team* const sides[2], bool lanConnected) {
     if (!lanConnected)
         return params.mNbPlayers > 0;

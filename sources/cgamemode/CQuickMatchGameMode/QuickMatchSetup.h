@@ -68,6 +68,13 @@ void FillControlers(const QuickMatchParams& params, Team* sides[2], bool lanConn
 // have their players: they stay those the match parameters chose).
 void LetComputerPlayOwnSides(Team* sides[2]);
 
+// The side a quit from the pause gives the match to. The side that quits
+// never wins: on a LAN the side this machine does not play (whoever plays
+// its own there, a person or the computer for him); offline the computer's
+// side (side A when it is the computer's, else side B, which two players at
+// one machine give the match to). Reads the controllers table.
+int ForfeitWinnerSide(bool lanMatch, const Team* const sides[2]);
+
 // Whether someone plays at this machine: offline, any human player; on a
 // LAN, a side of this machine's own controller that the computer does not
 // play. A match without one goes on by itself where it would wait for a click.

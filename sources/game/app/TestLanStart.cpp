@@ -66,10 +66,11 @@ void WriteBallBlock(CObjnet& out, uint8_t index, const char* name, int32_t visib
     }
 }
 
-// Well-formed ball positions with hostile values, one kind a throw in turn.
+// Well-formed ball positions with hostile values, one kind a throw in turn,
+// the venue and its cameras first.
 void SendHostileBallPositions(int32_t controller) {
     static int throwCount = 0;
-    const int kind = throwCount++ % 4;
+    const int kind = (throwCount++ + 3) % 4;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     CObjnet message;
     message.StartSignature(NETSIG_E_BALLS_POSITIONS);

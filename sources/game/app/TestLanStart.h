@@ -14,9 +14,9 @@
 //   a LAN match (its decisions go out as this machine's throws);
 // - TAVIRELO_TEST_LAN_HOSTILE_BALLS=1: this machine behaves as a hostile
 //   peer: right after each of its throws' genuine ball positions it sends
-//   ball positions that no machine may take (NaN or huge places, the
-//   ground's collider, the venue and its cameras hidden), one kind a throw
-//   in turn, so that a machine taking them would replay them.
+//   ball positions that no machine may take (the venue and its cameras
+//   hidden first, then NaN or huge places, the ground's collider), one kind
+//   a throw in turn, so that a machine taking them would replay them.
 #pragma once
 
 // virtualClock: the game runs on the test's fixed-step clock; the network
