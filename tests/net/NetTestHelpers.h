@@ -48,7 +48,7 @@ inline int CountTraces(const std::string& part) {
 // ---- listener --------------------------------------------------------------------
 // Every call becomes one line: "enum:<count>", "connfail", "login",
 // "added:<i>", "left:<i>", "hostlost", "chat:<i>:<text>", "start:<type id>",
-// "updated:<i>", "custom:<i>:<size>".
+// "updated:<i>", "custom:<i>:<size>", "otherversion:<revision>".
 class Recorder : public CNetMgrInterface {
 public:
     std::vector<std::string> events;
@@ -67,6 +67,7 @@ public:
     void OnPlayerAdded(int index) override { events.push_back("added:" + std::to_string(index)); }
     void OnPlayerLeft(int index) override { events.push_back("left:" + std::to_string(index)); }
     void OnHostLost() override { events.push_back("hostlost"); }
+    void OnAnotherVersion(uint32_t revision) override { events.push_back("otherversion:" + std::to_string(revision)); }
     void OnChatMessage(int sender, const char* text) override {
         events.push_back("chat:" + std::to_string(sender) + ":" + text);
     }
