@@ -567,6 +567,14 @@ TEST_F(LobbyScreens, AGameOfAnotherVersionIsMarkedInTheListAndItsJoinSaysSoInWor
         Click("BtnJoin");
         Settle();
         EXPECT_EQ(Text("GameJoinName"), otherVersion);
+        // Whole on the game's smallest window: the words in their box, the
+        // marked line in the list.
+        for (const char* window : {"GameJoinName", "GamesList"}) {
+            CEGUI::Window* w = Window(window);
+            ASSERT_NE(w, nullptr);
+            const std::string text = window == std::string("GamesList") ? ItemText(window, 0) : Text(window);
+            EXPECT_LE(w->getFont()->getTextExtent(text), w->getPixelSize().d_width - 8.0f) << text;
+        }
         // The list stays, to pick another game from.
         EXPECT_EQ(ItemText("GamesList", 0), "(autre version)  " + line);
         EXPECT_EQ(g_NetMgr.GetState(), CNetMgr::e_enumaration_complete);
