@@ -18,10 +18,11 @@ struct NetLayoutPin {
     uint32_t revision;
     uint32_t session;     // the session's own messages, their records included
     uint32_t ballsBody;   // a throw's ball-position body
+    uint32_t throws;      // a throw's launch message and presets
 };
 
 constexpr NetLayoutPin kNetLayoutHistory[] = {
-    {2, 0xd0bc0902u, 0x16b80612u},
+    {2, 0xd0bc0902u, 0x16b80612u, 0x96972a97u},
 };
 
 // This revision's line; null when it has none yet.

@@ -193,4 +193,5 @@ TEST_F(LanTest, TheSessionsWireLayoutIsPinnedToTheMessageRevision) {
     ASSERT_NE(pin, nullptr) << "revision " << NET_PROTOCOL_REVISION << " has no line in NetLayoutPins.h";
     EXPECT_EQ(pin->session, NET_LAYOUT_SESSION) << "a revision's line may not be re-pinned: raise the revision";
     EXPECT_EQ(pin->ballsBody, NET_LAYOUT_BALLS_BODY) << "a revision's line may not be re-pinned: raise the revision";
+    EXPECT_EQ(pin->throws, NET_LAYOUT_THROWS) << "a revision's line may not be re-pinned: raise the revision";
 }
