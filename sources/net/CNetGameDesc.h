@@ -38,6 +38,9 @@ public:
     char mName[NAME_SIZE] = {0};
     // The revision a read record gave; 0 from a build before revisions.
     uint32_t mRevision = NET_PROTOCOL_REVISION;
+    // A game of a build whose messages this one cannot play with: its host
+    // turns away our login, or we leave it.
+    bool IsAnotherVersion() const { return mRevision != NET_PROTOCOL_REVISION; }
     // Found games only: when the host last answered, and how many of this
     // machine's looks it has answered (never sent).
     uint32_t mLastSeen = 0;

@@ -1262,11 +1262,15 @@ void CNetMgr::OnLoginAnswer(CNetClient& slot, CObjnet& message) {
         DropMalformed(slot, "a_query_login");
         return;
     }
-    if (desc.mRevision != NET_PROTOCOL_REVISION) {
+    if (desc.IsAnotherVersion()) {
         NetTrace("CNetMgr::OnLoginAnswer() => REFUSED, revision %u", unsigned(desc.mRevision));
         PlatLog("CNetMgr: the host runs another version of the game (revision %u, this one %u); leaving it",
                 unsigned(desc.mRevision), unsigned(NET_PROTOCOL_REVISION));
         slot.Desactivate();
+        // Said after the loss, so that the player reads why and not only that
+        // the connection ended.
+        if (mListener)
+            mListener->OnAnotherVersion(desc.mRevision);
         return;
     }
     mOwnDesc.CopyFrom(desc);

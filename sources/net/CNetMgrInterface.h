@@ -37,6 +37,10 @@ public:
     // only. False when the sender may not send it: the host then passes it
     // on to nobody.
     virtual bool OnCustomObject(int sender, CObjnet* object) = 0;
+    // The host we joined answered our login with another revision (0: a
+    // build before revisions): we have left it, after OnHostLost. Only a
+    // machine that joins hears it; a match's listener has no use for it.
+    virtual void OnAnotherVersion(uint32_t /*revision*/) {}
 
 protected:
     // Listeners are static objects of the lobby and the match mode; nobody

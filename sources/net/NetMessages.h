@@ -52,6 +52,14 @@ constexpr uint32_t NetSignatureId(const char* text) {
 // lose throws, so a host turns away a login of another, and a client leaves
 // a host of another.
 constexpr uint32_t NET_PROTOCOL_REVISION = 2;
+// What this revision puts on the wire, as fingerprints of fixed messages its
+// writers make (the session's own kinds and records; a throw's ball-position
+// body; a throw's launch message and presets). The layout tests recompute
+// them: a message changed without the revision raised and these pinned
+// again fails them.
+constexpr uint32_t NET_LAYOUT_SESSION = 0xd0bc0902u;
+constexpr uint32_t NET_LAYOUT_BALLS_BODY = 0x16b80612u;
+constexpr uint32_t NET_LAYOUT_THROWS = 0x96972a97u;
 
 // ---- type ids --------------------------------------------------------------------
 constexpr uint32_t OBJECT_CNETCLIENT_R_QUERY_GAMELIST = NetSignatureId(NETSIG_R_QUERY_GAMELIST);

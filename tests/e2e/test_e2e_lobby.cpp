@@ -6,6 +6,11 @@
 #include <E2EDriver.h>
 #include <FrameChecks.h>
 
+#include <CNetGameDesc.h>
+#include <CObjnet.h>
+#include <HalNet.h>
+#include <NetMessages.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -167,6 +172,73 @@ TEST(LobbyGames, AClientKeepsItsOwnNameWhenTheHostLeavesTheLobby) {
     EXPECT_TRUE(Seen(client, "^lobby chat Revenez a la liste des parties$", 10));
     client.Quit();
     host.Quit();
+}
+
+// The words of a games-list screen as its frame draws them: the window's
+// text, whole in its area.
+std::string Drawn(e2e::GameRun& game, const std::string& file, const std::string& window) {
+    const std::filesystem::path shot = game.Screenshot(file);
+    e2e::FrameLayout layout;
+    if (shot.empty() || !layout.Load(e2e::LayoutOf(shot)))
+        return "<no frame>";
+    for (const std::string& problem : e2e::LayoutProblems(layout))
+        EXPECT_EQ(problem.find("text of " + window + " "), std::string::npos) << file << ": " << problem;
+    const e2e::LaidWindow* w = layout.Window(window);
+    return w ? w->text : "<no window>";
+}
+
+// A game of an older build on the LAN (its description stops before the
+// revision), as a player meets it: its line leads with the mark, and joining
+// it says in words that the other machine runs another version, without a
+// connect that would show this player's name on that machine.
+TEST(LobbyGames, AGameOfAnotherVersionIsMarkedAndItsJoinSaysSoOnScreen) {
+    const unsigned short port = e2e::FreeLanPort();
+    ASSERT_NE(port, 0);
+    const uint32_t loopback = 0x7F000001u;
+    // The other machine, on the port a second game on this computer takes.
+    const int udp = ListenUDPPort(uint16_t(port + 1), loopback);
+    const int tcp = ListenPort(uint16_t(port + 1), 10, loopback);
+    ASSERT_GE(udp, 0);
+    ASSERT_GE(tcp, 0);
+    e2e::GameRun game("lobby_other_version");
+    Prepare(game, port, "Noël");
+    ASSERT_TRUE(game.Start());
+    bool answered = false;
+    for (int tenth = 0; tenth < 1200 && !answered && game.Running(); ++tenth) {
+        if (SocketCanReadTimeout(udp, 0, 100000) != 1)
+            continue;
+        unsigned char buffer[512];
+        uint32_t from = 0;
+        uint16_t fromPort = 0;
+        const int n = SocketRecvFrom(udp, &from, &fromPort, buffer, int(sizeof(buffer)));
+        if (n < 4 || CObjnet::ReadU32At(buffer) != OBJECT_CNETCLIENT_R_QUERY_GAMELIST)
+            continue;
+        CObjnet record;
+        record.StartSignature(NETSIG_CNETGAMEDESC_RECORD);
+        record.WriteString("Ancienne");
+        record.WriteUShort(1);
+        record.WriteUShort(6);
+        record.End();
+        CObjnet answer;
+        answer.StartSignature(NETSIG_A_QUERY_GAMELIST);
+        answer.WriteObject(&record);
+        answer.End();
+        answered = SocketSendTo(udp, from, fromPort, answer.GetData(), answer.GetSize()) > 0;
+    }
+    ASSERT_TRUE(answered) << game.Log();
+    ASSERT_TRUE(Seen(game, "^lobby games of another version 1$", 30)) << game.Log();
+    ASSERT_TRUE(game.Select("GamesList", 0));
+    const std::string line = Drawn(game, "lobby_other_version_listed.png", "GameJoinName");
+    EXPECT_EQ(line.rfind("(autre version)  Ancienne  (127.0.0.1:", 0), 0u) << line;
+
+    ASSERT_TRUE(game.Click("BtnJoin"));
+    ASSERT_TRUE(Seen(game, "^lobby otherversion$", 30)) << game.Log();
+    EXPECT_EQ(Drawn(game, "lobby_other_version_join.png", "GameJoinName"),
+              "L'autre machine a une autre version du jeu");
+    EXPECT_NE(SocketCanReadTimeout(tcp, 0, 0), 1) << "the join connected to a game of another version";
+    game.Quit();
+    SocketClose(tcp);
+    SocketClose(udp);
 }
 
 }  // namespace

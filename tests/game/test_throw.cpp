@@ -2,6 +2,7 @@
 // turning, the gauges, the launch computed from the hand and the guide, the
 // computer's errors and the LAN launch message.
 #include "PhysicsTestEnv.h"
+#include "../net/NetLayoutPins.h"
 
 #include <CAimGuide.h>
 #include <CBall.h>
@@ -22,6 +23,7 @@
 #include <TuningParameters.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -290,6 +292,44 @@ TEST(LaunchSetNet, LaunchMessageCarriesTheSixValuesToTheControllerEntry)
     LaunchSet::StoreReceivedLaunchSet(e_lan5, values);
     EXPECT_FALSE(g_DummyControler.mLaunchSetReceived);
     ResetControlers();
+}
+
+// What a throw's own writers put on the wire (the launch message, and the
+// presets that the shoot-parameters message carries) hashes to the
+// fingerprint pinned beside the message revision: a value added, dropped or
+// moved without the revision raised fails here.
+TEST(LaunchSetNet, TheThrowsWireLayoutIsPinnedToTheMessageRevision)
+{
+    CAimGuide guide;
+    LaunchSet set(&guide);
+    set.mLaunchAngle = 35.0f;
+    set.mDirection = Ogre::Vector3(1.5f, 0.0f, -2.0f);
+    set.mEffect = 0.7f;
+    set.mInitialSpeed = 6.25f;
+    set.mPresetShootingAngle = 40.0f;
+    set.mPresetUnbalance = -0.25f;
+    set.mPresetBalanceGoAndBack = 2;
+    set.mPresetPower = 0.8f;
+    set.mPower = 0.75f;
+    set.mSpeed = 7.5f;
+    set.mShootingAngle = 38.0f;
+    set.mBalance = 0.125f;
+    CObjnet launch;
+    set.WriteLaunchSetMessage(launch, 7u, e_lan2);
+    CObjnet presets;
+    presets.StartSignature(NETSIG_E_SHOOT_PARAMS);
+    set.Serialize(presets);
+    presets.End();
+    uint32_t fingerprint = nettest::LayoutCrc(launch.GetData(), size_t(launch.GetSize()));
+    fingerprint = nettest::LayoutCrc(presets.GetData(), size_t(presets.GetSize()), fingerprint);
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "0x%08xu", fingerprint);
+    EXPECT_EQ(fingerprint, NET_LAYOUT_THROWS)
+        << "a throw's messages changed (now " << hex << "): raise NET_PROTOCOL_REVISION, pin the new "
+        << "fingerprint beside it and add its line to NetLayoutPins.h";
+    const nettest::NetLayoutPin* pin = nettest::PinOfThisRevision();
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->throws, NET_LAYOUT_THROWS) << "a revision's line may not be re-pinned: raise the revision";
 }
 
 // A match's LaunchSet hands what peers send to the controller entries: the

@@ -1,6 +1,7 @@
 // The replay recorder on a headless scene graph: capture at 16 ms steps,
 // playback between recorded frames, the end of a playback, and the LAN body
 // of a throw's ball positions (round trip, and bodies a peer must not trust).
+#include "NetLayoutPins.h"
 #include "NetTestHelpers.h"
 #include "SceneGraphTest.h"
 
@@ -15,6 +16,7 @@
 #include <Platform.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -1246,6 +1248,41 @@ TEST_F(ReplayTest, TheHostRefusesHostileBallPositionsOnceRelaysNothingAndPartsFr
     HalSetTimeSource(nullptr);
     gReplayMgr.DeleteAllEntities();
     ResetControlers();
+}
+
+// The ball-position body is part of the wire: a throw written the same way
+// (two balls, their frames, a landing and a knock) hashes to the fingerprint
+// pinned beside the message revision. A block, a frame or a sound written
+// otherwise without the revision raised fails here.
+TEST_F(ReplayTest, TheBallPositionBodysLayoutIsPinnedToTheMessageRevision)
+{
+    CKEMSceneNode* a = AddBall("BouleA", 0);
+    CKEMSceneNode* b = AddBall("BouleB", 5);
+    for (auto& ball : mBalls)
+        ball->mState = CBall::STATE_LAUNCHED;
+    SetUpMatch(mReplay, {a, b});
+    mReplay.StartCapture(1000);
+    for (uint32_t t = 1016; t <= 1096; t += 16) {
+        Move(a, float(t - 1000) / 100.0f, t != 1048);
+        mReplay.CaptureFrame(t);
+        if (t == 1032)
+            mReplay.RecordSound(a, ReplaySound::GROUND, 0.5f, 0.9f, t);
+        if (t == 1080)
+            mReplay.RecordSound(a, ReplaySound::BALL, 0.7f, 1.0f, t);
+    }
+    mReplay.EndCapture(1100);
+    CObjnet sent;
+    sent.Start(kTypeId);
+    ASSERT_GT(mReplay.SerializePositions(sent, Balls()), 0u);
+    const uint32_t fingerprint = nettest::LayoutCrc(sent.GetData(), size_t(sent.GetSize()));
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "0x%08xu", fingerprint);
+    EXPECT_EQ(fingerprint, NET_LAYOUT_BALLS_BODY)
+        << "the ball-position body changed (now " << hex << "): raise NET_PROTOCOL_REVISION, pin the new "
+        << "fingerprint beside it and add its line to NetLayoutPins.h";
+    const nettest::NetLayoutPin* pin = nettest::PinOfThisRevision();
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->ballsBody, NET_LAYOUT_BALLS_BODY) << "a revision's line may not be re-pinned: raise the revision";
 }
 
 }  // namespace

@@ -513,6 +513,118 @@ TEST_F(LobbyScreens, AJoinTheHostTurnsAwayIsSaidOnTheGamesListWithoutATeamScreen
     EXPECT_EQ(g_NetMgr.GetState(), CNetMgr::e_enumaration_in_progress);
 }
 
+// A game whose host runs another version is listed with the mark, in the
+// game's French texts, and joining it says in words that the other machine
+// runs another version: without a connect, so that its host never shows our
+// name. A host that the list gave as ours but whose answer gives another
+// revision is left, and the games list says why.
+TEST_F(LobbyScreens, AGameOfAnotherVersionIsMarkedInTheListAndItsJoinSaysSoInWords) {
+    ASSERT_TRUE(CLangDB::Instance().LoadFromFile(SourceData("Lang_DB.csv")));
+    const std::string otherVersion = "L'autre machine a une autre version du jeu";
+    const int games = ListenUDPPort(uint16_t(port + 1));
+    const int tcp = ListenPort(uint16_t(port + 1), 10);
+    ASSERT_GE(games, 0);
+    ASSERT_GE(tcp, 0);
+    // The lobby's request reaches the fake game, which answers with a record
+    // of that revision (negative: none, as a build before revisions).
+    auto answerLook = [&](int64_t revision) {
+        unsigned char buffer[512];
+        uint32_t from = 0;
+        uint16_t fromPort = 0;
+        ASSERT_TRUE(Pump([&] { return SocketCanReadTimeout(games, 0, 0) == 1; }));
+        ASSERT_GT(SocketRecvFrom(games, &from, &fromPort, buffer, int(sizeof(buffer))), 0);
+        CObjnet record;
+        record.StartSignature(NETSIG_CNETGAMEDESC_RECORD);
+        record.WriteString("Partie");
+        record.WriteUShort(1);
+        record.WriteUShort(6);
+        if (revision >= 0)
+            record.WriteUInt(uint32_t(revision));
+        record.End();
+        CObjnet answer;
+        answer.StartSignature(NETSIG_A_QUERY_GAMELIST);
+        answer.WriteObject(&record);
+        answer.End();
+        ASSERT_GT(SocketSendTo(games, kLoopback, fromPort, answer.GetData(), answer.GetSize()), 0);
+        FindGames();
+        while (SocketCanReadTimeout(games, 0, 0) == 1)
+            SocketRecvFrom(games, &from, &fromPort, buffer, int(sizeof(buffer)));
+    };
+    const std::string line = "Partie  (127.0.0.1:" + std::to_string(port + 1) + ") (1/6)";
+    Enter();
+    const struct {
+        const char* what;
+        int64_t revision;
+    } others[] = {{"a build before revisions", -1}, {"a later revision", NET_PROTOCOL_REVISION + 1}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.what);
+        if (g_NetMgr.GetState() != CNetMgr::e_enumaration_in_progress)
+            Click("BtnRefresh");
+        answerLook(other.revision);
+        ASSERT_EQ(Count("GamesList"), 1u);
+        EXPECT_EQ(ItemText("GamesList", 0), "(autre version)  " + line);
+        ASSERT_TRUE(TestSelect("GamesList 0"));
+        Click("BtnJoin");
+        Settle();
+        EXPECT_EQ(Text("GameJoinName"), otherVersion);
+        // Whole on the game's smallest window: the words in their box, the
+        // marked line in the list.
+        for (const char* window : {"GameJoinName", "GamesList"}) {
+            CEGUI::Window* w = Window(window);
+            ASSERT_NE(w, nullptr);
+            const std::string text = window == std::string("GamesList") ? ItemText(window, 0) : Text(window);
+            EXPECT_LE(w->getFont()->getTextExtent(text), w->getPixelSize().d_width - 8.0f) << text;
+        }
+        // The list stays, to pick another game from.
+        EXPECT_EQ(ItemText("GamesList", 0), "(autre version)  " + line);
+        EXPECT_EQ(g_NetMgr.GetState(), CNetMgr::e_enumaration_complete);
+        EXPECT_NE(SocketCanReadTimeout(tcp, 0, 0), 1) << "the join connected to a game of another version";
+        EXPECT_FALSE(mode->IsTeamScreenBuilt());
+    }
+
+    // Listed as this build's: unmarked, joined; its answer says otherwise.
+    Click("BtnRefresh");
+    answerLook(NET_PROTOCOL_REVISION);
+    ASSERT_EQ(Count("GamesList"), 1u);
+    EXPECT_EQ(ItemText("GamesList", 0), line);
+    ASSERT_TRUE(TestSelect("GamesList 0"));
+    Click("BtnJoin");
+    ASSERT_EQ(SocketCanReadTimeout(tcp, 2, 0), 1);
+    const int link = SocketAccept(tcp);
+    ASSERT_GE(link, 0);
+    CObjnet desc;
+    desc.StartSignature(NETSIG_CNETGAMEDESC_RECORD);
+    desc.WriteString("Partie");
+    desc.WriteUShort(1);
+    desc.WriteUShort(6);
+    desc.End();
+    CObjnet record;
+    record.StartSignature(NETSIG_CNETCLIENT_RECORD);
+    record.WriteString("Partie");
+    record.WriteInt(0);
+    record.WriteInt(-1);
+    record.End();
+    CObjnet answer;
+    answer.StartSignature(NETSIG_A_QUERY_LOGIN);
+    answer.WriteInt(1);
+    answer.WriteObject(&desc);
+    answer.WriteObject(&record);
+    answer.End();
+    ASSERT_TRUE(SendFrame(link, answer));
+    ASSERT_TRUE(Pump([] { return g_NetMgr.GetState() == CNetMgr::active_not_connected; }));
+    Settle();
+    EXPECT_FALSE(mode->IsTeamScreenBuilt());
+    EXPECT_TRUE(Visible("LAN1"));
+    ASSERT_EQ(Count("GamesList"), 2u);
+    EXPECT_EQ(ItemText("GamesList", 0), otherVersion);
+    EXPECT_EQ(ItemText("GamesList", 1), "Revenez a la liste des parties");
+    EXPECT_EQ(Text("GameJoinName"), otherVersion);
+    EXPECT_TRUE(PeerClosed(link));
+    SocketClose(link);
+    SocketClose(tcp);
+    SocketClose(games);
+}
+
 TEST_F(LobbyScreens, TheHostSharesTheLobbyWithANewcomerChecksTheTeamsAndStartsEveryone) {
     Enter();
     Click("BtnCreate");
@@ -1152,6 +1264,7 @@ TEST_F(LobbyScreens, AGamesListAnswerShowsItsNameAsWritten) {
         record.WriteString(text);
         record.WriteUShort(1);
         record.WriteUShort(6);
+        record.WriteUInt(NET_PROTOCOL_REVISION);
         record.End();
         CObjnet answer;
         answer.StartSignature(NETSIG_A_QUERY_GAMELIST);

@@ -48,7 +48,7 @@ inline int CountTraces(const std::string& part) {
 // ---- listener --------------------------------------------------------------------
 // Every call becomes one line: "enum:<count>", "connfail", "login",
 // "added:<i>", "left:<i>", "hostlost", "refused:<i>", "chat:<i>:<text>",
-// "start:<type id>", "updated:<i>", "custom:<i>:<size>".
+// "start:<type id>", "updated:<i>", "custom:<i>:<size>", "otherversion:<revision>".
 class Recorder : public CNetMgrInterface {
 public:
     std::vector<std::string> events;
@@ -68,6 +68,7 @@ public:
     void OnPlayerLeft(int index) override { events.push_back("left:" + std::to_string(index)); }
     void OnHostLost() override { events.push_back("hostlost"); }
     void OnThrowRefused(int index) override { events.push_back("refused:" + std::to_string(index)); }
+    void OnAnotherVersion(uint32_t revision) override { events.push_back("otherversion:" + std::to_string(revision)); }
     void OnChatMessage(int sender, const char* text) override {
         events.push_back("chat:" + std::to_string(sender) + ":" + text);
     }

@@ -371,9 +371,10 @@ TEST_F(LanTest, EnumerationKeepsOnlyWellFormedAnswersWhileItRuns) {
 // A build before the throw's sounds travelled reads their mark as a ball and
 // drops every throw that carries one: builds of different revisions are
 // parted at the join. The host turns away a login of another revision (or
-// of none, an older build's) and takes its own; a client leaves a host whose
-// answer gives another revision (or none), as it leaves a host that turns it
-// away.
+// of none, an older build's) and takes its own, without a word to its
+// screen of those it turned away; a client leaves a host whose answer gives
+// another revision (or none), as it leaves a host that turns it away, and
+// then tells its screen why.
 TEST_F(LanTest, BuildsOfAnotherRevisionArePartedAtTheJoin) {
     auto host = MakeHost();
     auto login = [](const char* name, int64_t revision) {
@@ -400,6 +401,8 @@ TEST_F(LanTest, BuildsOfAnotherRevisionArePartedAtTheJoin) {
         EXPECT_EQ(CountTraces("REFUSED, revision"), 1);
         SocketClose(peer);
     }
+    // The host's screen heard nothing of them: no name came and went.
+    EXPECT_TRUE(host->listener.events.empty()) << host->listener.events.front();
     const int peer = ConnectRaw(*host, port);
     ASSERT_TRUE(Send(peer, login("Recent", NET_PROTOCOL_REVISION)));
     EXPECT_TRUE(PumpUntil({&host->mgr}, [&] { return host->mgr.GetPlayerCount() == 2; }));
@@ -440,8 +443,9 @@ TEST_F(LanTest, BuildsOfAnotherRevisionArePartedAtTheJoin) {
     answer.End();
     ASSERT_TRUE(SendFrame(link, answer));
     EXPECT_TRUE(PumpUntil({&client.mgr}, [&] { return !client.mgr.IsConnected(); }));
-    EXPECT_TRUE(client.listener.Has("hostlost"));
-    EXPECT_FALSE(client.listener.Has("added:1"));
+    // Told why, after the loss, so that the why is what the screen keeps.
+    const std::vector<std::string> told = {"left:0", "hostlost", "otherversion:0"};
+    EXPECT_EQ(client.listener.events, told);
     EXPECT_TRUE(PeerClosed(link));
     SocketClose(link);
     SocketClose(fakeHost);

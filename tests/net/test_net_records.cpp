@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 TEST(NetMessages, CompileTimeTypeIdsEqualTheSerializersCrc) {
     const char* signatures[] = {
@@ -44,6 +45,49 @@ TEST(NetRecords, GameDescriptionRoundTripsWithoutAddressOrPort) {
     EXPECT_EQ(read.mAddress, 0x7F000001u);
     EXPECT_EQ(read.mPort, 4555);
     EXPECT_EQ(read.mRevision, NET_PROTOCOL_REVISION);
+}
+
+// A games-list answer says which revision the host runs, so that the list
+// can tell a game this build cannot play with: an older build's record
+// stops before the revision, a later one may carry more behind it.
+TEST(NetRecords, AGameDescriptionTellsAGameOfAnotherVersion) {
+    const struct {
+        const char* what;
+        std::vector<uint32_t> tail;   // words after the two counts
+        bool cutShort;                // half a word more
+        uint32_t revision;
+    } cases[] = {
+        {"this build's", {NET_PROTOCOL_REVISION}, false, NET_PROTOCOL_REVISION},
+        {"a build before revisions", {}, false, 0},
+        {"the revision before", {NET_PROTOCOL_REVISION - 1}, false, NET_PROTOCOL_REVISION - 1},
+        {"a later build with a field more", {NET_PROTOCOL_REVISION + 1, 77}, false, NET_PROTOCOL_REVISION + 1},
+        {"a revision cut short", {}, true, 0},
+        {"the largest revision", {0xFFFFFFFFu}, false, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CObjnet wire;
+        wire.StartSignature(NETSIG_CNETGAMEDESC_RECORD);
+        wire.WriteString("Boulodrome");
+        wire.WriteUShort(1);
+        wire.WriteUShort(6);
+        for (uint32_t word : c.tail)
+            wire.WriteUInt(word);
+        if (c.cutShort)
+            wire.WriteUShort(NET_PROTOCOL_REVISION);
+        wire.End();
+        wire.Rewind();
+        CNetGameDesc read;
+        ASSERT_TRUE(read.Unserialize(wire));
+        EXPECT_STREQ(read.mName, "Boulodrome");
+        EXPECT_EQ(read.mMaxPlayers, 6);
+        EXPECT_EQ(read.mRevision, c.revision);
+        EXPECT_EQ(read.IsAnotherVersion(), c.revision != NET_PROTOCOL_REVISION);
+        // The list's copy keeps it.
+        CNetGameDesc listed;
+        listed.CopyFrom(read);
+        EXPECT_EQ(listed.IsAnotherVersion(), read.IsAnotherVersion());
+    }
 }
 
 TEST(NetRecords, RecordsWithWrongSignatureOrOverlongNameLeaveTheTargetAlone) {

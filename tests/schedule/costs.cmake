@@ -35,6 +35,7 @@ set(_kem_game_costs
   TournamentScreensShown.AChampionshipsScreensShowTheCompetitionsOwnResults 30
   LanMatch.AHostilePeersBallPositionsEndTheMatchOnBothMachinesAndMoveNothing 25
   TrainingDrill.AThrowWithoutErrorScoresEveryExerciseOfEveryDrill 25
+  LobbyGames.AGameOfAnotherVersionIsMarkedAndItsJoinSaysSoOnScreen 10
 )
 list(LENGTH _kem_game_costs _kem_n)
 math(EXPR _kem_last "${_kem_n} - 1")

@@ -169,7 +169,7 @@ void CMenuLobbyingGameMode::ShowFoundGames(CNetGameDescList* games) {
     lobby::StartBlink("BtnRefresh");
     ClearGamesList();
     CEGUI::Listbox* list = lobby::List(kGamesList);
-    int count = 0;
+    int count = 0, others = 0;
     for (CNetGameDesc* game = games ? games->GetHead() : nullptr; game; game = CNetGameDescList::Next(game)) {
         const uint32_t a = game->mAddress;
         NetTrace(" Found Game: host=%s ip=%u.%u.%u.%u Port=%u", game->mName, (a >> 24) & 0xFFu, (a >> 16) & 0xFFu,
@@ -178,12 +178,22 @@ void CMenuLobbyingGameMode::ShowFoundGames(CNetGameDescList* games) {
         PlatFormat(line, sizeof(line), "%s  (%u.%u.%u.%u:%u) (%u/%u)", game->mName, (a >> 24) & 0xFFu,
                    (a >> 16) & 0xFFu, (a >> 8) & 0xFFu, a & 0xFFu, unsigned(game->mPort), unsigned(game->mPlayerCount),
                    unsigned(game->mMaxPlayers));
-        lobby::AddListItem(list, line, 0, game);
+        std::string shown = line;
+        // Listed all the same, so that the player knows the game is there
+        // and why it cannot be joined; the mark leads, where a long name
+        // cannot push it out of the list's width.
+        if (game->IsAnotherVersion()) {
+            shown = std::string(GetText("LAN_OTHER_VERSION")) + "  " + line;
+            ++others;
+        }
+        lobby::AddListItem(list, shown, 0, game);
         ++count;
     }
     if (count == 0)
         lobby::AddListItem(list, GetText("NOGAMEFOUND"), 0);
     TestReport("lobby games %d", count);
+    if (others > 0)
+        TestReport("lobby games of another version %d", others);
 }
 
 void CMenuLobbyingGameMode::ShowConnectionFailed() {
@@ -200,6 +210,15 @@ void CMenuLobbyingGameMode::ShowTurnedAway() {
     lobby::AddListItem(list, GetText("CNX_GO_BACK"), 0);
     lobby::SetText(kGameJoinName, GetText("CNX_FAILED"));
     TestReport("lobby turnedaway");
+}
+
+void CMenuLobbyingGameMode::ShowAnotherVersion() {
+    ClearGamesList();
+    CEGUI::Listbox* list = lobby::List(kGamesList);
+    lobby::AddListItem(list, GetText("CNX_OTHER_VERSION"), 0);
+    lobby::AddListItem(list, GetText("CNX_GO_BACK"), 0);
+    lobby::SetText(kGameJoinName, GetText("CNX_OTHER_VERSION"));
+    TestReport("lobby otherversion");
 }
 
 bool CMenuLobbyingGameMode::OnBtnRefresh(const CEGUI::EventArgs&) {
@@ -242,6 +261,15 @@ bool CMenuLobbyingGameMode::OnBtnJoin(const CEGUI::EventArgs&) {
     // leaves alone; copied all the same, as the list is emptied below.
     CNetGameDesc game;
     game.CopyFrom(*static_cast<CNetGameDesc*>(item->getUserData()));
+    if (game.IsAnotherVersion()) {
+        // Its host would turn our login away, or, a build before revisions,
+        // take it and show our name until we left: not even a connect.
+        NetTrace("CMenuLobbyingGameMode::OnBtnJoin(%s) => not joined, revision %u", game.mName,
+                 unsigned(game.mRevision));
+        lobby::SetText(kGameJoinName, GetText("CNX_OTHER_VERSION"));
+        TestReport("lobby otherversion");
+        return true;
+    }
     ClearGamesList();
     lobby::AddListItem(list, GetText("CNX_IN_PROGRESS"), 0);
     lobby::SetText(kGameJoinName, GetText("CNX_IN_PROGRESS"));

@@ -49,13 +49,17 @@ public:
     // Selects the first item of the combobox whose id is id and shows its
     // text; false when the combobox is missing, empty or has no such item.
     static bool SelectComboItemById(int id, const char* combobox);
-    // The enumeration ended: one line per game found, or "NOGAMEFOUND".
+    // The enumeration ended: one line per game found, or "NOGAMEFOUND". A
+    // game of another version begins its line with "LAN_OTHER_VERSION".
     void ShowFoundGames(CNetGameDescList* games);
     // The join could not connect: said in "GamesList".
     void ShowConnectionFailed();
     // The host closed the connection before the login: "CNX_FAILED" and
     // "CNX_GO_BACK" in "GamesList", on the games list.
     void ShowTurnedAway();
+    // The host we joined runs another version and we left it:
+    // "CNX_OTHER_VERSION" and "CNX_GO_BACK" in "GamesList", on the games list.
+    void ShowAnotherVersion();
 
     // ---- team screen (LobbyTeamScreen.cpp) -------------------------------------
     void BuildLan2Screen();

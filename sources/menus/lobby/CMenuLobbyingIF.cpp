@@ -70,6 +70,11 @@ void CMenuLobbyingIF::OnHostLost() {
         mLobby->OnHostLost();
 }
 
+void CMenuLobbyingIF::OnAnotherVersion(uint32_t) {
+    if (mLobby && !mLobby->IsTeamScreenBuilt())
+        mLobby->ShowAnotherVersion();
+}
+
 void CMenuLobbyingIF::OnChatMessage(int sender, const char* text) {
     const char* name = sender >= 0 && sender < CNetMgr::SLOT_COUNT ? g_NetMgr.GetSlot(sender).mName : "?";
     NetTrace("OnChatMessage(%s) => %s", name, text ? text : "");

@@ -27,6 +27,7 @@ public:
     void OnStartGame(CObjnet* gameParams) override;
     void OnPlayerUpdated(int index) override;
     bool OnCustomObject(int sender, CObjnet* object) override;
+    void OnAnotherVersion(uint32_t revision) override;
 
 private:
     CMenuLobbyingIF() = default;
