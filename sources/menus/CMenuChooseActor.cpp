@@ -16,6 +16,7 @@
 #include <SkillBarColours.h>
 #include <Team.h>
 #include <TeamDB.h>
+#include <TestReport.h>
 
 #include <OgreMaterialManager.h>
 #include <OgreResourceGroupManager.h>
@@ -374,6 +375,7 @@ bool CMenuChooseActor::OnBtnPrevMesh(const CEGUI::EventArgs&) {
     }
     mSlotPlayers[mCurrentSlot] = mCurrentPlayerIndex;
     RefreshActorTexts();
+    TestReport("actor %d", mCurrentPlayerIndex);
     return true;
 }
 
@@ -397,6 +399,7 @@ bool CMenuChooseActor::OnBtnNextMesh(const CEGUI::EventArgs&) {
     }
     mSlotPlayers[mCurrentSlot] = mCurrentPlayerIndex;
     RefreshActorTexts();
+    TestReport("actor %d", mCurrentPlayerIndex);
     return true;
 }
 
