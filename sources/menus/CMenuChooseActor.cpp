@@ -16,6 +16,7 @@
 #include <SkillBarColours.h>
 #include <Team.h>
 #include <TeamDB.h>
+#include <TestReport.h>
 
 #include <OgreMaterialManager.h>
 #include <OgreResourceGroupManager.h>
@@ -131,14 +132,6 @@ void CMenuChooseActor::SetTeam(Team* team) {
         PlatLog("CMenuChooseActor: team \"%s\" has no player list", team->mName.c_str());
 }
 
-bool CMenuChooseActor::AcceptClick(double minSeconds) {
-    const std::time_t now = std::time(nullptr);
-    if (std::difftime(now, mLastClick) < minSeconds)
-        return false;
-    mLastClick = now;
-    return true;
-}
-
 void CMenuChooseActor::OnEnter(int) {
     std::fill(std::begin(mChosen), std::end(mChosen), 0);
     std::fill(std::begin(mSlotPlayers), std::end(mSlotPlayers), -1);
@@ -149,7 +142,6 @@ void CMenuChooseActor::OnEnter(int) {
     mPreviewPlayer = nullptr;
     mCurrentTeam = nullptr;
     mSquad.clear();
-    mLastClick = std::time(nullptr);
 
     if (MenuHudHooks().showLoadingScreen)
         MenuHudHooks().showLoadingScreen(true);
@@ -344,10 +336,10 @@ void CMenuChooseActor::RefreshActorTexts() {
     ShowRoleTexts(mPlayersPerTeam);
 }
 
+// Every click a person makes on these buttons counts, however quick: the GUI
+// hands each one over, and keeps a double click begun on an earlier screen
+// from reaching this one. A click that changes nothing is silent.
 bool CMenuChooseActor::OnBtnActor(const CEGUI::EventArgs& args) {
-    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
-    if (!AcceptClick(0.1))
-        return true;
     const auto* windowArgs = dynamic_cast<const CEGUI::WindowEventArgs*>(&args);
     const std::string name = windowArgs && windowArgs->window ? windowArgs->window->getName().c_str() : "";
     int slot = -1;
@@ -356,6 +348,7 @@ bool CMenuChooseActor::OnBtnActor(const CEGUI::EventArgs& args) {
             slot = s;
     if (slot < 0)
         return true;
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     mCurrentSlot = slot;
     mCurrentPlayerIndex = mSlotPlayers[mCurrentSlot];
     if (!UpdatePowerBars(mCurrentPlayerIndex))
@@ -365,9 +358,6 @@ bool CMenuChooseActor::OnBtnActor(const CEGUI::EventArgs& args) {
 }
 
 bool CMenuChooseActor::OnBtnPrevMesh(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
-    if (!AcceptClick(0.1))
-        return true;
     // An empty slot (a squad short of a role) takes the last free player.
     int index = mCurrentPlayerIndex < 0 ? std::min<int>(MAX_SQUAD, int(mSquad.size())) - 1 : mCurrentPlayerIndex;
     while (index >= 0 && IsChosen(index))
@@ -375,6 +365,7 @@ bool CMenuChooseActor::OnBtnPrevMesh(const CEGUI::EventArgs&) {
     if (index < 0)
         index = mCurrentPlayerIndex;
     if (index != mCurrentPlayerIndex && SquadPlayer(index)) {
+        gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
         if (mCurrentPlayerIndex >= 0 && mCurrentPlayerIndex < MAX_SQUAD)
             mChosen[mCurrentPlayerIndex] = 0;
         mChosen[index] = 1;
@@ -384,13 +375,11 @@ bool CMenuChooseActor::OnBtnPrevMesh(const CEGUI::EventArgs&) {
     }
     mSlotPlayers[mCurrentSlot] = mCurrentPlayerIndex;
     RefreshActorTexts();
+    TestReport("actor %d", mCurrentPlayerIndex);
     return true;
 }
 
 bool CMenuChooseActor::OnBtnNextMesh(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
-    if (!AcceptClick(0.1))
-        return true;
     // A squad shorter than six ends the search at its last player.
     const int squad = std::min<int>(MAX_SQUAD, int(mSquad.size()));
     // An empty slot (a squad short of a role) takes the first free player.
@@ -400,6 +389,7 @@ bool CMenuChooseActor::OnBtnNextMesh(const CEGUI::EventArgs&) {
     if (index >= squad || index < 0)
         index = mCurrentPlayerIndex;
     if (index != mCurrentPlayerIndex && SquadPlayer(index)) {
+        gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
         if (mCurrentPlayerIndex >= 0 && mCurrentPlayerIndex < MAX_SQUAD)
             mChosen[mCurrentPlayerIndex] = 0;
         mChosen[index] = 1;
@@ -409,6 +399,7 @@ bool CMenuChooseActor::OnBtnNextMesh(const CEGUI::EventArgs&) {
     }
     mSlotPlayers[mCurrentSlot] = mCurrentPlayerIndex;
     RefreshActorTexts();
+    TestReport("actor %d", mCurrentPlayerIndex);
     return true;
 }
 
@@ -548,8 +539,7 @@ void CMenuChooseActor::StoreSlots(int teamIndex) {
 }
 
 bool CMenuChooseActor::OnBtnValid(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
-    if (!AcceptClick(0.2) || !mMenuGameMode || mValidated)
+    if (!mMenuGameMode || mValidated)
         return true;
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     const int tournament = mMenuGameMode->GetTournamentType();
@@ -613,6 +603,9 @@ bool CMenuChooseActor::OnBtnValid(const CEGUI::EventArgs&) {
     UpdatePowerBars(mCurrentPlayerIndex);
     RefreshActorTexts();
     ShowTeamName(t - 1);
+    // The next team is a screen of its own under the same buttons: the rest
+    // of a double click on "Continuer" must not validate it unseen.
+    gGUIMgr.NewScreen();
     return true;
 }
 

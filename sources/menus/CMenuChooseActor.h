@@ -11,7 +11,6 @@
 #include <PlayerDB.h>
 
 #include <cstdint>
-#include <ctime>
 
 class CKEMSceneObject;
 class CKEMSceneLight;
@@ -45,9 +44,6 @@ public:
     int GetPlayersPerTeam() const { return mPlayersPerTeam; }
     CPlayer* GetCurrentPlayer() const { return mCurrentPlayer; }
     const Team* GetCurrentTeam() const { return mCurrentTeam; }
-    // Lets a test click again at once: clicks within the same calendar
-    // second as the last accepted one are ignored.
-    void ForgetLastClick() { mLastClick = 0; }
 
     // The launch-speed scale's six bars: left edges and widths for the
     // profile's four speeds, on a scale of 0 to 16 from 0.4707 across 0.2539.
@@ -76,8 +72,6 @@ private:
     void DeletePreview();
     void SetupActorSlots();
     void StoreSlots(int teamIndex);
-    // False for a click within the debounce of the last accepted one.
-    bool AcceptClick(double minSeconds);
     int Origin() const;
 
     CKEMSceneObject* mPreview = nullptr;
@@ -95,6 +89,5 @@ private:
     int mPlayersPerTeam = 1;
     int mCurrentPlayerIndex = 0;
     unsigned char mChosen[MAX_SQUAD] = {};
-    std::time_t mLastClick = 0;
     int mSlotPlayers[MAX_SLOTS] = {-1, -1, -1};
 };

@@ -10,6 +10,7 @@
 
 #include <CEnvironment.h>
 #include <CAimGuide.h>
+#include <CBall.h>
 #include <CGameMaster.h>
 #include <CHUDMatch.h>
 #include <CInputMgr.h>
@@ -37,6 +38,7 @@
 #include <LaunchOptions.h>
 #include <LaunchSet.h>
 #include <MatchState.h>
+#include <MatchText.h>
 #include <PlayerDB.h>
 #include <Platform.h>
 #include <SaveSlots.h>
@@ -1052,6 +1054,66 @@ TEST_F(QuickMatchModeTest, TheTargetBallsFailureFramesSoundTheError) {
         EXPECT_EQ(MenuSoundRecorder::Played(), (std::vector<std::string>{"error.wav", "valid.wav"})) << f.frame;
     }
     EXPECT_FALSE(gSceneMgr.IsPaused());
+}
+
+// Failed target throws in a match of a person (side 0) against the
+// computer: the person's first two are told with the tries left; the third
+// of either side is told with the side the target ball passes to, and the
+// match goes on to that side's target throw.
+TEST_F(QuickMatchModeTest, TheThirdFailedTargetThrowSaysWhoThrowsTheTargetBallNow) {
+    NullGuiSession gui;
+    ASSERT_TRUE(gui.Start(gGUIMgr));
+    ASSERT_TRUE(gGUIMgr.LoadScheme("Tavirelo_GUI.scheme"));
+    HumanMatch match;
+    ASSERT_NO_FATAL_FAILURE(StartHumanMatch(match));
+    CQuickMatchGameMode& mode = *match.mode;
+    MatchState* state = mode.GetMatchState();
+    CGameMaster* master = mode.GetGameMaster();
+    if (!state->mMene)
+        state->StartMene();
+    ASSERT_NE(gGUIMgr.GetWindow("FramePigLaunchError/Text"), nullptr);
+    // Thrown far from any circle: never a valid target throw.
+    CKEMSceneNode* node = new CKEMSceneNode(CKEMSceneGraph::GetRootNode());
+    node->setName("failed target ball");
+    CBall target(CBall::KIND_TARGET, node);
+    const std::string names[2] = {GetTeamScreenName(state->mTeamA), GetTeamScreenName(state->mTeamB)};
+    const struct {
+        int side, failedBefore;
+        std::string frame;   // empty: none
+        int sideAfter;
+    } cases[] = {
+        {0, 0, FormatMatchText("PIG_LAUNCH_ERROR", 2), 0},
+        {0, 1, FormatMatchText("PIG_LAUNCH_ERROR", 1), 0},
+        {0, 2, FormatMatchText("PIG_LAUNCH_PASSES", names[1]), 1},
+        {1, 0, "", 1},
+        {1, 2, FormatMatchText("PIG_LAUNCH_PASSES", names[0]), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << ", failed " << c.failedBefore);
+        state->mMene->mCurrentSide = c.side;
+        state->mTeamA->mFailedTargetThrows = c.side == 0 ? c.failedBefore : 0;
+        state->mTeamB->mFailedTargetThrows = c.side == 1 ? c.failedBefore : 0;
+        target.mState = CBall::STATE_LAUNCHED;
+        master->mCurrentBall = &target;
+        mode.GetMachine().ChangeState(QM_STATE_LAUNCH_RESULT);
+        mode.Update();
+        CEGUI::Window* frame = gGUIMgr.GetWindow("FramePigLaunchError");
+        EXPECT_EQ(frame->isVisible(), !c.frame.empty());
+        if (!c.frame.empty()) {
+            EXPECT_EQ(std::string(gGUIMgr.GetWindow("FramePigLaunchError/Text")->getText().c_str()), c.frame);
+            EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_LAUNCH_RESULT);   // the frame holds the match
+            mode.mLaunchResultState.CloseInfoFrames();
+            mode.Update();
+        }
+        EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_LAUNCH);
+        EXPECT_EQ(master->GetSideToPlay(), c.sideAfter);
+        EXPECT_EQ(master->IsLocalHumanTurn(), c.sideAfter == 0);
+    }
+    master->mCurrentBall = nullptr;
+    master->mPreviousBall = nullptr;
+    mode.GetMachine().ChangeState(QM_STATE_LAUNCH_MATCH);
+    match.mode.reset();
+    gui.Stop();
 }
 
 TEST(QuickMatchStates, PigOutTextNamesTheOnlySideWithBallsLeft) {

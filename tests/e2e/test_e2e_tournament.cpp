@@ -76,8 +76,7 @@ protected:
         return false;
     }
     bool Screen(e2e::GameRun& game, int n, int seconds = 60) { return Next(game, "menu ", n, seconds); }
-    // Clicks until the match mode starts (the choose-actor screen ignores
-    // clicks within the calendar second of its entry).
+    // Clicks until the match mode starts.
     bool ClickUntilMatch(e2e::GameRun& game, const char* window) {
         for (int attempt = 0; attempt < 6; ++attempt) {
             // The match may take over before the click's answer comes back.

@@ -43,7 +43,8 @@ const char* const kTextKeys[] = {
     "MATCH", "MATCH_POULE", "MATCH_REFUSED", "MATCH_REFUSED_PLAYERS", "MATCH_REFUSED_SAME_TEAM",
     "MATCH_REFUSED_TEAM", "MATCH_REFUSED_VENUE", "MENU_TRAINING", "MIDDLE", "MUSIC", "NATION", "NB_PL_ERR",
     "NEW_SAVE", "NEXT", "NO", "NOGAMEFOUND", "NOISE", "NORMAL", "NO_GAME_SEL", "NULL_MENE", "OFF", "ON", "OPTIONS",
-    "OPTION_SETTINGS", "PIG_IS_OUT", "PIG_LAUNCH_ERROR", "PLAYER", "PLAYER_ABR", "POINTER", "POULE", "POWER_BARS",
+    "OPTION_SETTINGS", "PIG_IS_OUT", "PIG_LAUNCH_ERROR", "PIG_LAUNCH_PASSES", "PLAYER", "PLAYER_ABR", "POINTER",
+    "POULE", "POWER_BARS",
     "PREV", "QUALIFIED", "QUALIFS", "QUAL_RESULTS", "QUAT_F", "QUICKMATCH", "QUIT", "QUIT_CAR", "QUIT_TO_MENU",
     "RANK", "REGION", "REGION_FRAME_NAME", "REPLAY", "RESULT", "RESULTS", "RETRY", "REUNION", "RIGHT", "SAVE",
     "SEL", "SELECT_CHAMP", "SELECT_CHAMP_INFO", "SELECT_CHAMP_TYPE", "SELECT_GAME_TYPE", "SELECT_NB_PLAYERS",
@@ -57,8 +58,9 @@ const char* const kTextKeys[] = {
 
 // Keys whose texts are printf formats, with the conversions the callers pass.
 const std::map<std::string, std::string> kFormatKeys = {
-    {"PIG_IS_OUT", "si"},      {"PIG_LAUNCH_ERROR", "i"}, {"CHOOSE_COUNTRY", "si"},
-    {"CHOOSE_NATION", "si"},   {"NB_PL_ERR", "i"},        {"TOSS_RESULT", "s"},
+    {"PIG_IS_OUT", "si"},      {"PIG_LAUNCH_ERROR", "i"}, {"PIG_LAUNCH_PASSES", "s"},
+    {"CHOOSE_COUNTRY", "si"},  {"CHOOSE_NATION", "si"},   {"NB_PL_ERR", "i"},
+    {"TOSS_RESULT", "s"},
 };
 
 // The conversions of a format, in order ("%%" is none).

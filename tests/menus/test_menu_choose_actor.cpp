@@ -1,18 +1,22 @@
 // The choose-actor screen on the game's own player and team tables: the
 // default players of each game type, the previous/next walk over the free
 // squad players, what each validation stores for which team in the quick
-// match, the cup and the career, the click debounce, and the bars' sizes.
+// match, the cup and the career, a person's clicks as timed, and the bars'
+// sizes.
+#include "MenuSoundRecorder.h"
 #include "MenuTestUtil.h"
 
 #include <CLangDB.h>
 #include <CMenuChooseActor.h>
 #include <CMenuGameMode.h>
 #include <CPlayer.h>
+#include <CKEMSceneGraph.h>
 #include <CaracDB.h>
 #include <PlayerDB.h>
 #include <Team.h>
 #include <TeamDB.h>
 #include <TuningLoader.h>
+#include <Platform.h>
 
 #include <algorithm>
 #include <fstream>
@@ -93,10 +97,22 @@ protected:
         mScreen.OnEnter(-1);
         mEntered = true;
     }
-    // A click the debounce lets through.
-    void ClickNow(const char* window) {
-        mScreen.ForgetLastClick();
-        Click(window);
+    // One frame of the game: the GUI takes the pointer, then the screen.
+    void Frame() {
+        gGUIMgr.Update();
+        mScreen.Update();
+    }
+    // A person's click on the window through the GUI's pointer, `afterMs`
+    // after the one before: pressed in one frame, let go in the next.
+    void PersonClicks(const char* window, unsigned afterMs) {
+        CEGUI::Window* w = Window(window);
+        ASSERT_NE(w, nullptr) << window;
+        BurstPointer::Over(*w);
+        PlatSleep(afterMs);
+        BurstPointer::down = true;
+        Frame();
+        BurstPointer::down = false;
+        Frame();
     }
     static std::string Text(const char* window) {
         CEGUI::Window* w = Window(window);
@@ -170,7 +186,7 @@ TEST_F(ChooseActor, PreviousAndNextSkipChosenPlayersAndStopAtTheEnds) {
     // Walk to the top: every step lands on a free player, never on the other slot's.
     int last = mScreen.GetCurrentPlayerIndex();
     for (int step = 0; step < 8; ++step) {
-        ClickNow("BtnNextMesh");
+        Click("BtnNextMesh");
         const int now = mScreen.GetCurrentPlayerIndex();
         EXPECT_NE(now, other);
         EXPECT_GE(now, last);
@@ -181,7 +197,7 @@ TEST_F(ChooseActor, PreviousAndNextSkipChosenPlayersAndStopAtTheEnds) {
     EXPECT_EQ(mScreen.GetSlotPlayer(0), top);
     EXPECT_EQ(Text("TxtActor1"), Squad("France")[top]->GetName());
     for (int step = 0; step < 8; ++step)
-        ClickNow("BtnPrevMesh");
+        Click("BtnPrevMesh");
     const int bottom = other == 0 ? 1 : 0;
     EXPECT_EQ(mScreen.GetCurrentPlayerIndex(), bottom);
     EXPECT_EQ(mScreen.GetSlotPlayer(1), other);
@@ -189,7 +205,7 @@ TEST_F(ChooseActor, PreviousAndNextSkipChosenPlayersAndStopAtTheEnds) {
         EXPECT_EQ(mScreen.IsChosen(i), i == bottom || i == other) << i;
 
     // Selecting the second slot shows its player; the walk then moves that slot.
-    ClickNow("BtnActor2");
+    Click("BtnActor2");
     EXPECT_EQ(mScreen.GetCurrentSlot(), 1);
     EXPECT_EQ(mScreen.GetCurrentPlayerIndex(), other);
     EXPECT_EQ(Text("CurPlayer"), Squad("France")[other]->GetName());
@@ -203,7 +219,7 @@ TEST_F(ChooseActor, QuickMatchAgainstTheComputerStoresBothTeamsInOneValidation) 
     Enter(flow);
     const int chosen = mScreen.GetSlotPlayer(0);
 
-    ClickNow("BtnValid");
+    Click("BtnValid");
     EXPECT_TRUE(mScreen.IsValidated());
     const int expected[2][3] = {{chosen, -1, -1}, {0, 2, 4}};
     for (int team = 0; team < 2; ++team)
@@ -222,12 +238,12 @@ TEST_F(ChooseActor, TwoHumanTeamsAreShownInTurn) {
     Countries(flow, {"France", "Italie"});
     Enter(flow);
     const std::vector<int> france = Defaults("France", 3), italy = Defaults("Italie", 3);
-    ClickNow("BtnValid");
+    Click("BtnValid");
     EXPECT_FALSE(mScreen.IsValidated());
     EXPECT_EQ(mScreen.GetCurrentTeamNumber(), 2);
     EXPECT_EQ(Text("RegionText"), std::string(GetText("TEAM")) + " : " + GetText("Italie"));
     EXPECT_EQ(mScreen.GetSlotPlayer(0), italy[0]);
-    ClickNow("BtnValid");
+    Click("BtnValid");
     EXPECT_TRUE(mScreen.IsValidated());
     for (int role = 0; role < 3; ++role) {
         EXPECT_EQ(flow.GetActorChoice(0, role), france[role]);
@@ -243,7 +259,7 @@ TEST_F(ChooseActor, ComputerTeamAIsNeverShown) {
     Enter(flow);
     EXPECT_EQ(mScreen.GetCurrentTeamNumber(), 2);
     EXPECT_EQ(mScreen.GetSlotPlayer(0), Defaults("Italie", 1)[0]);
-    ClickNow("BtnValid");
+    Click("BtnValid");
     EXPECT_TRUE(mScreen.IsValidated());
     EXPECT_EQ(flow.GetActorChoice(1, 0), Defaults("Italie", 1)[0]);
     EXPECT_EQ(flow.GetActorChoice(0, 0), -1);
@@ -257,7 +273,7 @@ TEST_F(ChooseActor, CupTeamsRepeatingAnEarlierCountryTakeTheChoiceOnScreen) {
     Countries(flow, {"France", "France", "France"});
     Enter(flow);
     const int chosen = mScreen.GetSlotPlayer(0);
-    ClickNow("BtnValid");
+    Click("BtnValid");
     EXPECT_TRUE(mScreen.IsValidated());
     for (int team = 0; team < 3; ++team)
         EXPECT_EQ(flow.GetActorChoice(team, 0), chosen) << team;
@@ -280,23 +296,94 @@ TEST_F(ChooseActor, CareerKeepsThePlayersOfEarlierStages) {
     EXPECT_FALSE(Window("BtnActor3")->isDisabled());
     EXPECT_TRUE(Window("BtnBack")->isDisabled());
     EXPECT_EQ(Text("TxtActor1"), Squad("France")[3]->GetName());
-    ClickNow("BtnValid");
+    Click("BtnValid");
     EXPECT_TRUE(mScreen.IsValidated());
     EXPECT_EQ(flow.GetActorChoice(0, 2), 0);
 }
 
-TEST_F(ChooseActor, ClicksInTheSecondOfEntryAreIgnored) {
-    ActorFlow flow(CMenuGameMode::TOURNAMENT_QUICK_MATCH);
-    Countries(flow, {"France", "Italie"});
-    Enter(flow);
-    const int current = mScreen.GetCurrentPlayerIndex();
-    Click("BtnValid");
-    Click("BtnNextMesh");
-    // Only when the calendar second has not turned in between.
-    if (mScreen.IsValidated())
-        GTEST_SKIP() << "the clock's second turned during the test";
-    EXPECT_EQ(mScreen.GetCurrentPlayerIndex(), current);
-    EXPECT_EQ(flow.GetActorChoice(0, 0), -1);
+// A person's clicks, timed as a person makes them, through the GUI's
+// pointer: quick clicks on ">" each take a step, whatever second of the
+// clock they fall in, and "Continuer" soon after goes on. A click that
+// changes nothing makes no sound of acceptance.
+TEST_F(ChooseActor, EveryClickAPersonMakesTakesAStepAndContinueGoesOn) {
+    const bool ownRoot = CKEMSceneGraph::GetRootNode() == nullptr;
+    if (ownRoot)
+        CKEMSceneGraph::CreateRootNode();
+    {
+        MenuSoundRecorder sounds(std::string(KEM_TEST_BINARY_DIR) + "/ChooseActorClicks_MenuSounds.cfg");
+        BurstPointerScope pointer;
+        ActorFlow flow(CMenuGameMode::TOURNAMENT_QUICK_MATCH);
+        Countries(flow, {"France", "Italie"});
+        Enter(flow);
+        for (int i = 0; i < 6; ++i)
+            Click("BtnPrevMesh");
+        ASSERT_EQ(mScreen.GetCurrentPlayerIndex(), 0);
+        Frame();
+        Frame();   // the screen drawn: the person clicks
+        BurstPointer::PastDoubleClick();
+        MenuSoundRecorder::Played().clear();
+
+        int expected = 0;
+        for (unsigned gapMs : {150u, 300u, 400u}) {
+            PersonClicks("BtnNextMesh", gapMs);
+            ++expected;
+            EXPECT_EQ(mScreen.GetCurrentPlayerIndex(), expected) << "after " << gapMs << " ms";
+        }
+        EXPECT_EQ(MenuSoundRecorder::Played(), std::vector<std::string>(3, "valid.wav"));
+        PersonClicks("BtnValid", 600);
+        EXPECT_TRUE(mScreen.IsValidated());
+        EXPECT_EQ(flow.mNext, 1);
+        EXPECT_EQ(flow.GetActorChoice(0, 0), 3);
+        EXPECT_EQ(MenuSoundRecorder::Played(), std::vector<std::string>(4, "valid.wav"));
+
+        // At the top of the squad ">" has nobody further to show: silent.
+        for (int i = 0; i < 6; ++i)
+            Click("BtnNextMesh");
+        ASSERT_EQ(mScreen.GetCurrentPlayerIndex(), 5);
+        MenuSoundRecorder::Played().clear();
+        Click("BtnNextMesh");
+        EXPECT_EQ(mScreen.GetCurrentPlayerIndex(), 5);
+        EXPECT_TRUE(MenuSoundRecorder::Played().empty());
+        mScreen.OnLeave(-1);
+        mEntered = false;
+    }
+    if (ownRoot)
+        CKEMSceneGraph::DestroyRootNode();
+}
+
+// Two human teams: each is a screen of its own under the same "Continuer".
+// A double click there (in one slow frame, or 100 ms apart) shows the second
+// team and stores nothing for it; a click of its own then validates it.
+TEST_F(ChooseActor, ADoubleClickOnContinueShowsTheNextTeamOnly) {
+    BurstPointerScope pointer;
+    for (const unsigned apartMs : {0u, 100u}) {
+        SCOPED_TRACE(apartMs);
+        ActorFlow flow(CMenuGameMode::TOURNAMENT_QUICK_MATCH);
+        flow.mAiB = false;
+        Countries(flow, {"France", "Italie"});
+        Enter(flow);
+        Frame();
+        Frame();
+        BurstPointer::PastDoubleClick();
+        BurstPointer::Over(*Window("BtnValid"));
+        if (apartMs == 0) {
+            BurstPointer::Burst(2, [this] { Frame(); });
+        } else {
+            PersonClicks("BtnValid", 0);
+            PersonClicks("BtnValid", apartMs);
+            Frame();
+        }
+        EXPECT_EQ(mScreen.GetCurrentTeamNumber(), 2);
+        EXPECT_FALSE(mScreen.IsValidated());
+        EXPECT_EQ(flow.GetActorChoice(1, 0), -1);
+        BurstPointer::PastDoubleClick();
+        PersonClicks("BtnValid", 0);
+        EXPECT_TRUE(mScreen.IsValidated());
+        EXPECT_EQ(flow.mNext, 1);
+        EXPECT_EQ(flow.GetActorChoice(1, 0), Defaults("Italie", 1)[0]);
+        mScreen.OnLeave(-1);
+        mEntered = false;
+    }
 }
 
 TEST_F(ChooseActor, BackAndTheSquadOfAMissingTeam) {
@@ -306,8 +393,8 @@ TEST_F(ChooseActor, BackAndTheSquadOfAMissingTeam) {
     Enter(flow);
     EXPECT_EQ(mScreen.GetSlotPlayer(0), -1);
     EXPECT_FALSE(mScreen.UpdatePowerBars(0));
-    ClickNow("BtnNextMesh");
-    ClickNow("BtnPrevMesh");
+    Click("BtnNextMesh");
+    Click("BtnPrevMesh");
     Click("BtnBack");
     mScreen.Update();
     EXPECT_EQ(flow.mBack, 1);
@@ -357,14 +444,14 @@ TEST_F(ChooseActor, ASlotLeftEmptyByAShortSquadTakesAFreePlayer) {
     EXPECT_EQ(mScreen.GetSlotPlayer(1), 1);
     EXPECT_EQ(mScreen.GetSlotPlayer(2), -1);
 
-    ClickNow("BtnActor3");
+    Click("BtnActor3");
     EXPECT_EQ(Text("TextCarac"), "erreur");
-    ClickNow("BtnNextMesh");
+    Click("BtnNextMesh");
     EXPECT_EQ(mScreen.GetSlotPlayer(2), 2);
     EXPECT_EQ(Text("TxtActor3"), "Eloi Partaveau");
     EXPECT_EQ(Text("BtnActor3"), GetText("POINTER"));
     // Past the end of a squad of three there is nobody further.
-    ClickNow("BtnNextMesh");
+    Click("BtnNextMesh");
     EXPECT_EQ(mScreen.GetSlotPlayer(2), 2);
     mScreen.OnLeave(-1);
     mEntered = false;

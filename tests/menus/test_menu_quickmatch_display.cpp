@@ -41,8 +41,7 @@ protected:
     bool Screen(e2e::GameRun& game, int n, int seconds = 60) { return Next(game, "menu ", n, seconds); }
     // The next game mode ("mode <id>") is n.
     bool Mode(e2e::GameRun& game, int n, int seconds = 120) { return Next(game, "mode ", n, seconds); }
-    // Clicks until the screen changes to n: the choose-actor screen ignores
-    // clicks within the calendar second of its entry or of its last click.
+    // Clicks until the screen changes to n.
     bool ClickUntilScreen(e2e::GameRun& game, const char* window, int n) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (!game.Click(window))
@@ -51,6 +50,12 @@ protected:
                 return true;
         }
         return false;
+    }
+    static size_t Count(const e2e::GameRun& game, const std::string& prefix) {
+        size_t n = 0;
+        for (const std::string& line : game.Lines())
+            n += line.rfind(prefix, 0) == 0;
+        return n;
     }
     std::map<std::string, size_t> mCursors;
     // The menus' picture draws a rule under the header and one over the
@@ -216,8 +221,16 @@ protected:
             Shot(game, "qm6_actor.png");
             ExpectActorScreenReadable(game.ControlDir() / "qm6_actor.png");
         }
-        ASSERT_TRUE(game.Click("BtnNextMesh"));
-        ASSERT_TRUE(ClickUntilScreen(game, "BtnValid", 7));
+        // A person's clicks from outside: two on ">" 300 ms apart are two
+        // clicks, whatever second of the clock they fall in, and one on
+        // "Continuer" 0.6 s later goes on.
+        const size_t before = Count(game, "actor ");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the screen seen
+        ASSERT_TRUE(game.OutsideClicks("BtnNextMesh", 2, 300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        ASSERT_TRUE(game.OutsideClicks("BtnValid", 1, 0));
+        ASSERT_TRUE(Screen(game, 7, 10)) << game.Log();
+        EXPECT_EQ(Count(game, "actor ") - before, 2u) << game.Log();
         if (screenshots)
             Shot(game, "qm7_stage.png");
         ASSERT_TRUE(game.Click("BtnNext"));

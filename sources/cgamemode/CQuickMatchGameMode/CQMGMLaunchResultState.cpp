@@ -31,6 +31,9 @@
 namespace {
 
 const int kMaxTargetThrows = 3;
+// The frame's text after the last failed target throw: the side that now
+// throws the target ball.
+const char kTargetPassesKey[] = "PIG_LAUNCH_PASSES";
 const int kReplayCameraState = 6;   // "CAMERA REPLAYT"
 const int kFreeCameraState = 5;     // "CAMERA FREE"
 const float kReplayTimeScale = 0.25f;
@@ -89,9 +92,15 @@ void CQMGMLaunchResultState::OnEnter(int) {
 
     bool valid = true;
     int code = 0;
+    CHudGameSource* source = referee::HudSource(master);
+    const int sideBefore = source ? source->GetSideToPlay() : -1;
     referee::EvaluateThrow(master, valid, code);
     mThrowValid = valid ? 1 : 0;
     mResultCode = code;
+    // A third failed target throw hands the target ball to the other side.
+    const CBall* thrownBall = referee::GetPreviousBall(master);
+    mTargetPassed = !valid && thrownBall && thrownBall->IsTarget() && source &&
+                    source->GetSideToPlay() != sideBefore;
     BroadcastCrowdReaction(code);
     if (TestReportEnabled()) {
         // The evaluation has moved the thrown ball to "previous".
@@ -206,8 +215,8 @@ void CQMGMLaunchResultState::Update() {
         const Team* playing = state && source ? state->GetTeam(source->GetSideToPlay()) : nullptr;
         if (target && target->mState == CBall::STATE_OUT && referee::GetPreviousBall(master) != target)
             ShowPigIsOut();
-        else if (!mThrowValid && playing && !playing->mComputer)
-            ShowPigLaunchError();
+        else if (!mThrowValid && (mTargetPassed || (playing && !playing->mComputer)))
+            ShowPigLaunchError();   // the target ball passing is told whoever throws it next
     }
 
     const bool connected = g_NetMgr.IsConnected();
@@ -269,7 +278,8 @@ void CQMGMLaunchResultState::ShowPigLaunchError() {
     CHudGameSource* source = mOwner ? referee::HudSource(mOwner->GetGameMaster()) : nullptr;
     const Team* playing = state && source ? state->GetTeam(source->GetSideToPlay()) : nullptr;
     const int left = kMaxTargetThrows - (playing ? playing->mFailedTargetThrows : 0);
-    SetWindowTextOf("FramePigLaunchError/Text", FormatMatchText("PIG_LAUNCH_ERROR", left));
+    SetWindowTextOf("FramePigLaunchError/Text", mTargetPassed ? FormatMatchText(kTargetPassesKey, TeamName(playing))
+                                                              : FormatMatchText("PIG_LAUNCH_ERROR", left));
     gGUIMgr.ShowOverlay("QuickMatchInfo");
     ShowWindow("FramePigLaunchError", true);
     gGUIMgr.NewScreen();

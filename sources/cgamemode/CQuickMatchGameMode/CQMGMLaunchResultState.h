@@ -43,6 +43,9 @@ private:
     unsigned char mTargetChecksPending = 0;
     unsigned char mMayContinue = 0;
     unsigned char mThrowValid = 0;
+    // The throw was the last failed target throw: the target ball went to
+    // the other side.
+    bool mTargetPassed = false;
     int mResultCode = 0;
     unsigned char mFirstPass = 0;
     unsigned char mContinueClicked = 0;
