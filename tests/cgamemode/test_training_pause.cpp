@@ -94,8 +94,8 @@ protected:
 // In every state, closed by "Retour" and by Escape: the pause frame opens
 // and holds the scene (its sounds with it), the machine stays in its state
 // however many frames pass, and closing brings back the screen it was taken
-// on: the throw's buttons over the aim only, the end frame over the outro,
-// the radar's buttons where they were.
+// on: the throw's buttons over the aim only, the end frame and its bands
+// over the outro, the radar's buttons where they were.
 TEST_F(TrainingPauseTest, EscapeInEveryStateOpensAPauseThatRetourAndEscapeCloseOntoItsScreen) {
     for (int state = 0; state < TRAINING_STATE_COUNT; ++state) {
         for (const bool byEscape : {false, true}) {
@@ -109,6 +109,7 @@ TEST_F(TrainingPauseTest, EscapeInEveryStateOpensAPauseThatRetourAndEscapeCloseO
             EXPECT_FALSE(Shown("FrameButtons"));
             EXPECT_FALSE(Shown("FrameEndMatch")) << "the end frame's buttons beside the pause's";
             EXPECT_FALSE(Shown("BtnCamPlus"));
+            EXPECT_EQ(gGUIMgr.GetBackgroundOverlay(), "") << "the end frame's bands over the pause";
             for (int frame = 0; frame < 3; ++frame)
                 mMode->Update();
             EXPECT_EQ(mMode->GetCurrentStateId(), state) << "the drill moved under the pause";
@@ -123,6 +124,7 @@ TEST_F(TrainingPauseTest, EscapeInEveryStateOpensAPauseThatRetourAndEscapeCloseO
             EXPECT_EQ(Shown("TextLeft"), state == TRAINING_STATE_MAIN);
             EXPECT_EQ(Shown("FrameEndMatch"), state == TRAINING_STATE_OUTRO);
             EXPECT_EQ(Shown("BtnCamPlus"), state != TRAINING_STATE_OUTRO);
+            EXPECT_EQ(gGUIMgr.GetBackgroundOverlay(), state == TRAINING_STATE_OUTRO ? "CHUDEndTraining" : "");
         }
     }
 }

@@ -267,6 +267,9 @@ void CTrainingGameMode::TogglePause() {
             }
             break;
         }
+        // The end frame's bands and veil go with it.
+        mHiddenOverlay = gGUIMgr.GetBackgroundOverlay();
+        gGUIMgr.HideOverlay();
         SetWindowTextOf("VolAmb", std::to_string(gSoundMgr.GetSoundVolume()));
         SetWindowTextOf("VolMus", std::to_string(gSoundMgr.GetMusicVolume()));
         return;
@@ -282,6 +285,9 @@ void CTrainingGameMode::TogglePause() {
     gSceneMgr.ReleaseHold(true);   // the player's own way back: the held sounds go on
     if (mThrowPanel)
         mThrowPanel->mLocked = false;
+    if (!mHiddenOverlay.empty())
+        gGUIMgr.ShowOverlay(mHiddenOverlay);
+    mHiddenOverlay.clear();
     if (mHiddenFrame) {
         gGUIMgr.Show(mHiddenFrame, true);
         if (std::string(mHiddenFrame) == "FrameButtons") {

@@ -17,6 +17,8 @@
 #include <CKEMStateMachine.h>
 #include <PressBurst.h>
 
+#include <string>
+
 namespace CEGUI {
 class EventArgs;
 }
@@ -103,6 +105,7 @@ private:
     PressBurst mPauseKeyBurst;
     const char* mHiddenFrame = nullptr;   // the frame the pause hid
     bool mCameraButtonsShown[4] = {};      // the camera buttons the pause hid
+    std::string mHiddenOverlay;            // the end frame's overlay the pause hid
     bool mButtonsFrameSaved = false;
     float mButtonsFrameLeft = 0.0f, mButtonsFrameWidth = 0.0f;   // the match's
 };

@@ -150,6 +150,7 @@ bool CTrainingGameMode::OnBtnPauseConfirm(const CEGUI::EventArgs&) {
     if (mThrowPanel)
         mThrowPanel->mLocked = false;
     mHiddenFrame = nullptr;
+    mHiddenOverlay.clear();
     mPaused = false;
     Finish(GAME_MODE_MAIN_MENU);
     return true;
