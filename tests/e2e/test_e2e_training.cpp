@@ -93,8 +93,9 @@ struct Throw {
     // stays true for a ball not reported (the thrown ball off the ground).
     View thrown, shotView, spot;
     bool thrownReported = false;
-    // The wall's face toward the camera in the aim: four corners (x, y).
-    std::vector<float> wallAim;
+    // The wall's face toward the camera in the aim and in the result: four
+    // corners (x, y).
+    std::vector<float> wallAim, wallResult;
 };
 
 V3 VectorAt(const std::vector<std::string>& words, size_t at) {
@@ -238,6 +239,13 @@ Series PlayDrill(int kind, int angle, int level, const std::string& run = "train
             wallAim.clear();
             for (size_t i = 2; i < w.size(); ++i)
                 wallAim.push_back(std::stof(w[i]));
+            continue;
+        }
+        if (reported.rfind("wall result ", 0) == 0 && !series.throws.empty()) {
+            const std::vector<std::string> w = e2e::Words(reported);
+            series.throws.back().wallResult.clear();
+            for (size_t i = 2; i < w.size(); ++i)
+                series.throws.back().wallResult.push_back(std::stof(w[i]));
             continue;
         }
         View result;
@@ -452,6 +460,8 @@ void CheckSeries(const Series& series, int kind) {
         CheckWallFaceReads(series.aim, series.throws[series.aim.afterThrow - 1].wallAim);
     const Throw& shown = series.throws[series.result.afterThrow - 1];
     CheckExerciseInSight(series.result, shown.result, kind, "result");
+    if (kind == 1)
+        CheckWallFaceReads(series.result, shown.wallResult);
 
     // The result says whether the throw scored, readable on its backing.
     e2e::FrameLayout layout;
