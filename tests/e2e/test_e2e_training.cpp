@@ -9,7 +9,8 @@
 // and not behind the trainee, the result says whether the throw scored. A
 // series without error scores every exercise of the table. A last
 // game goes from the main menu through the training screens into a drill,
-// pauses it and quits to the main menu, leaving nothing of it behind.
+// pauses it at every moment of a throw and quits to the main menu, leaving
+// nothing of it behind.
 #include <E2EDriver.h>
 #include <FrameChecks.h>
 
@@ -92,8 +93,9 @@ struct Throw {
     // stays true for a ball not reported (the thrown ball off the ground).
     View thrown, shotView, spot;
     bool thrownReported = false;
-    // The wall's face toward the camera in the aim: four corners (x, y).
-    std::vector<float> wallAim;
+    // The wall's face toward the camera in the aim and in the result: four
+    // corners (x, y).
+    std::vector<float> wallAim, wallResult;
 };
 
 V3 VectorAt(const std::vector<std::string>& words, size_t at) {
@@ -237,6 +239,13 @@ Series PlayDrill(int kind, int angle, int level, const std::string& run = "train
             wallAim.clear();
             for (size_t i = 2; i < w.size(); ++i)
                 wallAim.push_back(std::stof(w[i]));
+            continue;
+        }
+        if (reported.rfind("wall result ", 0) == 0 && !series.throws.empty()) {
+            const std::vector<std::string> w = e2e::Words(reported);
+            series.throws.back().wallResult.clear();
+            for (size_t i = 2; i < w.size(); ++i)
+                series.throws.back().wallResult.push_back(std::stof(w[i]));
             continue;
         }
         View result;
@@ -451,6 +460,8 @@ void CheckSeries(const Series& series, int kind) {
         CheckWallFaceReads(series.aim, series.throws[series.aim.afterThrow - 1].wallAim);
     const Throw& shown = series.throws[series.result.afterThrow - 1];
     CheckExerciseInSight(series.result, shown.result, kind, "result");
+    if (kind == 1)
+        CheckWallFaceReads(series.result, shown.wallResult);
 
     // The result says whether the throw scored, readable on its backing.
     e2e::FrameLayout layout;
@@ -608,13 +619,69 @@ TEST(TrainingDrill, AThrowWithoutErrorScoresEveryExerciseOfEveryDrill) {
     }
 }
 
-// From the main menu through the training screens into the shooting drill;
-// after one throw the pause frame quits to the main menu, which finds the
-// scene, the computer's tasks and the sound sources as it left them.
-TEST(TrainingDrill, PauseAndQuitLeadBackToTheMainMenuLeavingNothingBehind) {
+// How many report lines match the whole pattern.
+size_t CountOf(e2e::GameRun& game, const std::string& pattern) {
+    const std::regex whole("^" + pattern + "$");
+    size_t count = 0;
+    for (const std::string& line : game.Lines())
+        count += std::regex_match(line, whole);
+    return count;
+}
+
+// Escape struck at a moment of the drill: the pause opens over the state the
+// drill is in; for a second under it nothing of the drill goes on (no state,
+// throw, gauge or score line, and the thrown ball stays where it is); then
+// Escape (a person's second press, past the double-click time) or "Retour"
+// closes it in that same state. The state the pause stood over, or -1.
+int PauseAndClose(e2e::GameRun& game, const char* moment, bool byEscape) {
+    SCOPED_TRACE(std::string("Escape ") + moment);
+    const size_t opened = CountOf(game, "pause open state [0-9]");
+    const size_t closed = CountOf(game, "pause closed state [0-9]");
+    EXPECT_TRUE(game.Key("escape")) << game.Log();
+    if (!WaitForNth(game, "pause open state [0-9]", opened + 1, 30)) {
+        ADD_FAILURE() << "no pause " << moment << "\n" << game.Log();
+        return -1;
+    }
+    std::string open;
+    for (const std::string& line : game.Lines())
+        if (line.rfind("pause open state ", 0) == 0)
+            open = line;
+    const std::string ball = game.Node("boule 1");
+    const size_t before = CountOf(game, "(state|throw|gauges|gauge|scored) .*");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(CountOf(game, "(state|throw|gauges|gauge|scored) .*"), before) << "the drill went on under the pause";
+    EXPECT_EQ(game.Node("boule 1"), ball) << "the thrown ball moved under the pause";
+    if (byEscape)
+        EXPECT_TRUE(game.Key("escape")) << game.Log();
+    else
+        EXPECT_TRUE(game.Click("BtnPauseBack")) << game.Log();
+    EXPECT_TRUE(WaitForNth(game, "pause closed state [0-9]", closed + 1, 30))
+        << "the pause stuck " << moment << "\n" << game.Log();
+    std::string shut;
+    for (const std::string& line : game.Lines())
+        if (line.rfind("pause closed state ", 0) == 0)
+            shut = line;
+    const int state = std::stoi(open.substr(open.rfind(' ') + 1));
+    EXPECT_EQ(shut, "pause closed state " + std::to_string(state)) << "the state changed under the pause";
+    std::printf("Escape %s: the pause opened over state %d and closed by %s\n", moment, state,
+                byEscape ? "Escape" : "Retour");
+    // A person's next Escape comes later than the double-click time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return state;
+}
+
+// From the main menu through the training screens into the shooting drill,
+// at the wall clock's pace (200 ms frames), as a person strikes Escape: at
+// the aim, in flight, as the throw comes to rest and at the result, the
+// pause opens, holds the drill and closes, by Escape or "Retour", and the
+// drill goes on to its result and its next throw. In the next throw the
+// pause frame quits to the main menu, which finds the scene, the
+// computer's tasks and the sound sources as it left them.
+TEST(TrainingDrill, APauseOpensAtEveryMomentClosesAndQuitsToTheMainMenuLeavingNothingBehind) {
     e2e::GameRun game("training_quit");
     game.Seed(kSeed);
     game.FixedStepMs(200);
+    game.Env("TAVIRELO_TEST_REAL_TIME", "1");
     game.StartMode(2);
     game.Env("TAVIRELO_TEST_TRAINING_THROW", "-1,2");
     ASSERT_TRUE(game.Start());
@@ -629,22 +696,26 @@ TEST(TrainingDrill, PauseAndQuitLeadBackToTheMainMenuLeavingNothingBehind) {
         WaitForNth(game, "mode 9", 1, 5);
     }
     ASSERT_TRUE(WaitForNth(game, "mode 9", 1, 60)) << game.Log();
-    ASSERT_TRUE(WaitForNth(game, "state CTrainingGMResultState", 1, 120)) << game.Log();
-    // Escape does not pause the result.
-    ASSERT_TRUE(game.Key("escape")) << game.Log();
-    // A person's next Escape comes later than the double-click time: one
-    // within it is the rest of the first one's burst. The wait is spent on
-    // the result, which stays until its click: the drill's frames run faster
-    // than the wall clock here, and its next throw would be over before it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    ASSERT_TRUE(WaitForNth(game, "state CTrainingGMMainState", 1, 120)) << game.Log();
+    EXPECT_EQ(PauseAndClose(game, "at the aim", true), 1);
+    ASSERT_TRUE(WaitForNth(game, "throw start [0-9]+", 1, 60)) << game.Log();
+    EXPECT_EQ(PauseAndClose(game, "in flight", false), 1);
+    ASSERT_TRUE(WaitForNth(game, "throw rest [0-9]+", 1, 60)) << game.Log();
+    // The throw ends under the pause or has just ended: either way the
+    // result waits for the pause to close.
+    const int atRest = PauseAndClose(game, "as the throw comes to rest", false);
+    EXPECT_TRUE(atRest == 1 || atRest == 2) << atRest;
+    ASSERT_TRUE(WaitForNth(game, "state CTrainingGMResultState", 1, 60)) << "no result after the pause\n" << game.Log();
+    EXPECT_EQ(PauseAndClose(game, "at the result", true), 2);
+    EXPECT_EQ(CountOf(game, "state CTrainingGMResultState"), 1u);
     ASSERT_TRUE(game.Click("BtnQuitReplay")) << game.Log();
-    ASSERT_TRUE(WaitForNth(game, "state CTrainingGMMainState", 2, 60)) << game.Log();
-    EXPECT_EQ(game.Log().find("TogglePause() => paused"), std::string::npos) << "the result paused";
+    ASSERT_TRUE(WaitForNth(game, "state CTrainingGMMainState", 2, 60)) << "the result did not go on\n" << game.Log();
 
     ASSERT_TRUE(game.Key("escape")) << game.Log();
+    ASSERT_TRUE(WaitForNth(game, "pause open state 1", 2, 30)) << game.Log();
     const std::filesystem::path paused = game.Screenshot("training_paused.png");
     EXPECT_FALSE(paused.empty());
-    EXPECT_NE(game.Log().find("TogglePause() => paused"), std::string::npos) << "Escape did not pause the throw";
     ASSERT_TRUE(game.Click("BtnPauseQuit")) << game.Log();
     ASSERT_TRUE(game.Click("BtnPauseConfirm")) << game.Log();
     ASSERT_TRUE(WaitForNth(game, "mode 2", 2, 60)) << "the quit did not lead to the main menu\n" << game.Log();
@@ -675,6 +746,8 @@ TEST(TrainingDrill, RetryStartsANewSeriesOnTheFirstExercise) {
         ASSERT_TRUE(game.Click(n % 2 ? "BtnQuitReplay" : "Root")) << n << "\n" << game.Log();
     }
     ASSERT_TRUE(WaitForNth(game, "state CTrainingGMOutroState", 1, 60)) << game.Log();
+    // The end frame takes the pause too, and gives the screen back after.
+    EXPECT_EQ(PauseAndClose(game, "at the end frame", false), 3);
     ASSERT_TRUE(game.Click("BtnEndMatchReplay")) << game.Log();
     ASSERT_TRUE(WaitForNth(game, "state CTrainingGMBeginState", 1, 60)) << game.Log();
     ASSERT_TRUE(WaitForNth(game, "state CTrainingGMResultState", size_t(kSeries) + 1, 120)) << game.Log();

@@ -2,7 +2,8 @@
 // engine started as the game starts it on a real main window (needs a
 // display: runs under xvfb-run, on Mesa's software renderer there): the
 // Marseille ground with its target ball, balls and a player in front of the
-// camera, each frame read back and compared.
+// camera, and the training ground's wall seen from every side, each frame
+// read back and compared.
 #include <CKEMFrameWork.h>
 #include <CKEMSceneCamera.h>
 #include <CKEMSceneGraph.h>
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kVenue[] = "../../mediaDemo/Saved_Scenes/marseille.xml";
+const char kTraining[] = "../../mediaDemo/Saved_Scenes/training.xml";
 const int kWidth = 640, kHeight = 480;
 
 // What stands in front of the camera: the target ball, balls of both sides
@@ -50,8 +54,10 @@ const Ogre::Vector3 kCameraPlace(0.0f, 1.7f, 2.1f);
 const Ogre::Vector3 kCameraTarget(0.0f, 0.1f, -0.5f);
 
 struct Picture {
-    std::vector<float> grey;   // 0..255, row by row
+    std::vector<float> grey;        // 0..255, row by row
+    std::vector<float> brightest;   // each pixel's strongest channel, 0..255
     float At(int x, int y) const { return grey[size_t(y) * kWidth + x]; }
+    float BrightestAt(int x, int y) const { return brightest[size_t(y) * kWidth + x]; }
 };
 
 struct PixelBox {
@@ -64,8 +70,9 @@ class VenueSettingsOnWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { StartWith(1); }
 
-    // The engine started with the given saved shadow setting.
-    static void StartWith(int shadows) {
+    // The engine started with the given saved shadow setting on the venue,
+    // with the balls and a player before the camera when `pieces`.
+    static void StartWith(int shadows, const char* venue = kVenue, bool pieces = true) {
         sDir = fs::path(KEM_STAGE_DIR) / "game" / "test_venue_display";
         fs::remove_all(sDir);
         fs::create_directories(sDir);
@@ -89,25 +96,32 @@ protected:
         CKEMSceneGraph::CreateDefaultCamera();
         PlatShowMainWindow();
 
-        ASSERT_EQ(CKEMFrameWork::LoadScene(kVenue), 1);
-        for (const Piece& ball : kBalls) {
-            CKEMSceneNode* node = CKEMSceneGraph::FindNode(ball.node);
-            ASSERT_NE(node, nullptr) << ball.node;
-            node->setPosition(ball.place, false);
+        ASSERT_EQ(CKEMFrameWork::LoadScene(venue), 1);
+        if (pieces) {
+            for (const Piece& ball : kBalls) {
+                CKEMSceneNode* node = CKEMSceneGraph::FindNode(ball.node);
+                ASSERT_NE(node, nullptr) << ball.node;
+                node->setPosition(ball.place, false);
+            }
+            // A player's model as the referee makes one.
+            sPlayer = new CKEMSceneObject("HA_AF_01.mesh", std::string(), nullptr);
+            sPlayer->setPosition(kPlayerPlace, false);
         }
-        // A player's model as the referee makes one.
-        sPlayer = new CKEMSceneObject("HA_AF_01.mesh", std::string(), nullptr);
-        sPlayer->setPosition(kPlayerPlace, false);
 
         CKEMSceneCamera* camera = CKEMSceneGraph::GetDefaultCamera();
         ASSERT_NE(camera, nullptr);
         CKEMSceneGraph::SetCurrentCamera(camera);
-        const Ogre::Vector3 back = (kCameraPlace - kCameraTarget).normalisedCopy();
-        const Ogre::Vector3 right = Ogre::Vector3::UNIT_Y.crossProduct(back).normalisedCopy();
-        camera->setPosition(kCameraPlace, false);
-        camera->SetOrientation(Ogre::Quaternion(right, back.crossProduct(right), back), false);
         camera->SetNearClip(0.1f);
         camera->SetAspectRatio(float(kWidth) / float(kHeight));
+        LookFrom(kCameraPlace, kCameraTarget);
+    }
+
+    static void LookFrom(const Ogre::Vector3& eye, const Ogre::Vector3& target) {
+        CKEMSceneCamera* camera = CKEMSceneGraph::GetCurrentCamera();
+        const Ogre::Vector3 back = (eye - target).normalisedCopy();
+        const Ogre::Vector3 right = Ogre::Vector3::UNIT_Y.crossProduct(back).normalisedCopy();
+        camera->setPosition(eye, false);
+        camera->SetOrientation(Ogre::Quaternion(right, back.crossProduct(right), back), false);
     }
 
     static void TearDownTestSuite() {
@@ -154,6 +168,7 @@ protected:
             for (int x = 0; x < kWidth; ++x) {
                 const Ogre::ColourValue c = box.getColourAt(x, y, 0);
                 picture.grey.push_back(255.0f * (0.3f * c.r + 0.59f * c.g + 0.11f * c.b));
+                picture.brightest.push_back(255.0f * std::max({c.r, c.g, c.b}));
             }
         return picture;
     }
@@ -368,4 +383,143 @@ protected:
 TEST_F(VenueStartedWithoutShadows, ShadowsTurnedOnFallBesideEveryBallAndThePlayer) {
     const Picture off = Render(0, 1, "started_off");
     ExpectShadowsBesideEveryPiece(off, Render(1, 1, "started_off_turned_on"));
+}
+
+
+// ---- the training ground's wall ------------------------------------------
+
+// Where the pointing drill's first exercise stands its wall: across the line
+// from the throwing circle (0, 0, 6) to the ring 6 m away, 1.5 m before the
+// ring, its long side square to that line.
+const Ogre::Vector3 kWallPlace(0.0f, 0.2f, 1.5f);
+
+// What a face of the wall shows: its pixels' mean grey and their spread (the
+// stone's courses and grain), and the share drawn at full strength.
+struct FaceRead {
+    int pixels = 0;
+    double mean = 0.0, spread = 0.0, burnt = 0.0;
+};
+
+class TrainingWallOnWindow : public VenueSettingsOnWindow {
+protected:
+    static void SetUpTestSuite() {
+        StartWith(1, kTraining, false);
+        CKEMSceneNode* wall = CKEMSceneGraph::FindNode("mur_entrainement");
+        ASSERT_NE(wall, nullptr);
+        wall->setPosition(kWallPlace, false);
+        wall->SetOrientation(Ogre::Quaternion::IDENTITY, false);
+    }
+
+    // The four corners, in the world, of the wall's face whose outward
+    // normal is the mesh's own axis `axis` (0 x, 1 y, 2 z) on the `side`
+    // (+1 or -1).
+    static std::vector<Ogre::Vector3> FaceCorners(int axis, int side) {
+        auto* wall = dynamic_cast<CKEMSceneObject*>(CKEMSceneGraph::FindNode("mur_entrainement"));
+        const Ogre::Entity* entity = wall ? wall->GetObjectEntityHandle()->GetEntity() : nullptr;
+        if (!entity || !entity->getParentSceneNode())
+            return {};
+        entity->getParentSceneNode()->_update(true, true);
+        const Ogre::Affine3 toWorld = entity->getParentSceneNode()->_getFullTransform();
+        const Ogre::AxisAlignedBox& box = entity->getBoundingBox();
+        const Ogre::Vector3 lo = box.getMinimum(), hi = box.getMaximum();
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        const float us[4] = {lo[u], hi[u], hi[u], lo[u]}, vs[4] = {lo[v], lo[v], hi[v], hi[v]};
+        std::vector<Ogre::Vector3> corners;
+        for (int i = 0; i < 4; ++i) {
+            Ogre::Vector3 corner;
+            corner[axis] = side > 0 ? hi[axis] : lo[axis];
+            corner[u] = us[i];
+            corner[v] = vs[i];
+            corners.push_back(toWorld * corner);
+        }
+        return corners;
+    }
+
+    // The face read over the middle of its picture, clear of its edges.
+    static FaceRead ReadFace(const Picture& picture, const std::vector<Ogre::Vector3>& corners) {
+        FaceRead read;
+        if (corners.size() != 4)
+            return read;
+        float px[4], py[4], cx = 0.0f, cy = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            const Ogre::Vector2 p = OnScreen(corners[i]);
+            px[i] = p.x;
+            py[i] = p.y;
+            cx += 0.25f * p.x;
+            cy += 0.25f * p.y;
+        }
+        for (int i = 0; i < 4; ++i) {
+            px[i] = cx + (px[i] - cx) * 0.7f;
+            py[i] = cy + (py[i] - cy) * 0.7f;
+        }
+        auto inside = [&](float x, float y) {
+            int sign = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int j = (i + 1) % 4;
+                const float cross = (px[j] - px[i]) * (y - py[i]) - (py[j] - py[i]) * (x - px[i]);
+                const int s = cross > 0.0f ? 1 : (cross < 0.0f ? -1 : 0);
+                if (s != 0 && sign != 0 && s != sign)
+                    return false;
+                if (s != 0)
+                    sign = s;
+            }
+            return true;
+        };
+        double sum = 0.0, squares = 0.0;
+        int burnt = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                if (!inside(x + 0.5f, y + 0.5f))
+                    continue;
+                const double grey = picture.At(x, y);
+                sum += grey;
+                squares += grey * grey;
+                burnt += picture.BrightestAt(x, y) >= 250.0f;
+                ++read.pixels;
+            }
+        if (read.pixels > 0) {
+            read.mean = sum / read.pixels;
+            read.spread = std::sqrt(std::max(0.0, squares / read.pixels - read.mean * read.mean));
+            read.burnt = double(burnt) / read.pixels;
+        }
+        return read;
+    }
+};
+
+// The drill's wall as the views of the drill show it: from the throwing
+// circle (its face toward the thrower), from the ring's side (the result's
+// view of its far face), close by each end (the result's free camera) and
+// from above. Every face shows its stone, neither dark nor one flat colour,
+// and none is washed out or burnt white, with shadows on or off and the
+// textures of either quality.
+TEST_F(TrainingWallOnWindow, EveryFaceOfTheDrillsWallReadsFromTheViewsThatShowIt) {
+    const struct {
+        const char* name;
+        Ogre::Vector3 eye, target;
+        int axis, side;
+    } views[] = {
+        {"circle", {0.4f, 1.4f, 5.5f}, kWallPlace, 2, +1},
+        {"ring", {0.6f, 1.2f, -1.5f}, kWallPlace, 2, -1},
+        {"right end", {1.5f, 0.6f, 1.7f}, kWallPlace + Ogre::Vector3(0.6f, 0.0f, 0.0f), 0, +1},
+        {"left end", {-1.5f, 0.6f, 1.3f}, kWallPlace - Ogre::Vector3(0.6f, 0.0f, 0.0f), 0, -1},
+        {"above", {0.3f, 1.6f, 2.0f}, kWallPlace, 1, +1},
+    };
+    for (const auto& view : views) {
+        LookFrom(view.eye, view.target);
+        for (const int shadows : {1, 0})
+            for (const int quality : {1, 0}) {
+                const std::string name = std::string("wall_") + view.name + (shadows ? "_shadows" : "_flat") +
+                                         (quality ? "_high" : "_low");
+                SCOPED_TRACE(name);
+                const FaceRead face = ReadFace(Render(shadows, quality, name.c_str()), FaceCorners(view.axis, view.side));
+                std::printf("%s: %d pixels, mean %.1f, spread %.1f, burnt %.3f\n", name.c_str(), face.pixels,
+                            face.mean, face.spread, face.burnt);
+                ASSERT_GE(face.pixels, 400) << "the face is not in the picture";
+                EXPECT_GT(face.mean, 50.0) << "the face is dark";
+                EXPECT_LT(face.mean, 200.0) << "the face is washed out";
+                EXPECT_LT(face.burnt, 0.02) << "the face is burnt white";
+                EXPECT_GT(face.spread, 6.0) << "the face is one flat colour";
+            }
+    }
+    LookFrom(kCameraPlace, kCameraTarget);
 }

@@ -76,6 +76,15 @@ void CTrainingGMMainState::CheckThrowKey() {
         launch->mValidated = true;
 }
 
+void CTrainingGMMainState::FollowPause() {
+    CTrainingGameMaster* referee = Referee();
+    LaunchSet* launch = referee ? referee->GetLaunchSet() : nullptr;
+    if (!launch)
+        return;
+    const uint16_t throwKey = gInputMgr.GetAction(CTrainingGameMode::ACTION_THROW);
+    mHold.Follow(*launch, true, CInputMgr::Level(throwKey) != 0);
+}
+
 void CTrainingGMMainState::ApplyTestThrow() {
     // The computer's way: an angle, the speed to the aim point and the
     // gauges' presets; the throw then runs as a player's does.

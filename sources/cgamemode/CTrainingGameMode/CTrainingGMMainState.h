@@ -16,6 +16,10 @@ public:
     // With an angle chosen: a press of the throw key starts the throw, its
     // release while the power gauge runs stops it.
     void CheckThrowKey();
+    // In place of the update under the pause: the throw stands still, and
+    // only the throw key's hold is followed (a release under the pause
+    // starts the throw over once the pause ends).
+    void FollowPause();
 
 private:
     // The test channel's automatic throws (TAVIRELO_TEST_TRAINING_THROW).

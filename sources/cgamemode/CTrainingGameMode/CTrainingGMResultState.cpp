@@ -82,6 +82,7 @@ void CTrainingGMResultState::Update() {
     if (!mViewReported) {
         mViewReported = true;
         ReportView("result");
+        ReportWallFace("result");
         // Each ball the player must find in the result: the thrown one
         // (unless it left the ground) and the shot one.
         if (CTrainingGameMaster* referee = Referee()) {

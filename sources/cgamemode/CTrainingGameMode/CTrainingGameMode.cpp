@@ -49,6 +49,8 @@ const int kKeyBindings[][2] = {
     {17, 469},  // middle mouse button
 };
 const int kSkipAction = 25;
+const char* const kCameraButtons[] = {"BtnCamPlus", "BtnCamMoins", "BtnRight", "BtnLeft"};
+const int kCameraButtonCount = 4;
 const int kSkipChannel = 49;   // N
 
 }  // namespace
@@ -142,8 +144,17 @@ void CTrainingGameMode::Update() {
         TestReport("pause key %u", gInputMgr.GetChannelTimeMs(gInputMgr.GetKeyMapping(ACTION_PAUSE)));
     if (gInputMgr.ActionGesture(ACTION_PAUSE, mPauseKeyBurst))
         TogglePause();
-    if (!IsFinished())
-        mMachine.Update();
+    if (IsFinished())
+        return;
+    // Under the pause the drill stands where it was taken: a throw coming to
+    // rest does not turn into its result, nor a result into the next throw.
+    // Only the throw's key is followed, for a hold it may break.
+    if (mPaused) {
+        if (mMachine.GetCurrentState() == TRAINING_STATE_MAIN)
+            mMainState.FollowPause();
+        return;
+    }
+    mMachine.Update();
 }
 
 namespace {
@@ -223,19 +234,18 @@ void CTrainingGameMode::ReleaseObjects() {
 }
 
 void CTrainingGameMode::TogglePause() {
-    const int current = mMachine.GetCurrentState();
-    if (current == TRAINING_STATE_OUTRO || current == TRAINING_STATE_RESULT)
-        return;
-    static const char* const kCameraButtons[] = {"BtnCamPlus", "BtnCamMoins", "BtnRight", "BtnLeft"};
     mPaused = !mPaused;
     PlatLog("CTrainingGameMode::TogglePause() => %s", mPaused ? "paused" : "resumed");
+    TestReport("pause %s state %d", mPaused ? "open" : "closed", mMachine.GetCurrentState());
     // The pause opens over the panel and closes back onto it: either way a
     // press made before is not the new screen's.
     gGUIMgr.NewScreen();
     if (mPaused) {
         mHiddenFrame = nullptr;
-        for (const char* button : kCameraButtons)
-            gGUIMgr.Show(button, false);
+        for (int i = 0; i < kCameraButtonCount; ++i) {
+            mCameraButtonsShown[i] = IsWindowVisible(kCameraButtons[i]);
+            gGUIMgr.Show(kCameraButtons[i], false);
+        }
         if (CHUDMgr::sPauseGroup)
             CHUDMgr::sPauseGroup->ShowAll();
         gSceneMgr.Pause(true);   // the drill's sounds hold still with the picture
@@ -243,8 +253,9 @@ void CTrainingGameMode::TogglePause() {
             mThrowPanel->mLocked = false;
         gGUIMgr.Show("FramePause", true);
         gGUIMgr.Show("FrameConfirmQuit", false);
-        static const char* const kFrames[] = {"FramePigLaunchError", "FrameResponse", "FrameButtons", "FrameHeadTail",
-                                              "FrameEndMatchAwards"};
+        // The end frame goes too: its buttons are not the pause's.
+        static const char* const kFrames[] = {"FramePigLaunchError", "FrameResponse",       "FrameButtons",
+                                              "FrameHeadTail",       "FrameEndMatchAwards", "FrameEndMatch"};
         for (const char* frame : kFrames) {
             if (!IsWindowVisible(frame))
                 continue;
@@ -256,23 +267,34 @@ void CTrainingGameMode::TogglePause() {
             }
             break;
         }
-        if (!mHiddenFrame && IsWindowVisible("FrameEndMatch"))
-            mHiddenFrame = "FrameEndMatch";   // remembered, left on screen
+        // The end frame's bands and veil go with it.
+        mHiddenOverlay = gGUIMgr.GetBackgroundOverlay();
+        gGUIMgr.HideOverlay();
         SetWindowTextOf("VolAmb", std::to_string(gSoundMgr.GetSoundVolume()));
         SetWindowTextOf("VolMus", std::to_string(gSoundMgr.GetMusicVolume()));
         return;
     }
-    for (const char* button : kCameraButtons)
-        gGUIMgr.Show(button, true);
+    // Back to the screen the pause was taken on, whatever the state: only
+    // what the pause hid comes back (the throw's buttons over a result, or
+    // the radar's over the end frame, would be a screen of neither).
+    for (int i = 0; i < kCameraButtonCount; ++i)
+        if (mCameraButtonsShown[i])
+            gGUIMgr.Show(kCameraButtons[i], true);
     if (CHUDMgr::sPauseGroup)
         CHUDMgr::sPauseGroup->HideAll();
     gSceneMgr.ReleaseHold(true);   // the player's own way back: the held sounds go on
     if (mThrowPanel)
         mThrowPanel->mLocked = false;
-    for (const char* window : {"TextLeft", "TextRight", "FrameButtons"})
-        gGUIMgr.Show(window, true);
-    if (mHiddenFrame)
+    if (!mHiddenOverlay.empty())
+        gGUIMgr.ShowOverlay(mHiddenOverlay);
+    mHiddenOverlay.clear();
+    if (mHiddenFrame) {
         gGUIMgr.Show(mHiddenFrame, true);
+        if (std::string(mHiddenFrame) == "FrameButtons") {
+            gGUIMgr.Show("TextLeft", true);
+            gGUIMgr.Show("TextRight", true);
+        }
+    }
     gGUIMgr.Show("FramePause", false);
     gGUIMgr.Show("FrameConfirmQuit", false);
     mHiddenFrame = nullptr;

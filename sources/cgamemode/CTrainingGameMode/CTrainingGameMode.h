@@ -3,8 +3,8 @@
 // the mode loads the training ground, makes the training referee for that
 // exercise, builds the head-up display from the match layout and runs the
 // series as a machine of five training states. Escape opens the pause frame
-// (volumes, quit to the main menu); the end frame leads back to the
-// training menus.
+// (volumes, quit to the main menu) at any moment; the end frame leads back
+// to the training menus.
 #pragma once
 
 #include "CTrainingGMBeginState.h"
@@ -16,6 +16,8 @@
 #include <CGameModeWithGameMaster.h>
 #include <CKEMStateMachine.h>
 #include <PressBurst.h>
+
+#include <string>
 
 namespace CEGUI {
 class EventArgs;
@@ -53,7 +55,9 @@ public:
     // empty on the left. Exit gives the match its frame back.
     void FitThrowButtonsFrame();
     void RestoreThrowButtonsFrame();
-    // Escape or "BtnPauseBack": nothing during the result or the end frame.
+    // Escape or "BtnPauseBack": opens the pause frame over whatever the
+    // drill shows, or closes it back onto that. Nothing of the drill moves
+    // or sounds under it.
     void TogglePause();
 
     // GUI handlers.
@@ -100,6 +104,8 @@ private:
     bool mPaused = false;
     PressBurst mPauseKeyBurst;
     const char* mHiddenFrame = nullptr;   // the frame the pause hid
+    bool mCameraButtonsShown[4] = {};      // the camera buttons the pause hid
+    std::string mHiddenOverlay;            // the end frame's overlay the pause hid
     bool mButtonsFrameSaved = false;
     float mButtonsFrameLeft = 0.0f, mButtonsFrameWidth = 0.0f;   // the match's
 };

@@ -150,6 +150,7 @@ bool CTrainingGameMode::OnBtnPauseConfirm(const CEGUI::EventArgs&) {
     if (mThrowPanel)
         mThrowPanel->mLocked = false;
     mHiddenFrame = nullptr;
+    mHiddenOverlay.clear();
     mPaused = false;
     Finish(GAME_MODE_MAIN_MENU);
     return true;
@@ -176,6 +177,8 @@ bool CTrainingGameMode::OnBtnMusicMinus(const CEGUI::EventArgs&) {
 }
 
 bool CTrainingGameMode::OnBtnEndReplay(const CEGUI::EventArgs&) {
+    if (mPaused)
+        return true;   // the end frame is not the pause's: nothing to hear
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (mMachine.GetCurrentState() == TRAINING_STATE_OUTRO)
         mOutroState.SetRetry();
@@ -183,6 +186,8 @@ bool CTrainingGameMode::OnBtnEndReplay(const CEGUI::EventArgs&) {
 }
 
 bool CTrainingGameMode::OnBtnEndChangeTeam(const CEGUI::EventArgs&) {
+    if (mPaused)
+        return true;
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_CANCEL);
     if (mMachine.GetCurrentState() == TRAINING_STATE_OUTRO)
         mOutroState.SetBack();
@@ -190,11 +195,13 @@ bool CTrainingGameMode::OnBtnEndChangeTeam(const CEGUI::EventArgs&) {
 }
 
 bool CTrainingGameMode::OnQuitReplayDown(const CEGUI::EventArgs& args) {
+    if (mPaused)
+        return true;   // the result waits under the pause
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     const auto& mouse = static_cast<const CEGUI::MouseEventArgs&>(args);
     if (mouse.button != CEGUI::LeftButton)
         return false;
-    if (mMachine.GetCurrentState() == TRAINING_STATE_RESULT && !mPaused)
+    if (mMachine.GetCurrentState() == TRAINING_STATE_RESULT)
         mResultState.SetContinue();
     return true;
 }

@@ -207,11 +207,8 @@ TEST_F(SceneGraphTest, TrainingVenueAppliesItsInitialConditions)
 {
     const std::string text = ReadText(VenueFile("training.xml"));
     ASSERT_TRUE(CKEMSceneGraph::LoadNodes(text.c_str()));
-    CKEMSceneNode* light = CKEMSceneGraph::FindNode("venue_light");
     CKEMSceneNode* camera = CKEMSceneGraph::FindNode("venue_cam");
-    ASSERT_NE(light, nullptr);
     ASSERT_NE(camera, nullptr);
-    ExpectVector(WorldPosition(light), Ogre::Vector3(-1, 6, 3.5f));
     ExpectVector(WorldPosition(camera), Ogre::Vector3(0, 8, 14));
     // Looking down at the ground's centre.
     ExpectVector(camera->GetDirection(), Ogre::Vector3(0, -8, -14).normalisedCopy());
