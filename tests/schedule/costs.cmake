@@ -33,6 +33,7 @@ set(_kem_game_costs
   TournamentScreensShown.AChampionshipsScreensShowTheCompetitionsOwnResults 30
   LanMatch.AHostilePeersBallPositionsAreDroppedAndTheMatchGoesOn 25
   TrainingDrill.AThrowWithoutErrorScoresEveryExerciseOfEveryDrill 25
+  Launch.NamesTypedFastFromOutsideOnAUsLayoutKeepEveryLetter 15
 )
 list(LENGTH _kem_game_costs _kem_n)
 math(EXPR _kem_last "${_kem_n} - 1")
