@@ -5,13 +5,16 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/record.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -195,30 +198,39 @@ void PushCodePoint(uint32_t cp) {
 
 // Spare keys. A letter the layout lacks comes from xdotool or a remote
 // desktop through a spare key: the key is bound to the letter, struck, and
-// unbound at once. The frame that reads the key may come after the unbinding,
-// when the key gives no text. A watcher on a connection of its own notes each
-// binding as the server makes it, dated by the server; a spare key that gave
-// no text is read as it was bound when it was struck.
+// unbound again, 10 ms later at 20 ms a key. The frame that reads the key may
+// come after the unbinding, when the key gives no text, and so may any read
+// of the binding made after a notice of the change: the binding is gone by
+// then. The watcher instead records, through the server's RECORD extension,
+// the binding requests themselves and every key press, in the order the
+// server handled them: each press of a rebound key is noted with the letter
+// the key gave at that moment.
 class SpareKeyWatcher {
 public:
     void Start() {
         if (mThread.joinable())
             return;
-        Display* display = XOpenDisplay(nullptr);
-        if (!display)
-            return;
-        int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
-        if (!XkbQueryExtension(display, &opcode, &mEventBase, &error, &major, &minor) ||
-            !XkbSelectEventDetails(display, XkbUseCoreKbd, XkbMapNotify, XkbKeySymsMask, XkbKeySymsMask)) {
-            XCloseDisplay(display);
+        Display* control = XOpenDisplay(nullptr);
+        Display* data = control ? XOpenDisplay(nullptr) : nullptr;
+        int major = 0, minor = 0;
+        XRecordRange* range = nullptr;
+        if (data && XRecordQueryVersion(control, &major, &minor) && (range = XRecordAllocRange())) {
+            range->core_requests.first = range->core_requests.last = X_ChangeKeyboardMapping;
+            range->device_events.first = range->device_events.last = KeyPress;
+            XRecordClientSpec clients = XRecordAllClients;
+            mContext = XRecordCreateContext(control, 0, &clients, 1, &range, 1);
+            XFree(range);
+            XSync(control, False);
+        }
+        if (!mContext || pipe2(mWake, O_NONBLOCK | O_CLOEXEC) != 0 ||
+            !XRecordEnableContextAsync(data, mContext, &SpareKeyWatcher::OnRecorded, reinterpret_cast<XPointer>(this))) {
+            PlatLog("SpareKeyWatcher: no RECORD extension: a letter sent through a spare key may be lost");
+            Close(control, data);
             return;
         }
-        XFlush(display);
-        if (pipe2(mWake, O_NONBLOCK | O_CLOEXEC) != 0) {
-            XCloseDisplay(display);
-            return;
-        }
-        mDisplay = display;
+        XFlush(data);
+        mControl = control;
+        mData = data;
         mStop = false;
         mThread = std::thread([this] { Run(); });
     }
@@ -228,39 +240,61 @@ public:
         mStop = true;
         Wake();
         mThread.join();
-        XCloseDisplay(mDisplay);
-        mDisplay = nullptr;
-        close(mWake[0]);
-        close(mWake[1]);
-        mWake[0] = mWake[1] = -1;
+        XRecordDisableContext(mControl, mContext);
+        XSync(mControl, False);
+        Close(mControl, mData);
+        mControl = mData = nullptr;
+        mContext = 0;
         std::lock_guard<std::mutex> lock(mMutex);
-        for (auto& key : mBindings)
-            key.clear();
+        for (Key& key : mKeys)
+            key = Key();
     }
-    // The character a key that is unbound now was bound to when it was
-    // struck at the server's time; 0 for a key bound now, never seen bound,
-    // or whose binding the watcher could not read before it went.
-    // Asked only for a key that gave no text: the watcher may not have read
-    // even the key's first binding yet, so it always catches up first.
+    // The character a key gave when it was struck at the server's time, for
+    // a key whose binding changed after that stroke (a spare key, unbound or
+    // bound anew since); 0 for any other key, whose text came from the layout
+    // when it had one. Asked only for a key that gave no text.
     uint32_t LetterOfSpareKey(unsigned keycode, Time struck) {
         if (keycode >= 256 || !mThread.joinable())
             return 0;
         CatchUp();
         std::lock_guard<std::mutex> lock(mMutex);
-        const auto& changes = mBindings[keycode];
-        if (changes.empty() || changes.back().sym != NoSymbol)
-            return 0;   // never rebound while the game ran, or bound now: an ordinary key
-        // The last change at or before the stroke: a binding the watcher saw
-        // late reads as nothing, never as the letter before it.
-        for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-            if (int32_t(uint32_t(struck) - uint32_t(it->time)) >= 0)
-                return it->sym != NoSymbol ? CodePointOf(it->sym) : 0;
+        for (Press& press : mKeys[keycode].presses)
+            if (press.time == struck && !press.taken) {
+                press.taken = true;
+                return press.reboundAfter ? press.letter : 0;
+            }
         return 0;
     }
 
 private:
-    // Waits (a little) until the watcher has read every change the server
-    // made before now.
+    struct Press {
+        Time time = 0;
+        uint32_t letter = 0;
+        bool reboundAfter = false;   // the key's binding changed after the press
+        bool taken = false;
+    };
+    struct Key {
+        bool rebound = false;   // bound by a request the watcher saw: the symbols below are known
+        KeySym syms[2] = {NoSymbol, NoSymbol};
+        std::deque<Press> presses;
+    };
+    static const size_t kKept = 8;   // presses kept per key
+
+    // The context goes with the connection that made it.
+    void Close(Display* control, Display* data) {
+        if (data)
+            XCloseDisplay(data);
+        if (control)
+            XCloseDisplay(control);
+        mContext = 0;
+        for (int& end : mWake) {
+            if (end >= 0)
+                close(end);
+            end = -1;
+        }
+    }
+    // Waits (a little) until the watcher has read everything the server
+    // recorded before now.
     void CatchUp() {
         std::unique_lock<std::mutex> lock(mMutex);
         const uint64_t wanted = ++mSyncAsked;
@@ -271,12 +305,6 @@ private:
         const char byte = 1;
         [[maybe_unused]] const ssize_t written = write(mWake[1], &byte, 1);   // full: a wake is pending anyway
     }
-    struct Binding {
-        Time time;
-        KeySym sym;
-    };
-    static const size_t kKept = 8;   // changes kept per key
-
     static uint32_t CodePointOf(KeySym sym) {
         if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF))
             return uint32_t(sym);   // Latin-1 keysyms are their code points
@@ -284,8 +312,74 @@ private:
             return uint32_t(sym & 0x00FFFFFFu);
         return 0;
     }
+    // The symbol a core binding gives under the modifier state: a lone
+    // letter stands for its small and its capital form.
+    static KeySym SymOf(const Key& key, unsigned state) {
+        KeySym plain = key.syms[0], shifted = key.syms[1];
+        if (shifted == NoSymbol)
+            XConvertCase(key.syms[0], &plain, &shifted);
+        bool shift = (state & ShiftMask) != 0;
+        if ((state & LockMask) && plain != shifted)
+            shift = !shift;
+        return shift ? shifted : plain;
+    }
+    static void OnRecorded(XPointer self, XRecordInterceptData* data) {
+        if (data->category == XRecordFromClient)
+            reinterpret_cast<SpareKeyWatcher*>(self)->TakeBinding(data->data, size_t(data->data_len) * 4,
+                                                                  data->client_swapped);
+        else if (data->category == XRecordFromServer)
+            reinterpret_cast<SpareKeyWatcher*>(self)->TakePress(data->data, size_t(data->data_len) * 4);
+        XRecordFreeData(data);
+    }
+    static uint32_t Card32(const unsigned char* at, bool swapped) {
+        uint32_t value;
+        std::memcpy(&value, at, 4);
+        return swapped ? __builtin_bswap32(value) : value;
+    }
+    // A ChangeKeyboardMapping request: first key code, key count, symbols
+    // per key, then the symbols.
+    void TakeBinding(const unsigned char* request, size_t size, bool swapped) {
+        if (size < 8 || request[0] != X_ChangeKeyboardMapping)
+            return;
+        size_t header = 8;
+        if (request[2] == 0 && request[3] == 0)   // a big request: its length follows
+            header = 12;
+        if (size < header)
+            return;
+        const unsigned count = request[1], first = request[header - 4], perKey = request[header - 3];
+        if (perKey == 0 || size < header + size_t(count) * perKey * 4)
+            return;
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (unsigned k = 0; k < count && first + k < 256; ++k) {
+            Key& key = mKeys[first + k];
+            const unsigned char* syms = request + header + size_t(k) * perKey * 4;
+            key.rebound = true;
+            key.syms[0] = Card32(syms, swapped);
+            key.syms[1] = perKey > 1 ? Card32(syms + 4, swapped) : NoSymbol;
+            for (Press& press : key.presses)
+                press.reboundAfter = true;
+        }
+    }
+    // A core key press as the server delivers it, in the recording
+    // connection's byte order.
+    void TakePress(const unsigned char* event, size_t size) {
+        if (size < sizeof(xEvent))
+            return;
+        xEvent press;
+        std::memcpy(&press, event, sizeof press);
+        if ((press.u.u.type & 0x7F) != KeyPress)
+            return;
+        std::lock_guard<std::mutex> lock(mMutex);
+        Key& key = mKeys[press.u.u.detail];
+        if (!key.rebound)
+            return;   // a key of the layout: its text is the layout's
+        key.presses.push_back({press.u.keyButtonPointer.time,
+                               CodePointOf(SymOf(key, press.u.keyButtonPointer.state)), false, false});
+        if (key.presses.size() > kKept)
+            key.presses.pop_front();
+    }
     void Run() {
-        pollfd wait[2] = {{ConnectionNumber(mDisplay), POLLIN, 0}, {mWake[0], POLLIN, 0}};
+        pollfd wait[2] = {{ConnectionNumber(mData), POLLIN, 0}, {mWake[0], POLLIN, 0}};
         while (!mStop) {
             char drained[64];
             while (read(mWake[0], drained, sizeof drained) > 0) {
@@ -296,40 +390,25 @@ private:
                 asked = mSyncAsked;
             }
             if (asked > mSyncSeen) {
-                // Every change made before the request is queued after this.
-                XSync(mDisplay, False);
+                // The server writes what it recorded before it answers a
+                // later request: after this round trip it waits on the
+                // data connection.
+                XSync(mControl, False);
                 mSyncSeen = asked;
             }
-            if (!XPending(mDisplay)) {
-                {
-                    std::lock_guard<std::mutex> lock(mMutex);
-                    mSyncDone = mSyncSeen;
-                }
-                mSynced.notify_all();
-                poll(wait, 2, 50);
-                continue;
+            XRecordProcessReplies(mData);   // reads what has come, handing it to OnRecorded
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                mSyncDone = mSyncSeen;
             }
-            XEvent event;
-            XNextEvent(mDisplay, &event);
-            if (event.type != mEventBase)
-                continue;
-            XkbEvent& xkb = reinterpret_cast<XkbEvent&>(event);
-            if (xkb.any.xkb_type != XkbMapNotify || !(xkb.map.changed & XkbKeySymsMask))
-                continue;
-            XkbRefreshKeyboardMapping(&xkb.map);
-            std::lock_guard<std::mutex> lock(mMutex);
-            for (int key = xkb.map.first_key_sym; key < xkb.map.first_key_sym + xkb.map.num_key_syms && key < 256;
-                 ++key) {
-                auto& changes = mBindings[key];
-                changes.push_back({xkb.map.time, XkbKeycodeToKeysym(mDisplay, KeyCode(key), 0, 0)});
-                if (changes.size() > kKept)
-                    changes.pop_front();
-            }
+            mSynced.notify_all();
+            poll(wait, 2, 50);
         }
     }
 
-    Display* mDisplay = nullptr;
-    int mEventBase = 0;
+    Display* mControl = nullptr;   // the context's requests
+    Display* mData = nullptr;      // what the server records
+    XRecordContext mContext = 0;
     int mWake[2] = {-1, -1};   // a byte wakes the watcher to catch up or stop
     std::thread mThread;
     std::atomic<bool> mStop{false};
@@ -338,7 +417,7 @@ private:
     uint64_t mSyncAsked = 0;   // under mMutex
     uint64_t mSyncDone = 0;    // under mMutex
     uint64_t mSyncSeen = 0;    // the watcher's own
-    std::deque<Binding> mBindings[256];
+    Key mKeys[256];            // under mMutex
 };
 
 SpareKeyWatcher gSpareKeys;

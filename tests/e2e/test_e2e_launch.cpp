@@ -1,7 +1,7 @@
 // The game started through the end-to-end driver: the boot screens lead to
 // the demo menu, or with "--main-menu" to the full game's main menu; a click
 // sent by window name goes through the real window-system input to the GUI;
-// names typed from outside on a French layout keep every letter.
+// names typed from outside keep every letter, on a French layout and fast on a US one.
 #include <E2EDriver.h>
 #include <FrameChecks.h>
 
@@ -77,35 +77,49 @@ std::vector<std::string> TextsShown(e2e::GameRun& game, const std::string& file,
     return texts;
 }
 
-// On a French desktop, four names typed into the quick match's player rows
-// from outside the game (xdotool type, 40 to 120 ms a key): "ë" is not on
-// the layout, so it comes through a spare key bound for it, as a remote
-// desktop sends it. Every letter is kept on the rows and on the team screen.
-TEST(Launch, NamesTypedFromOutsideOnAFrenchLayoutKeepEveryLetter) {
-    const struct {
-        const char* name;
-        int delayMs;
-    } rows[] = {{"Zoë", 40}, {"Chloë", 120}, {"Zoë", 80}, {"Léa", 60}};
-    e2e::GameRun game("typed_names");
+struct TypedName {
+    const char* name;
+    int delayMs;
+};
+
+// A fresh game on the given keyboard layout, at the quick match's player
+// rows: each name typed from outside the game (xdotool type) into a row of
+// its own. A letter the layout lacks ("ë" on a French or a US keyboard) comes
+// through a spare key bound for it, as a remote desktop or a paste sends it.
+void TypeIntoRows(e2e::GameRun& game, const std::string& layout, const std::vector<TypedName>& rows) {
     game.StartMode(3);   // the quick match's screens
     game.FixedStepMs(20);
     game.Env("TAVIRELO_TEST_REAL_TIME", "1");
     game.Env("LC_ALL", "C.UTF-8");
-    game.KeyboardLayout("fr");
+    game.KeyboardLayout(layout);
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.WaitFor("^menu 0$", 120)) << game.Log();
     ASSERT_TRUE(game.Click("BtnLocal")) << game.Log();
     ASSERT_TRUE(e2e::ClickUntil(game, "BtnValid", "menu 1")) << game.Log();
-    ASSERT_TRUE(game.Click("BtnP4")) << game.Log();
+    ASSERT_TRUE(game.Click("BtnP" + std::to_string(rows.size()))) << game.Log();
     // The keys go to the window with the keyboard focus.
     ASSERT_TRUE(game.Key("Shift_L")) << game.Log();
-    std::vector<std::string> typed;
-    for (int n = 1; n <= 4; ++n) {
+    for (size_t n = 1; n <= rows.size(); ++n) {
         ASSERT_TRUE(game.Click("BtnP" + std::to_string(n) + "Mod")) << game.Log();
         ASSERT_TRUE(game.OutsideType(rows[n - 1].name, rows[n - 1].delayMs));
         ASSERT_TRUE(game.Queue({"wait 300"})) << game.Log();
-        typed.push_back(rows[n - 1].name);
     }
+}
+
+std::vector<std::string> NamesOf(const std::vector<TypedName>& rows) {
+    std::vector<std::string> names;
+    for (const TypedName& row : rows)
+        names.push_back(row.name);
+    return names;
+}
+
+// On a French desktop, four names typed 40 to 120 ms a key: every letter is
+// kept on the rows and on the team screen.
+TEST(Launch, NamesTypedFromOutsideOnAFrenchLayoutKeepEveryLetter) {
+    const std::vector<TypedName> rows = {{"Zoë", 40}, {"Chloë", 120}, {"Zoë", 80}, {"Léa", 60}};
+    e2e::GameRun game("typed_names");
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRows(game, "fr", rows));
+    const std::vector<std::string> typed = NamesOf(rows);
     EXPECT_EQ(TextsShown(game, "typed_rows.png", "TxtP", "", 4), typed);
     ASSERT_TRUE(e2e::ClickUntil(game, "BtnValid", "menu 2")) << game.Log();
     // Doubles between French regions: the game type, the regions' map, then
@@ -122,6 +136,18 @@ TEST(Launch, NamesTypedFromOutsideOnAFrenchLayoutKeepEveryLetter) {
     }
     ASSERT_TRUE(game.Saw("^menu 5$")) << game.Log();
     EXPECT_EQ(TextsShown(game, "typed_teams.png", "BtnP", "", 4), typed);
+    game.Command("quit");
+    EXPECT_TRUE(game.WaitExit(60));
+}
+
+// On a US desktop at 20 ms a key, a remote desktop's or a paste's pace: the
+// spare key stays bound for 10 ms only. The first such letter of a fresh game
+// and one inside a name are kept.
+TEST(Launch, NamesTypedFastFromOutsideOnAUsLayoutKeepEveryLetter) {
+    const std::vector<TypedName> rows = {{"Zoë", 20}, {"Noël", 20}};
+    e2e::GameRun game("typed_names_us");
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRows(game, "us", rows));
+    EXPECT_EQ(TextsShown(game, "typed_rows_us.png", "TxtP", "", 2), NamesOf(rows));
     game.Command("quit");
     EXPECT_TRUE(game.WaitExit(60));
 }

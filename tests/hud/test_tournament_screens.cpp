@@ -27,6 +27,7 @@ namespace {
 
 const uint32_t kRed = 0xFFFF0000u;
 const uint32_t kGreen = 0xFF00FF00u;
+const uint32_t kHighlight = 0xFFFFFF80u;
 
 class BracketScreens : public TournamentScreenTest {};
 class QualificationScreens : public TournamentScreenTest {};
@@ -81,7 +82,7 @@ TEST_F(BracketScreens, PoolsShowTheirTitlesAndFourTeamsAGroupWithTheHumanTeamHig
 
     screen.ShowMatch(TwoMatches(), 2);   // lines 9 to 12
     EXPECT_EQ(Text("TeamText9"), "Bretagne \n Lea \n Hugo \n Ines");
-    EXPECT_EQ(Colour("TeamText9"), kRed);
+    EXPECT_EQ(Colour("TeamText9"), kHighlight);
     EXPECT_TRUE(Blinking("TeamText9"));
     EXPECT_EQ(Text("TeamText10"), "Alsace");
     EXPECT_EQ(Text("TeamScore10"), "7");
@@ -231,9 +232,11 @@ TEST_F(BracketScreens, TheLastSixteenHasItsOwnLayoutWithTheWinnersOnLines17To24)
     winner.mComputer = false;
     winner.mScore = 13;
     screen.SetTeamLine(24, winner);
-    EXPECT_EQ(Text("TeamText13"), "Bretagne \n Lea \n Hugo \n Ines");
+    // The last sixteen's boxes hold one line: the gamers' team shows its
+    // name alone, as the others do.
+    EXPECT_EQ(Text("TeamText13"), "Bretagne");
     EXPECT_EQ(Text("TeamText16"), "Picardie");
-    EXPECT_EQ(Text("TeamText24"), "Bretagne \n Lea \n  \n ");
+    EXPECT_EQ(Text("TeamText24"), "Bretagne");
     EXPECT_EQ(Text("TeamScore24"), "13");
     EXPECT_TRUE(Blinking("TeamText24"));
 }
@@ -309,7 +312,7 @@ TEST_F(QualificationScreens, AHighlightedTeamShowsOnlyItsRealPlayers) {
     lines.mMatch[0].mFirst.mPlayers[2].clear();
     screen.Fill(0, lines);
     EXPECT_EQ(Text("TeamAText1"), "Bretagne \n Lea \n Hugo");
-    EXPECT_EQ(Colour("TeamAText1"), kRed);
+    EXPECT_EQ(Colour("TeamAText1"), kHighlight);
     EXPECT_TRUE(Blinking("TeamAText1"));
     Click("BtnValid");
     EXPECT_TRUE(screen.mValidated);
@@ -323,7 +326,7 @@ TEST_F(QualificationScreens, TheResultsLabelTheUpperLinesQualifiedAndTheLowerOne
     for (int n = 1; n <= 8; ++n)
         EXPECT_EQ(Text("Qualified" + std::to_string(n)), n <= 4 ? "Qualifie" : "Elimine") << n;
     screen.Fill(3, TwoMatches());
-    EXPECT_EQ(Text("TeamAText4"), "Bretagne \n Lea \n Hugo \n Ines");
+    EXPECT_EQ(Text("TeamAText4"), "Bretagne");   // four lines do not fit its box
     EXPECT_EQ(Text("TeamAText8"), "Alsace");
 }
 
@@ -368,8 +371,8 @@ TEST_F(ResultTree, ALineShowsItsScoreOnlyWhenPlayedByATeamWithPlayers) {
     human.mComputer = false;
     human.mScore = 13;
     screen.SetTeamLine(17, human);
-    EXPECT_EQ(Text("TeamText17"), "Corse \n Lea \n Hugo \n ");
-    EXPECT_EQ(Colour("TeamText17"), kRed);
+    EXPECT_EQ(Text("TeamText17"), "Corse");   // its box holds one line
+    EXPECT_EQ(Colour("TeamText17"), kHighlight);
     EXPECT_TRUE(Blinking("TeamText17"));
     Click("BtnValid");
     EXPECT_TRUE(screen.mValidated);
@@ -454,7 +457,7 @@ TEST_F(QualificationScreens, APlayOffStillToComeIsShownAsSuchNotAsQualifiedAndEl
         EXPECT_EQ(Text("TeamAText2"), "Bretagne");
         EXPECT_EQ(Text("TeamAText6"), "Alsace");
         EXPECT_EQ(Text("TeamBText2"), "Barrage : Corse / Picardie");
-        EXPECT_EQ(Colour("TeamBText2"), kRed);
+        EXPECT_EQ(Colour("TeamBText2"), kHighlight);
         EXPECT_TRUE(Blinking("TeamBText2"));
         EXPECT_EQ(Text("TeamBText6"), "");
     }

@@ -20,6 +20,7 @@
 #include <CWrapOgreSystem.h>
 #include <HalTimer.h>
 #include <PlatWindow.h>
+#include <GuiText.h>
 #include <Team.h>
 #include <TeamDB.h>
 
@@ -27,11 +28,18 @@
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
 
+#include <CEGUI/Font.h>
+#include <CEGUI/Window.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -165,8 +173,8 @@ protected:
     Ogre::RenderWindow* Window() { return gKEMFrameWork.GetGraphicsSystem()->GetCore()->GetRenderWindow(); }
 
     // A few frames (the GUI draws what changed at the next one), then the
-    // window's picture into the file; the number of distinct colours in it.
-    size_t Shot(const std::string& file) {
+    // window's picture, saved into the file.
+    Ogre::Image Picture(const std::string& file) {
         for (int i = 0; i < 3; ++i)
             gSceneMgr.Manage();
         const fs::path png = sDir / file;
@@ -175,6 +183,12 @@ protected:
         Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(&in, false));
         Ogre::Image image;
         image.load(stream, "png");
+        return image;
+    }
+
+    // The picture's number of distinct colours.
+    size_t Shot(const std::string& file) {
+        const Ogre::Image image = Picture(file);
         std::set<uint32_t> colours;
         for (size_t y = 0; y < image.getHeight(); y += 3)
             for (size_t x = 0; x < image.getWidth(); x += 3) {
@@ -194,6 +208,54 @@ protected:
 // The menus' plain background alone has a handful of colours: a screen with
 // its texts, lines, flags and pictures has many more.
 const size_t kMoreThanABackground = 40;
+
+// Contrast of two colours as the web's accessibility rules reckon it.
+double Luminance(const Ogre::ColourValue& c) {
+    const auto linear = [](float v) { return v <= 0.04045f ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+double Contrast(const Ogre::ColourValue& a, const Ogre::ColourValue& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+std::string Rgb(const Ogre::ColourValue& c) {
+    return std::to_string(int(c.r * 255 + 0.5f)) + "," + std::to_string(int(c.g * 255 + 0.5f)) + "," +
+           std::to_string(int(c.b * 255 + 0.5f));
+}
+
+// A line's text and background in a picture: the background is the colour
+// most of the window's pixels show, the text the one that stands out most
+// from it (the core of a letter's stroke).
+struct LineColours {
+    Ogre::ColourValue text, background;
+};
+LineColours ColoursIn(const Ogre::Image& image, const CEGUI::Rectf& area) {
+    std::map<uint32_t, int> counts;
+    std::map<uint32_t, Ogre::ColourValue> colours;
+    const size_t left = size_t(std::max(0.0f, area.left())), top = size_t(std::max(0.0f, area.top()));
+    const size_t right = std::min(size_t(image.getWidth()), size_t(area.right()));
+    const size_t bottom = std::min(size_t(image.getHeight()), size_t(area.bottom()));
+    for (size_t y = top; y < bottom; ++y)
+        for (size_t x = left; x < right; ++x) {
+            const Ogre::ColourValue c = image.getColourAt(x, y, 0);
+            ++counts[c.getAsARGB() & 0xFFFFFFu];
+            colours[c.getAsARGB() & 0xFFFFFFu] = c;
+        }
+    LineColours line;
+    int most = 0;
+    for (const auto& count : counts)
+        if (count.second > most) {
+            most = count.second;
+            line.background = colours[count.first];
+        }
+    double best = 0.0;
+    for (const auto& colour : colours)
+        if (Contrast(colour.second, line.background) > best) {
+            best = Contrast(colour.second, line.background);
+            line.text = colour.second;
+        }
+    return line;
+}
 
 }  // namespace
 
@@ -220,6 +282,41 @@ TEST_F(TournamentScreensOnWindow, BracketScreens) {
         }
         EXPECT_GT(Shot("bracket_last16.png"), kMoreThanABackground);
     }
+}
+
+// The gamer's own team on the last sixteen: the highlighted line reads
+// against its box in every phase of its blink (the blink takes its alpha from
+// 1 down to 0.5 each second of game time), at least as well as the web's
+// rules ask of small text, 4.5 to 1; and its team name stands on one line of
+// the box as the others' do, not pushed out of it by its players' names.
+TEST_F(TournamentScreensOnWindow, TheGamersOwnLineReadsInEveryPhaseOfItsBlink) {
+    CHUDAffrontementsStep16Finale screen;
+    for (int group = 0; group < 4; ++group)
+        screen.ShowMatch(Pool(group, true), group);
+    CEGUI::Window* own = gGUIMgr.GetWindow("TeamText1");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(GuiWindowText(own), "Aquitaine");
+    // The line's middle half: the box's frame runs along its top and bottom.
+    CEGUI::Rectf area = own->getUnclippedOuterRect().get();
+    area.d_min.d_y += area.getHeight() / 4;
+    area.d_max.d_y -= area.getHeight() / 4;
+    const uint32_t savedTime = gTimer.mGameTime;
+    std::vector<double> luminances;
+    for (uint32_t phase : {0u, 250u, 500u, 750u, 999u}) {
+        gTimer.mGameTime = 7000 + phase;
+        CWindowEffectMgr::Update();
+        const LineColours line = ColoursIn(Picture("bracket_own_line_" + std::to_string(phase) + ".png"), area);
+        const double contrast = Contrast(line.text, line.background);
+        EXPECT_GE(contrast, 4.5) << phase << " ms into the blink: " << Rgb(line.text) << " on "
+                                 << Rgb(line.background);
+        // The highlight, not the other lines' white.
+        EXPECT_LT(line.text.b, 0.75f * line.text.g) << Rgb(line.text);
+        luminances.push_back(Luminance(line.text));
+        printf("own line, %u ms into the blink: %s on %s, %.2f to 1\n", phase, Rgb(line.text).c_str(),
+               Rgb(line.background).c_str(), contrast);
+    }
+    EXPECT_LT(luminances.back(), luminances.front()) << "the line blinks";
+    gTimer.mGameTime = savedTime;
 }
 
 TEST_F(TournamentScreensOnWindow, QualificationScreens) {

@@ -36,6 +36,7 @@ set(_kem_game_costs
   TournamentScreensShown.AChampionshipsScreensShowTheCompetitionsOwnResults 30
   LanMatch.AHostilePeersBallPositionsEndTheMatchOnBothMachinesAndMoveNothing 25
   TrainingDrill.AThrowWithoutErrorScoresEveryExerciseOfEveryDrill 25
+  Launch.NamesTypedFastFromOutsideOnAUsLayoutKeepEveryLetter 15
   LobbyGames.AGameOfAnotherVersionIsMarkedAndItsJoinSaysSoOnScreen 10
 )
 list(LENGTH _kem_game_costs _kem_n)

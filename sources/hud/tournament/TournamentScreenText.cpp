@@ -9,6 +9,7 @@
 #include <CEGUI/PropertyHelper.h>
 #include <CEGUI/Window.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace TournamentScreen {
@@ -92,13 +93,22 @@ void Highlight(const std::string& window, const std::string players[3], bool ski
     if (!w)
         return;
     std::string text = GuiWindowText(w);
+    std::string names;
+    int lines = 1 + int(std::count(text.begin(), text.end(), '\n'));
     for (int k = 0; k < 3; ++k) {
         if (skipEmptyNames && players[k].empty())
             continue;
-        text += " \n " + players[k];
+        names += " \n " + players[k];
+        ++lines;
     }
+    // Lines past the window's height would push the team's name out of it;
+    // a line's height is kept free for the box's frame above and below.
+    const CEGUI::Font* font = w->getFont();
+    const float height = w->getUnclippedInnerRect().get().getHeight();
+    if (!font || height <= 0.0f || font->getLineSpacing() * float(lines + 1) <= height)
+        text += names;
     GuiSetWindowText(w, text);
-    SetTextColour(window, kRed);
+    SetTextColour(window, kHighlight);
     CWindowEffectMgr::StartEffect(window);
 }
 

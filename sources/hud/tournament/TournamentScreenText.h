@@ -14,6 +14,9 @@ namespace TournamentScreen {
 
 const uint32_t kRed = 0xFFFF0000u;
 const uint32_t kGreen = 0xFF00FF00u;
+// The gamer's own team line. Its blink halves the line's alpha over the dark
+// boxes: red then reads at 1.9 to 1, yellow still at 5 to 1.
+const uint32_t kHighlight = 0xFFFFFF80u;
 const int kWinningScore = 13;
 
 // "<prefix><n>", as the layouts number their windows.
@@ -33,8 +36,10 @@ std::string BreakBetweenWords(const std::string& text, float width,
 void SetTeamName(const std::string& window, const std::string& name);
 // A score as the team lines show it: nothing when not played, at most "13".
 std::string ScoreText(int32_t score);
-// The team's players, each on a line of its own after the current text, the
-// line red and blinking. Empty player names are skipped only on request.
+// The team's players, each on a line of its own after the current text, when
+// the window holds that many lines of its font (a line box of one line shows
+// the team's name alone, as the other lines do); the line in the highlight
+// colour and blinking. Empty player names are skipped only on request.
 void Highlight(const std::string& window, const std::string players[3], bool skipEmptyNames);
 // Stops the blinks of "<prefix>1" to "<prefix><last>".
 void StopBlinks(const char* prefix, int last);
