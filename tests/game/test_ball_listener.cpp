@@ -11,6 +11,7 @@
 #include <CKEMSceneCollisionMesh.h>
 #include <CKEMSceneSound.h>
 #include <CPhysicBallListener.h>
+#include <CPhysicMaterial.h>
 #include <CScenaricMgr.h>
 #include <CSoundMgr.h>
 #include <DefaultContextSound.h>
@@ -19,6 +20,7 @@
 
 #include <OgreResourceGroupManager.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -37,18 +39,51 @@ struct Played {
     float gain, pitch;
 };
 
-// Records the sounds instead of playing them.
+// Records the sounds instead of playing them, and what each knock is with.
 class RecordingListener : public CPhysicBallListener {
 public:
     using CPhysicBallListener::CPhysicBallListener;
     void PlayImpactSound(const char* name, float gain, float pitch, const Ogre::Vector3&) override
     {
         played.push_back({name, gain, pitch});
+        if (std::string(name) == "hit_ball.wav")
+            knocks.push_back({mReporting, mReportStep});
     }
     void UpdateRollingSound(bool on, float, float, const Ogre::Vector3&) override { rolling = on; }
+    void OnContact(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info) override
+    {
+        Note(other, info);
+        CPhysicBallListener::OnContact(node, other, info);
+    }
+    void OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info) override
+    {
+        Note(other, info);
+        CPhysicBallListener::OnContactContinue(node, other, info);
+    }
+    // The knocks with `other`, by the physics step they were heard in.
+    std::vector<uint64_t> KnocksWith(const CKEMSceneNode* other) const
+    {
+        std::vector<uint64_t> steps;
+        for (const auto& k : knocks)
+            if (k.first == other)
+                steps.push_back(k.second);
+        return steps;
+    }
 
     std::vector<Played> played;
+    std::vector<std::pair<const CKEMSceneNode*, uint64_t>> knocks;
+    int ballReports = 0;
     bool rolling = false;
+
+private:
+    void Note(const CKEMSceneNode* other, const ContactInfo& info)
+    {
+        mReporting = other;
+        mReportStep = info.step;
+        ballReports += other && other->getName().compare(0, 5, "boule") == 0;
+    }
+    const CKEMSceneNode* mReporting = nullptr;
+    uint64_t mReportStep = 0;
 };
 
 class ImpactRecorder : public CImpactListener {
@@ -64,6 +99,9 @@ public:
 
 uint32_t gNow = 1000;
 uint32_t FakeClock() { return gNow; }
+// The test channel's clock moves on at every reading.
+uint32_t gReadings = 0;
+uint32_t MovingClock() { return gNow + ++gReadings; }
 
 // A flat 20 m collision-mesh ground under the node "terrain" (as in the
 // venues) and balls on it whose contacts go to recording listeners.
@@ -157,6 +195,49 @@ protected:
         for (int i = 0; i < count; ++i)
             Frame(1.0f / 60.0f);
     }
+    // Frames of `ms` for `total` ms, the frame clock moving with them.
+    void Play(int ms, int total)
+    {
+        for (int t = 0; t < total; t += ms) {
+            Frame(float(ms) / 1000.0f);
+            gNow += uint32_t(ms);
+            gTimer.mCurrentClock = gNow;
+        }
+    }
+    // A report fed by hand, as the physics makes it in step `step`.
+    static ContactInfo InStep(uint64_t step)
+    {
+        ContactInfo info;
+        info.step = step;
+        return info;
+    }
+    // A hand-fed report of a new meeting: steps after any before.
+    ContactInfo Meeting()
+    {
+        mHandStep += 1000;
+        return InStep(mHandStep);
+    }
+    int Clicks(const std::vector<const Ball*>& balls) const
+    {
+        int clicks = 0;
+        for (const Ball* b : balls)
+            for (const Played& p : b->listener->played)
+                clicks += p.name == "hit_ball.wav";
+        return clicks;
+    }
+    // A static box of `size` centred at `at` (a wall off the ground).
+    CPhysicObject* AddWall(const std::string& name, const Ogre::Vector3& at, const Ogre::Vector3& size, float bounce)
+    {
+        if (!gPhysicMgr.FindMaterial("mur"))
+            gPhysicMgr.AddMaterial(new CPhysicMaterial("mur", 0.0f, 0.0f, 0.01f, 0.001f, 0.001f, bounce, 0.1f, 0.001f, 0.5f));
+        TestNode* wall = new TestNode(nullptr, name);
+        wall->setPosition(at, false);
+        CPhysicObject* box = new CPhysicObject(CPhysicObject::STATIC_ACTOR);
+        wall->attachPhysicObject(box);
+        box->SetBoxShape(size);
+        box->BuildShapes(CPhysicObject::SHAPE_BOX, gPhysicMgr.FindMaterial("mur"));
+        return box;
+    }
 
     TestNode* mTerrain = nullptr;
     CKEMSceneCollisionMesh* mGround = nullptr;
@@ -165,6 +246,7 @@ protected:
     std::vector<const char*> mSaved;
     float mSavedStab = 0.0f;
     std::vector<float> mSavedRetro;
+    uint64_t mHandStep = 0;
 };
 
 }  // namespace
@@ -283,7 +365,7 @@ TEST_F(BallListenerTest, BallOnBallMakesOneSoundPerContact)
     a.body->setLinearVelocity(Ogre::Vector3::ZERO);
     c.body->setLinearVelocity(Ogre::Vector3(-2, 0, 0));   // head on toward a
 
-    ContactInfo info;
+    ContactInfo info = InStep(100);
     a.listener->OnContact(na, nc, info);
     c.listener->OnContact(nc, na, info);
     ASSERT_EQ(a.listener->played.size(), 1u);
@@ -295,34 +377,45 @@ TEST_F(BallListenerTest, BallOnBallMakesOneSoundPerContact)
     EXPECT_EQ(mImpacts.balls[0].second, nc);
     EXPECT_TRUE(info.handled);
 
-    // The same pair touching again a moment later, reported the other way
+    // The pair still touching in the next steps, handed over the other way
     // round (as the physics may): the same contact, neither heard nor told.
-    gNow += 50;
-    gTimer.mCurrentClock = gNow;
-    ContactInfo again;
-    c.listener->OnContact(nc, na, again);
-    a.listener->OnContact(na, nc, again);
+    for (uint64_t step : {101, 102}) {
+        gNow += 25;
+        gTimer.mCurrentClock = gNow;
+        ContactInfo again = InStep(step);
+        c.listener->OnContactContinue(nc, na, again);
+        a.listener->OnContactContinue(na, nc, again);
+        EXPECT_TRUE(again.handled);
+    }
     EXPECT_EQ(a.listener->played.size() + c.listener->played.size(), 1u);
     EXPECT_EQ(mImpacts.balls.size(), 1u);
-    EXPECT_TRUE(again.handled);
     // Another ball within 50 ms of the click: told, not heard; after 50 ms heard.
     CKEMSceneNode* ne = AddListenedBall("boule 3", Ogre::Vector3(0, 0.0375f, 0.075f)).ball->mNode;
     CKEMSceneNode* nf = AddListenedBall("boule 4", Ogre::Vector3(0, 0.0375f, -0.075f)).ball->mNode;
-    ContactInfo third;
+    ContactInfo third = InStep(102);
     a.listener->OnContact(na, ne, third);
     EXPECT_EQ(a.listener->played.size(), 1u);
     EXPECT_EQ(mImpacts.balls.size(), 2u);
     gNow += 1;
     gTimer.mCurrentClock = gNow;
-    ContactInfo fourth;
+    ContactInfo fourth = InStep(103);
     a.listener->OnContact(na, nf, fourth);
     EXPECT_EQ(a.listener->played.size(), 2u);
+    // The first pair missed a step and touches again while the physics still
+    // holds it as one contact (a long frame): they parted, a new knock.
+    gNow += 60;
+    gTimer.mCurrentClock = gNow;
+    ContactInfo back = InStep(104);
+    c.listener->OnContactContinue(nc, na, back);
+    a.listener->OnContactContinue(na, nc, back);
+    EXPECT_EQ(a.listener->played.size() + c.listener->played.size(), 3u);
+    EXPECT_EQ(mImpacts.balls.size(), 4u);
     // Apart for a while, the first pair meets again: a new knock.
     gNow += 300;
     gTimer.mCurrentClock = gNow;
-    ContactInfo later;
+    ContactInfo later = InStep(400);
     a.listener->OnContact(na, nc, later);
-    EXPECT_EQ(a.listener->played.size(), 3u);
+    EXPECT_EQ(a.listener->played.size() + c.listener->played.size(), 4u);
 
     // Touching the death plate stops the ball.
     TestNode* plate = new TestNode(nullptr, "DeadPhysic");
@@ -336,16 +429,20 @@ TEST_F(BallListenerTest, BallOnBallMakesOneSoundPerContact)
 
 // One knock is one click and one notification, whichever ball's report comes
 // first and whichever way round the physics hands the pair over from one
-// step to the next.
+// step to the next (the order turns once the struck ball moves), at a fast
+// and a slow machine's frame.
 TEST_F(BallListenerTest, OneKnockIsOneClickHoweverThePairIsReported)
 {
     const float r = 0.0375f;
     struct Case {
         const char* what;
         bool strikerMadeFirst;   // the bodies' order in the world
+        int frameMs;
     } cases[] = {
-        {"sent onto a lying ball", true},
-        {"sent onto a lying ball made first", false},
+        {"sent onto a lying ball", true, 17},
+        {"sent onto a lying ball made first", false, 17},
+        {"sent onto a lying ball, 5 frames a second", true, 200},
+        {"sent onto a lying ball made first, 5 frames a second", false, 200},
     };
     int lane = 0;
     for (const Case& c : cases) {
@@ -365,21 +462,97 @@ TEST_F(BallListenerTest, OneKnockIsOneClickHoweverThePairIsReported)
         }
         s->body->setLinearVelocity(Ogre::Vector3(3.0f, 0, 0));
         mImpacts.balls.clear();
-        for (int frame = 0; frame < 120; ++frame) {
-            Frame(1.0f / 60.0f);
-            gNow += 17;
-            gTimer.mCurrentClock = gNow;
-        }
-        int clicks = 0;
-        for (Ball* b : {s, l})
-            for (const Played& p : b->listener->played)
-                clicks += p.name == "hit_ball.wav";
-        EXPECT_EQ(clicks, 1);
+        Play(c.frameMs, 2000);
+        EXPECT_EQ(Clicks({s, l}), 1);
         EXPECT_EQ(mImpacts.balls.size(), 1u);
         EXPECT_GT(l->ball->GetWorldPosition().x, 0.1f) << "the lying ball was not reached";
         for (Ball* b : {s, l})
             gPhysicMgr.RemoveObject(b->body);
     }
+}
+
+// Two balls that part and meet again knock twice, however long the frames
+// that hold both meetings: a striker that catches up with the ball it struck
+// once that ball has met another, and two balls meeting head on again off a
+// wall 120 or 200 ms after their first knock.
+TEST_F(BallListenerTest, AKnockThatComesAgainClicksAgain)
+{
+    const float r = 0.0375f;
+    struct Case {
+        const char* what;
+        float wallGap;   // from the struck ball to a wall behind it; 0: a second lying ball on the ground instead
+        int frameMs;
+        int againMs;     // from the first meeting to the second
+    } cases[] = {
+        {"the striker catches its ball", 0.0f, 17, 135},
+        {"the striker catches its ball, 5 frames a second", 0.0f, 200, 135},
+        {"head on again 120 ms later", 0.18f, 17, 120},
+        {"head on again 120 ms later, 5 frames a second", 0.18f, 200, 120},
+        {"head on again 200 ms later", 0.30f, 17, 200},
+        {"head on again 200 ms later, 5 frames a second", 0.30f, 200, 200},
+    };
+    int lane = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool onGround = c.wallGap == 0.0f;
+        // Off the ground and without gravity, a head-on pair meets only
+        // itself and the wall.
+        gPhysicMgr.SetGravity(onGround ? Ogre::Vector3(0, -9.81f, 0) : Ogre::Vector3::ZERO);
+        const Ogre::Vector3 origin(0.0f, onGround ? r : 1.0f, -10.0f + 4.0f * float(lane));
+        Ball& s = AddListenedBall("boule " + std::to_string(3 * lane + 1), origin + Ogre::Vector3(-0.5f, 0, 0));
+        Ball& l = AddListenedBall("boule " + std::to_string(3 * lane + 2), origin);
+        std::vector<CPhysicObject*> made = {s.body, l.body};
+        if (onGround) {
+            // A second lying ball 7.5 cm on: the struck ball stops against
+            // it, and the striker, still rolling, catches it up.
+            made.push_back(AddListenedBall("boule " + std::to_string(3 * lane + 3),
+                                           origin + Ogre::Vector3(4.0f * r, 0, 0)).body);
+        } else {
+            // A wall that sends the struck ball straight back.
+            made.push_back(AddWall("mur " + std::to_string(lane), origin + Ogre::Vector3(r + c.wallGap + 0.05f, 0, 0),
+                                   Ogre::Vector3(0.1f, 1.0f, 1.0f), 1.0f));
+        }
+        ++lane;
+        s.body->setLinearVelocity(Ogre::Vector3(3.0f, 0, 0));
+        Play(c.frameMs, 1400);
+        std::vector<uint64_t> knocks = s.listener->KnocksWith(l.ball->mNode);
+        for (uint64_t step : l.listener->KnocksWith(s.ball->mNode))
+            knocks.push_back(step);
+        std::sort(knocks.begin(), knocks.end());
+        EXPECT_EQ(knocks.size(), 2u);
+        // The physics steps at 2.5 ms.
+        if (knocks.size() == 2)
+            EXPECT_NEAR(double(knocks[1] - knocks[0]) * 2.5, c.againMs, 15.0) << "the meetings are not as meant";
+        for (CPhysicObject* body : made)
+            gPhysicMgr.RemoveObject(body);
+    }
+}
+
+// The test channel's clock moves on at every reading: a contact read it
+// per report, and under a heap of touching balls one frame lasted hours.
+// A contact's time is its frame's, however many pairs touch; a row that
+// lies pressed together is a knock a pair, not one a step.
+TEST_F(BallListenerTest, AHeapOfTouchingBallsLeavesTheClockAlone)
+{
+    const float r = 0.0375f;
+    // A row off the ground, pressed against a wall by a sideways pull.
+    gPhysicMgr.SetGravity(Ogre::Vector3(9.81f, 0, 0));
+    AddWall("mur", Ogre::Vector3(0.05f, 1.0f, 0), Ogre::Vector3(0.1f, 1.0f, 1.0f), 0.0f);
+    std::vector<const Ball*> row;
+    for (int i = 0; i < 6; ++i)
+        row.push_back(&AddListenedBall("boule " + std::to_string(i + 1), Ogre::Vector3(-r - 2.0f * r * float(i), 1.0f, 0)));
+    HalSetTimeSource(&MovingClock);
+    gReadings = 0;
+    const int frames = 60;
+    Play(17, 17 * frames);
+    HalSetTimeSource(&FakeClock);
+    int reports = 0;
+    for (const Ball* b : row)
+        reports += b->listener->ballReports;
+    EXPECT_GT(reports, 10 * frames) << "the balls hardly touched";
+    EXPECT_LE(gReadings, uint32_t(frames)) << "the clock read for " << reports << " reports";
+    EXPECT_LE(Clicks(row), 5) << "more than one knock a pair";
+    EXPECT_NEAR(row.back()->ball->GetWorldPosition().x, -11.0f * r, 0.005f) << "the row did not lie pressed";
 }
 
 // The ball of the throw keeps its speed but goes horizontal against an
@@ -486,7 +659,7 @@ TEST_F(BallListenerTest, AGlancingClickStaysAClick)
         c.body->setLinearVelocity(k.other);
         gNow += 300;
         gTimer.mCurrentClock = gNow;
-        ContactInfo info;
+        ContactInfo info = Meeting();
         a.listener->OnContact(a.ball->mNode, c.ball->mNode, info);
         ASSERT_EQ(a.listener->played.size(), 1u);
         const float pitch = a.listener->played[0].pitch;
@@ -500,7 +673,7 @@ TEST_F(BallListenerTest, AGlancingClickStaysAClick)
     c.body->setLinearVelocity(Ogre::Vector3(-4, 0, 0));
     gNow += 300;
     gTimer.mCurrentClock = gNow;
-    ContactInfo info;
+    ContactInfo info = Meeting();
     a.listener->OnContact(a.ball->mNode, c.ball->mNode, info);
     ASSERT_EQ(a.listener->played.size(), 1u);
     EXPECT_NEAR(a.listener->played[0].pitch, 1.2f, 1e-5f);
@@ -546,7 +719,7 @@ TEST_F(BallListenerTest, AKnockSoundsTheSameFromEitherBallAndLouderTheHarder)
                 striker.listener->played.clear();
                 gNow += 300;
                 gTimer.mCurrentClock = gNow;
-                ContactInfo info;
+                ContactInfo info = Meeting();
                 if (strikerFirst) {
                     striker.listener->OnContact(ns, nl, info);
                     lying.listener->OnContact(nl, ns, info);

@@ -294,6 +294,7 @@ void COdeActor::collide(COdeActor* other, dGeomID g1, dGeomID g2, dJointGroupID 
         info.position = OdeToVector(c.geom.pos);
         info.normal = OdeToVector(c.geom.normal);
         info.depth = static_cast<float>(c.geom.depth);
+        info.step = mWorld->GetStepCount();
 
         IOdeContactReceiver* otherListener = other ? other->getContactListener() : nullptr;
         const uint32_t key = other ? other->getSerial() : 0;

@@ -4,6 +4,8 @@
 
 #include <OgreVector.h>
 
+#include <cstdint>
+
 class COdeActor;
 class COdeGeom;
 
@@ -15,6 +17,9 @@ struct ContactInfo {
     Ogre::Vector3 normal = Ogre::Vector3::ZERO;
     float depth = 0.0f;
     bool handled = false;
+    // The world's fixed step that found the contact (COdeWorld::GetStepCount):
+    // a pair missing from a step has parted, however long frames are.
+    uint64_t step = 0;
 };
 
 // The contact listener of an actor (the scene node). `other` is the other

@@ -164,6 +164,7 @@ void COdeWorld::Step(float dt)
     while (mStep < mOverflow) {
         stepped += mStep;
         mTime += mStep;
+        ++mStepCount;
         mOverflow -= mStep;
         for (COdeBody* body : mBodies)
             body->applyQueuedForces(mStep);

@@ -58,6 +58,8 @@ public:
     bool SetStepSize(float seconds);
     float GetStepSize() const { return mStep; }
     float GetTime() const { return mTime; }
+    // Fixed steps taken so far: the contacts found in a step carry its number.
+    uint64_t GetStepCount() const { return mStepCount; }
     float GetOverflow() const { return mOverflow; }
 
     // Adds dt to the overflow and runs every whole step that fits strictly
@@ -120,6 +122,7 @@ private:
 
     float mOverflow = 0.0f;
     float mTime = 0.0f;
+    uint64_t mStepCount = 0;
     float mStep = 0.1f;
     float mRollingRho;
     float mRollingBelowSpeed;

@@ -19,10 +19,6 @@
 
 namespace {
 
-// A ball pushing another parts from it for a few steps at a time: a pair
-// that touched less than this ago is still the same contact. Reports carry
-// their frame's time, and a slow machine's frame lasts up to 200 ms.
-const uint32_t BALL_CONTACT_GAP_MS = 250;
 // A ball against the training wall.
 const float WALL_GAIN = 0.5f;
 const float WALL_PITCH = 1.0f;
@@ -252,16 +248,23 @@ void CPhysicBallListener::UpdateRollingSound(bool rolling, float gain, float pit
         mRollingSound->play();
 }
 
-bool CPhysicBallListener::TouchBall(const CKEMSceneNode* other, uint32_t now)
+bool CPhysicBallListener::KnockBegins(const CKEMSceneNode* other, uint64_t step, bool begun)
 {
-    bool going = false, known = false;
+    // The physics steps at a fixed step and reports every touching pair in
+    // every step: one step without the pair is a parting, however many steps
+    // a frame holds. Steps, not frame time, so a slow machine hears the
+    // knocks a fast one hears.
+    bool touching = false, sameStep = false, known = false;
     for (size_t i = 0; i < mTouching.size();) {
         BallTouch& touch = mTouching[i];
+        const bool recent = touch.lastStep <= step && step - touch.lastStep <= 1;
         if (touch.other == other) {
-            going = now - touch.lastMs < BALL_CONTACT_GAP_MS;
-            touch.lastMs = now;
+            touching = recent;
+            sameStep = touch.lastStep == step;
+            touch.lastStep = step;
             known = true;
-        } else if (now - touch.lastMs >= BALL_CONTACT_GAP_MS) {
+        } else if (!recent) {
+            // Parted: its next report begins a knock, known or not.
             touch = mTouching.back();
             mTouching.pop_back();
             continue;
@@ -269,8 +272,11 @@ bool CPhysicBallListener::TouchBall(const CKEMSceneNode* other, uint32_t now)
         ++i;
     }
     if (!known)
-        mTouching.push_back({other, now});
-    return going;
+        mTouching.push_back({other, step});
+    // A begun contact is new to the physics (it ends a pair only after a
+    // frame of steps without it); a report going on is a knock when the pair
+    // missed the step before.
+    return begun ? !sameStep : !touching;
 }
 
 void CPhysicBallListener::FlattenThrownBall()
@@ -292,6 +298,11 @@ void CPhysicBallListener::FlattenThrownBall()
 }
 
 void CPhysicBallListener::OnContact(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info)
+{
+    Contact(node, other, info, true);
+}
+
+void CPhysicBallListener::Contact(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info, bool begun)
 {
     if (mTarget || !mBall || !node)
         return;
@@ -342,7 +353,7 @@ void CPhysicBallListener::OnContact(CKEMSceneNode* node, CKEMSceneNode* other, C
         const uint32_t now = gTimer.GetCurrentClock();
         // Both balls' listeners hear every report of the pair: each keeps
         // its own count, whichever treats the contact.
-        const bool going = TouchBall(other, now);
+        const bool going = !KnockBegins(other, info.step, begun);
         if (info.handled || going) {
             info.handled = true;
             return;
@@ -368,14 +379,15 @@ void CPhysicBallListener::OnContact(CKEMSceneNode* node, CKEMSceneNode* other, C
     }
 }
 
-void CPhysicBallListener::OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo&)
+void CPhysicBallListener::OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info)
 {
     if (!mBall || !node)
         return;
     if (SurfaceName(other) != "terrain") {
         if (other && IsBallName(other->getName()))
-            TouchBall(other, gTimer.GetCurrentClock());
-        FlattenThrownBall();
+            Contact(node, other, info, false);
+        else
+            FlattenThrownBall();
         return;
     }
     CPhysicObject* body = Body(node);

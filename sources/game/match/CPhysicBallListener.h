@@ -86,15 +86,20 @@ protected:
     virtual void UpdateRollingSound(bool rolling, float gain, float pitch, const Ogre::Vector3& position);
 
 private:
+    // A contact's report, begun (slot 0) or going on (slot 1): a ball-on-ball
+    // report that goes on may still be a knock of its own.
+    void Contact(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info, bool begun);
     void FlattenThrownBall();
     bool RollingSoundAlive();
-    // Notes that this ball touches `other` now; true when the pair was
-    // already touching (the same contact going on).
-    bool TouchBall(const CKEMSceneNode* other, uint32_t now);
+    // Notes a report of this ball touching `other` found in physics step
+    // `step`; true when the report begins a knock: the physics begins the
+    // contact, or the pair missed the step before (it parted and met again
+    // within the frames the physics still counts as one contact).
+    bool KnockBegins(const CKEMSceneNode* other, uint64_t step, bool begun);
 
     struct BallTouch {
         const CKEMSceneNode* other;
-        uint32_t lastMs;
+        uint64_t lastStep;
     };
     std::vector<BallTouch> mTouching;
 

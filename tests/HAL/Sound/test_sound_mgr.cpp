@@ -624,11 +624,32 @@ TEST_F(SoundMgrTest, RunStateSetsTheListenerAndUpdatesTheManager)
     EXPECT_EQ(services.setSoundListener, nullptr);
 }
 
+namespace {
+
+// OpenAL Soft reads its configuration (drivers, wave file, log file) once a
+// process, when it first starts: a death test's forked child whose parent
+// ran sound tests before would play to their device and log where they did.
+// Death tests in scope run in a process started afresh instead, which runs
+// the test again up to its death test.
+class FreshProcessDeathTests {
+public:
+    FreshProcessDeathTests() : mStyle(GTEST_FLAG_GET(death_test_style)) { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    ~FreshProcessDeathTests() { GTEST_FLAG_SET(death_test_style, mStyle); }
+    FreshProcessDeathTests(const FreshProcessDeathTests&) = delete;
+    FreshProcessDeathTests& operator=(const FreshProcessDeathTests&) = delete;
+
+private:
+    std::string mStyle;
+};
+
+}  // namespace
+
 // After Term, and as the manager is destroyed at exit, nothing asks OpenAL
 // for its error state: without a context it warns on every exit. A process
 // of its own runs the whole exit, OpenAL Soft writing its warnings to a file.
 TEST(SoundMgrTerm, AsksOpenALNothingOnceTheContextIsGone)
 {
+    const FreshProcessDeathTests fresh;
     const std::string log = std::string(KEM_TEST_BINARY_DIR) + "/openal_after_term.log";
     std::filesystem::remove(log);
     EXPECT_EXIT(
@@ -685,11 +706,19 @@ std::vector<float> ReadRecording(const std::string& path)
 
 // The program ends on the click of its exit button with the music playing:
 // the click is heard to its end and the music fades, as a player would hear
-// them stop in play. OpenAL Soft's wave writer records a process of its own
-// (it reads its configuration once, at start).
+// them stop in play. OpenAL Soft's wave writer records a process of its own,
+// started afresh whatever tests ran before in this one.
 TEST(SoundMgrTerm, TheLastClickPlaysOutAndTheMusicFades)
 {
-    const std::string dir = std::string(KEM_TEST_BINARY_DIR) + "/sound_exit/" + std::to_string(long(getpid()));
+    const FreshProcessDeathTests fresh;
+    // The recording processes run this test again from its start: they find
+    // this process's folder in the environment they inherit.
+    const char* kFolderVariable = "SOUND_EXIT_TEST_FOLDER";
+    if (!std::getenv(kFolderVariable)) {
+        const std::string folder = std::string(KEM_TEST_BINARY_DIR) + "/sound_exit/" + std::to_string(long(getpid()));
+        setenv(kFolderVariable, folder.c_str(), 1);
+    }
+    const std::string dir = std::getenv(kFolderVariable);
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(WriteFile(dir + "/click.wav", LevelWave(200)));
     ASSERT_TRUE(WriteFile(dir + "/music.wav", LevelWave(100)));
@@ -698,11 +727,13 @@ TEST(SoundMgrTerm, TheLastClickPlaysOutAndTheMusicFades)
         const char* sound;
         bool loop;
     };
-    for (const Case& c : {Case{"click", false}, Case{"music", true}}) {
+    const Case cases[] = {{"click", false}, {"music", true}};
+    // Both recordings first: a recording process passes by the cases before
+    // its own, and must find nothing there to fail on.
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.sound);
         const std::string recording = dir + "/" + c.sound + "_recorded.wav";
         const std::string conf = dir + "/" + c.sound + "_alsoft.conf";
-        std::filesystem::remove(recording);
         std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nsample-type = float32\nfrequency = "
                             << rate << "\n[wave]\nfile = " << recording << "\n";
         EXPECT_EXIT(
@@ -724,7 +755,11 @@ TEST(SoundMgrTerm, TheLastClickPlaysOutAndTheMusicFades)
                 std::exit(0);
             },
             ::testing::ExitedWithCode(0), "");
-        const std::vector<float> samples = ReadRecording(recording);
+    }
+    unsetenv(kFolderVariable);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sound);
+        const std::vector<float> samples = ReadRecording(dir + "/" + c.sound + "_recorded.wav");
         float peak = 0.0f;
         for (float v : samples)
             peak = std::max(peak, std::fabs(v));
