@@ -241,6 +241,9 @@ TEST_F(BallListenerTest, LandingSoundBrakingAndNotification)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.velocity << " effect " << c.effect << " " << c.value);
+        // Each landing a throw of its own.
+        gNow += 1000;
+        gTimer.mCurrentClock = gNow;
         b.listener->played.clear();
         mImpacts.ground.clear();
         b.ball->mEffect = c.effect;
