@@ -22,9 +22,9 @@ public:
     // An impact's sample lasts under OVERLAP_MS at the lowest pitch the game
     // gives it; what overlaps so stays within OVERLAP_GAINS times the
     // loudest. A shot into a cluster makes seven or eight impacts within
-    // 150 ms summing past two loudest, spread so that no 50 ms holds more
-    // than two; any more, at any spacing, is no louder in a 50 ms than two at
-    // once.
+    // 150 ms summing past two loudest; what the two bounds let through, at
+    // any spacing, is no louder over any 50 ms than two loudest at once
+    // (the samples fade by half within 20 ms).
     static constexpr uint32_t OVERLAP_MS = 250;
     static constexpr float OVERLAP_GAINS = 3.0f;
 
