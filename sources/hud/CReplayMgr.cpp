@@ -8,6 +8,7 @@
 #include <CPhysicMgr.h>
 #include <CPhysicObject.h>
 #include <HalNet.h>
+#include <ImpactPace.h>
 #include <Platform.h>
 
 #include <algorithm>
@@ -656,31 +657,25 @@ bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, cons
         return fail("data after the sounds");
     if (!sounds)
         return true;
-    // Two machines' clocks differ by a frame: what comes too often is left
-    // out, not refused.
-    std::stable_sort(read.begin(), read.end(), [](const ReplaySound& x, const ReplaySound& y) { return x.time < y.time; });
-    const uint32_t spaced = CPhysicBallListener::BALL_IMPACT_INTERVAL_MS;
-    float loudest = 0.0f;
-    for (ReplaySound::Kind kind : {ReplaySound::GROUND, ReplaySound::BALL, ReplaySound::WALL})
-        loudest = std::max(loudest, CPhysicBallListener::Bounds(kind).gainMax);
-    const float budget = TOGETHER_GAINS * loudest * kLevelSlack;
-    sounds->clear();
-    for (const ReplaySound& s : read) {
-        bool keep = true;
-        float together = s.gain;
-        for (const ReplaySound& kept : *sounds) {
-            const uint32_t apart = s.time - kept.time;
-            if (apart < IMPACT_OVERLAP_MS)
-                together += kept.gain;
-            keep = keep && !(apart < spaced && kept.ball == s.ball && kept.kind == s.kind);
-        }
-        if (keep && together <= budget)
-            sounds->push_back(s);
-    }
+    LeaveOutWhatTheGameDoesNotPlay(read, sounds);
     if (sounds->size() < read.size())
         PlatLog("CReplayMgr: %u of a peer's %u sounds left out: closer together than a throw makes them",
                 unsigned(read.size() - sounds->size()), unsigned(read.size()));
     return true;
+}
+
+void CReplayMgr::LeaveOutWhatTheGameDoesNotPlay(std::vector<ReplaySound> read, std::vector<ReplaySound>* kept)
+{
+    // The thrower's listeners played its sounds under the same pace on the
+    // same moments, so a whole throw passes; what it refuses is a body the
+    // game never makes. Left out rather than refused: the rest of the throw
+    // is still the thrower's.
+    std::stable_sort(read.begin(), read.end(), [](const ReplaySound& x, const ReplaySound& y) { return x.time < y.time; });
+    ImpactPace pace;
+    kept->clear();
+    for (const ReplaySound& s : read)
+        if (pace.Admit(s.time, s.ball, s.kind == ReplaySound::BALL, s.gain))
+            kept->push_back(s);
 }
 
 void CReplayMgr::ResetAfterRejectedBody(const char* why)

@@ -100,13 +100,6 @@ public:
     // A throw's impact sounds beyond these are not kept: a throw makes a few
     // landings and knocks, a body carrying more is a flood.
     static constexpr uint32_t MAX_SOUNDS = 128;
-    // Impacts that sound together sum up: their gains together stay within
-    // TOGETHER_GAINS times the loudest one the game plays (a full knock over
-    // a full landing, or a knock heard at both balls over a landing), more
-    // is a flood. An impact's sample lasts under IMPACT_OVERLAP_MS at the
-    // lowest pitch the game gives it.
-    static constexpr float TOGETHER_GAINS = 2.0f;
-    static constexpr uint32_t IMPACT_OVERLAP_MS = 250;
     // Marks the sound section after the ball blocks: no ball has this index.
     static constexpr uint8_t SOUNDS_MARK = 0xFF;
 
@@ -204,15 +197,16 @@ private:
         bool thrown = false;
         std::vector<uint8_t> visible;
     };
-    // CheckPositionsBody, handing out the sounds to play: those of a ball
-    // closer to its previous one of the same kind than its contact
-    // listener plays them, or past the gains that may sound together, are
-    // left out.
+    // CheckPositionsBody, handing out the sounds to play: those the game's
+    // own listeners would not play (ImpactPace) are left out.
     bool CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, std::string* why) const;
     // Reads the sound section after its mark; every sound within `length` ms
     // of a stream of frames `spacing` ms apart.
     bool ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, const std::vector<BallTrack>& balls,
                     std::vector<ReplaySound>* sounds, std::string* why) const;
+
+    // The sounds of `read` the game plays, in the order of their moments.
+    static void LeaveOutWhatTheGameDoesNotPlay(std::vector<ReplaySound> read, std::vector<ReplaySound>* kept);
 
     void ResetAfterRejectedBody(const char* why);
     void DropEntities();

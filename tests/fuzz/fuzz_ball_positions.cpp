@@ -9,7 +9,7 @@
 // recorder keeps what it had), one it accepts is read whole and holds every
 // ball of the match, once each, at finite places within the venue's reach,
 // with at most a throw's sounds, of those balls, inside a stream no longer
-// than a throw, at the game's own levels and no more at once than a throw,
+// than a throw, at the game's own levels and pace (the listeners' own rule),
 // every ball ends asleep where the body puts it (no ball moves on after a
 // physics step), and nothing outside those balls moves or hides.
 #include <CBall.h>
@@ -28,6 +28,7 @@
 #include <CWrapOgreSystem.h>
 #include <CWrapOgreWorld.h>
 #include <HalTimer.h>
+#include <ImpactPace.h>
 #include <Terrain.h>
 
 #include <Ogre.h>
@@ -221,19 +222,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(replay.mDuration <= CReplayMgr::MAX_RECEIVED_STREAM_MS);
     const std::vector<ReplaySound>& sounds = replay.Sounds();
     Check(sounds.size() <= CReplayMgr::MAX_SOUNDS);
+    ImpactPace pace;
     for (size_t i = 0; i < sounds.size(); ++i) {
         const ReplaySound& sound = sounds[i];
+        Check(i == 0 || sounds[i - 1].time <= sound.time);
         Check(sound.time <= replay.mDuration && sound.kind <= ReplaySound::WALL && replay.MatchBall(sound.ball));
         const CPhysicBallListener::ImpactBounds bounds = CPhysicBallListener::Bounds(ReplaySound::Kind(sound.kind));
         Check(std::isfinite(sound.gain) && sound.gain >= 0.0f && sound.gain <= bounds.gainMax * 1.001f);
         Check(std::isfinite(sound.pitch) && sound.pitch >= bounds.pitchMin * 0.999f &&
               sound.pitch <= bounds.pitchMax * 1.001f);
-        float together = sound.gain;
-        for (size_t k = 0; k < i; ++k)
-            together += sound.time - sounds[k].time < CReplayMgr::IMPACT_OVERLAP_MS ? sounds[k].gain : 0.0f;
-        Check(together <= CReplayMgr::TOGETHER_GAINS * 1.001f *
-                               std::max(CPhysicBallListener::Bounds(ReplaySound::GROUND).gainMax,
-                                        CPhysicBallListener::Bounds(ReplaySound::BALL).gainMax));
+        // Every one the game's own listeners would play, after the others.
+        Check(pace.Admit(sound.time, sound.ball, sound.kind == ReplaySound::BALL, sound.gain));
     }
 
     // As the receiving machine plays a peer's throw.

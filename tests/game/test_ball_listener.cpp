@@ -323,6 +323,9 @@ TEST_F(BallListenerTest, LandingSoundBrakingAndNotification)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.velocity << " effect " << c.effect << " " << c.value);
+        // Each landing a throw of its own.
+        gNow += 1000;
+        gTimer.mCurrentClock = gNow;
         b.listener->played.clear();
         mImpacts.ground.clear();
         b.ball->mEffect = c.effect;
@@ -943,4 +946,58 @@ TEST_F(RollingSoundTest, TheRollFollowsTheSoundVolumeNotTheMusic)
     }
     gSoundMgr.SetMusicVolume(10);
     gSoundMgr.SetSoundVolume(10);
+}
+
+// The listeners play under the pace a peer holds their sounds to, so the
+// peers hear all the thrower heard: a landing's bounce two physics steps
+// later is heard, a third full landing at the same moment is not (two
+// loudest at once), and a ball's knock within 50 ms of its last is not.
+TEST_F(BallListenerTest, TheListenersKeepThePaceAPeerHoldsTheirSoundsTo)
+{
+    const float r = 0.0375f;
+    Ball& a = AddListenedBall("boule 1", Ogre::Vector3(0, r, 0));
+    Ball& b = AddListenedBall("boule 2", Ogre::Vector3(1, r, 0));
+    Ball& c = AddListenedBall("boule 3", Ogre::Vector3(2, r, 0));
+    Ball& d = AddListenedBall("boule 4", Ogre::Vector3(2.075f, r, 0));
+    auto at = [](uint32_t ms) {
+        gNow = ms;
+        gTimer.mCurrentClock = ms;
+    };
+    auto land = [&](Ball& ball, float speed) {
+        ball.body->setLinearVelocity(Ogre::Vector3(0, -speed, 0));
+        ContactInfo info;
+        ball.listener->OnContact(ball.ball->mNode, mGround, info);
+    };
+    auto heard = [](const Ball& ball) { return ball.listener->played.size(); };
+
+    at(5000);
+    land(a, 3.0f);   // full gain
+    at(5033);
+    land(a, 2.0f);   // the bounce, gain 0.5
+    EXPECT_EQ(heard(a), 2u);
+
+    at(7000);
+    land(a, 3.0f);
+    land(b, 3.0f);
+    land(c, 3.0f);
+    EXPECT_EQ(heard(a) + heard(b) + heard(c), 4u);
+    EXPECT_EQ(heard(c), 0u);
+
+    // Knocks of c on d, then on another ball 40 and 60 ms later.
+    at(9000);
+    c.body->setLinearVelocity(Ogre::Vector3(2, 0, 0));
+    d.body->setLinearVelocity(Ogre::Vector3::ZERO);
+    ContactInfo first;
+    c.listener->OnContact(c.ball->mNode, d.ball->mNode, first);
+    EXPECT_EQ(heard(c), 1u);
+    Ball& e = AddListenedBall("boule 5", Ogre::Vector3(2, r, 0.075f));
+    Ball& f = AddListenedBall("boule 6", Ogre::Vector3(2, r, -0.075f));
+    at(9040);
+    ContactInfo second;
+    c.listener->OnContact(c.ball->mNode, e.ball->mNode, second);
+    EXPECT_EQ(heard(c), 1u);
+    at(9060);
+    ContactInfo third;
+    c.listener->OnContact(c.ball->mNode, f.ball->mNode, third);
+    EXPECT_EQ(heard(c), 2u);
 }

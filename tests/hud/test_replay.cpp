@@ -393,9 +393,10 @@ TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
     std::string why;
     ASSERT_TRUE(receiver.CheckPositionsBody(in, &why)) << why;
     ASSERT_GT(receiver.UnserializePositions(in), 0u);
-    // The flood's wall sounds, all at one moment, play once.
+    // Of the flood's wall sounds, all at one moment, as many play as the
+    // game's pace takes at once: two loudest impacts' worth.
     const std::vector<ReplaySound>& heard = receiver.Sounds();
-    ASSERT_EQ(heard.size(), 4u);
+    ASSERT_EQ(heard.size(), 7u);
     struct Expected {
         uint32_t time;
         ReplaySound::Kind kind;
@@ -406,13 +407,14 @@ TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
                               {600, ReplaySound::BALL, 0, 0.7f, 1.05f},
                               {600, ReplaySound::BALL, 1, 0.7f, 1.05f},
                               {900, ReplaySound::WALL, 1, 0.5f, 1.0f}};
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < heard.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(heard[i].time, first[i].time);
-        EXPECT_EQ(heard[i].kind, first[i].kind);
-        EXPECT_EQ(heard[i].ball, first[i].ball);
-        EXPECT_FLOAT_EQ(heard[i].gain, first[i].gain);
-        EXPECT_FLOAT_EQ(heard[i].pitch, first[i].pitch);
+        const size_t k = std::min<size_t>(i, 3);
+        EXPECT_EQ(heard[i].time, first[k].time);
+        EXPECT_EQ(heard[i].kind, first[k].kind);
+        EXPECT_EQ(heard[i].ball, first[k].ball);
+        EXPECT_FLOAT_EQ(heard[i].gain, first[k].gain);
+        EXPECT_FLOAT_EQ(heard[i].pitch, first[k].pitch);
     }
     // The next capture starts silent.
     mReplay.StartCapture(3000);
@@ -855,11 +857,11 @@ TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
     EXPECT_FALSE(mReplay.CheckPositionsBody(in));
 }
 
-// What a throw makes is taken whole; what comes oftener is left out, not
-// refused (two machines' clocks differ by a frame): a ball's sounds of one
-// kind closer together than its listener plays them, and gains sounding
-// together past twice the loudest impact (128 full knocks at once play as
-// two).
+// What a throw makes is taken whole, as the thrower's listeners played it;
+// what the game never plays is left out, not refused (the rest of the throw
+// is still the thrower's): one ball's knocks 50 ms apart or closer, more at
+// once than two of the loudest impacts, more within a sample's length than
+// three (128 full knocks at one moment play as two).
 TEST_F(ReplayTest, APeersSoundsComeNoOftenerThanTheGameMakesThem)
 {
     const std::vector<CKEMSceneNode*> balls = {AddBall("x", 0), AddBall("y", 0), AddBall("z", 0)};
@@ -867,25 +869,44 @@ TEST_F(ReplayTest, APeersSoundsComeNoOftenerThanTheGameMakesThem)
     std::vector<SentSound> flood;
     for (uint32_t k = 0; k < CReplayMgr::MAX_SOUNDS; ++k)
         flood.push_back({100, 1, uint8_t(k % 3), 1.0f, 1.0f});
+    // A shot into a cluster at 60 frames a second: the striker's knock, the
+    // struck balls' knocks on the next ones and their landings, eight
+    // impacts within 150 ms summing 2.17, past two loudest.
+    const std::vector<SentSound> shot = {{500, 1, 0, 0.62f, 1.0f},  {517, 1, 1, 0.31f, 0.9f},
+                                         {533, 0, 0, 0.2f, 0.8f},   {550, 1, 2, 0.33f, 0.9f},
+                                         {583, 1, 1, 0.25f, 0.9f},  {600, 0, 2, 0.21f, 0.8f},
+                                         {633, 1, 0, 0.05f, 0.9f},  {650, 0, 1, 0.2f, 0.8f}};
+    std::vector<std::pair<uint32_t, uint8_t>> wholeShot;
+    for (const SentSound& s : shot)
+        wholeShot.push_back({s.time, s.ball});
     struct Case {
         const char* what;
         std::vector<SentSound> sent;
         std::vector<std::pair<uint32_t, uint8_t>> kept;   // time, ball
     };
     const Case cases[] = {
+        // Real throws: every sound kept.
         {"a knock heard at both balls, a landing, a later knock",
          {{100, 1, 0, 0.96f, 1.0f}, {100, 1, 1, 0.3f, 0.9f}, {350, 0, 2, 0.9f, 0.8f}, {500, 1, 0, 0.5f, 1.1f}},
          {{100, 0}, {100, 1}, {350, 2}, {500, 0}}},
         {"a landing, then a knock heard at both balls over the struck ball's landing",
          {{1188, 0, 1, 0.9f, 0.95f}, {1287, 1, 1, 0.336f, 0.9f}, {1287, 1, 0, 0.3f, 0.9f}, {1287, 0, 1, 0.203f, 0.8f}},
          {{1188, 1}, {1287, 1}, {1287, 0}, {1287, 1}}},
+        {"a landing and its bounce two physics steps later",
+         {{1023, 0, 1, 0.9f, 1.0f}, {1056, 0, 1, 0.42f, 0.85f}}, {{1023, 1}, {1056, 1}}},
+        {"a shot into a cluster", shot, wholeShot},
         {"a full knock while a full knock and landing still play",
          {{100, 1, 0, 1.0f, 0.9f}, {200, 0, 1, 0.9f, 0.8f}, {300, 1, 2, 1.0f, 0.9f}, {360, 1, 2, 1.0f, 0.9f}},
-         {{100, 0}, {200, 1}, {360, 2}}},
+         {{100, 0}, {200, 1}, {300, 2}, {360, 2}}},
+        // What the game never plays: left out.
         {"a ball's knocks 20 ms apart",
          {{100, 1, 0, 1.0f, 1.0f}, {120, 1, 0, 1.0f, 1.0f}, {140, 1, 0, 1.0f, 1.0f}, {160, 1, 0, 1.0f, 1.0f}},
          {{100, 0}, {160, 0}}},
         {"128 knocks of every ball at one moment", flood, {{100, 0}, {100, 1}}},
+        {"full landings of every ball three at once and every 60 ms",
+         {{100, 0, 0, 0.9f, 0.8f}, {100, 0, 1, 0.9f, 0.8f}, {100, 0, 2, 0.9f, 0.8f}, {160, 0, 0, 0.9f, 0.8f},
+          {220, 0, 1, 0.9f, 0.8f}, {280, 0, 2, 0.9f, 0.8f}, {360, 0, 0, 0.9f, 0.8f}},
+         {{100, 0}, {100, 1}, {160, 0}, {360, 0}}},
         {"sounds out of order", {{400, 1, 0, 1.0f, 1.0f}, {100, 1, 0, 1.0f, 1.0f}, {110, 1, 0, 1.0f, 1.0f}},
          {{100, 0}, {400, 0}}},
     };

@@ -1,6 +1,7 @@
 #include "CPhysicBallListener.h"
 
 #include "CBall.h"
+#include "ImpactPace.h"
 
 #include <CDebugRenderer.h>
 #include <CImpactListener.h>
@@ -169,12 +170,28 @@ CPhysicBallListener::CPhysicBallListener(CBall* ball) : mTarget(ball && ball->Is
     mRollingSoundName = mRollingSound->getName();
 }
 
+ImpactPace& CPhysicBallListener::Pace()
+{
+    static ImpactPace pace;
+    return pace;
+}
+
+bool CPhysicBallListener::Paced(ReplaySound::Kind kind, float gain)
+{
+    // The frame's clock, which runs as the game time a throw's sounds are
+    // recorded on: the peers hold them to this rule on that time.
+    const uintptr_t ball = reinterpret_cast<uintptr_t>(mBall ? mBall->GetNode() : nullptr);
+    return Pace().Admit(gTimer.GetCurrentClock(), ball, kind == ReplaySound::BALL, gain);
+}
+
 CPhysicBallListener::~CPhysicBallListener()
 {
     // The scene may have been cleared first and taken the sound node with it.
     if (RollingSoundAlive())
         CKEMSceneGraph::DeleteNode(mRollingSoundName);
     mRollingSound = nullptr;
+    // The listeners go with their match: its impacts are over.
+    Pace().Clear();
 }
 
 bool CPhysicBallListener::RollingSoundAlive()
@@ -310,7 +327,8 @@ void CPhysicBallListener::Contact(CKEMSceneNode* node, CKEMSceneNode* other, Con
     CPhysicObject* body = Body(node);
 
     if (otherName == "mur_entrainement") {
-        PlayImpactSound(HitWall, WALL_GAIN, WALL_PITCH, WorldPosition(node));
+        if (Paced(ReplaySound::WALL, WALL_GAIN))
+            PlayImpactSound(HitWall, WALL_GAIN, WALL_PITCH, WorldPosition(node));
         return;
     }
 
@@ -322,7 +340,8 @@ void CPhysicBallListener::Contact(CKEMSceneNode* node, CKEMSceneNode* other, Con
                 return;
             const Ogre::Vector3 position = WorldPosition(node);
             const SoundLevel level = Level(HitGroundFamily(), s2);
-            PlayImpactSound(HitGround, level.gain, level.pitch, position);
+            if (Paced(ReplaySound::GROUND, level.gain))
+                PlayImpactSound(HitGround, level.gain, level.pitch, position);
             if (mBall->mGravel && mBall->mGravel->GetState() != CKEMSceneParticleEffect::STATE_PLAYING) {
                 FollowBall(mBall->mGravel, position);
                 mBall->mGravel->StartEffect();
@@ -348,9 +367,6 @@ void CPhysicBallListener::Contact(CKEMSceneNode* node, CKEMSceneNode* other, Con
     FlattenThrownBall();
 
     if (other && IsBallName(other->getName())) {
-        // The frame's clock, not a fresh reading: every step's report of every
-        // pair touching comes here, and the contact's time is its frame's.
-        const uint32_t now = gTimer.GetCurrentClock();
         // Both balls' listeners hear every report of the pair: each keeps
         // its own count, whichever treats the contact.
         const bool going = !KnockBegins(other, info.step, begun);
@@ -359,12 +375,12 @@ void CPhysicBallListener::Contact(CKEMSceneNode* node, CKEMSceneNode* other, Con
             return;
         }
         CPhysicObject* otherBody = Body(other);
-        if (other->IsVisible() && body && otherBody && now - mLastBallImpact > BALL_IMPACT_INTERVAL_MS) {
-            mLastBallImpact = now;
+        if (other->IsVisible() && body && otherBody) {
             const Ogre::Vector3 relative = body->getLinearVelocity() - otherBody->getLinearVelocity();
             const float k = ContactFactor(relative, WorldPosition(node) - WorldPosition(other));
             const SoundLevel level = ClickLevel(relative.squaredLength(), k);
-            PlayImpactSound(HitBall, level.gain, level.pitch, WorldPosition(node));
+            if (Paced(ReplaySound::BALL, level.gain))
+                PlayImpactSound(HitBall, level.gain, level.pitch, WorldPosition(node));
         }
         info.handled = true;
         if (mImpactListener)

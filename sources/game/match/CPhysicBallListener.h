@@ -17,6 +17,7 @@
 
 class CBall;
 class CImpactListener;
+class ImpactPace;
 class CKEMSceneSound;
 
 class CPhysicBallListener : public CKEMSceneNodeInterface {
@@ -66,8 +67,10 @@ public:
         float gainMax, pitchMin, pitchMax;
     };
     static ImpactBounds Bounds(ReplaySound::Kind kind);
-    // One ball's knocks are further apart than this.
-    static constexpr uint32_t BALL_IMPACT_INTERVAL_MS = 50;
+    // The pace every listener's impacts keep together (one ball's knocks
+    // spaced, no more at once than the game's loudest two): the rule a
+    // peer's sounds are held to.
+    static ImpactPace& Pace();
 
     // The name a contact answers to: a collision mesh stands for the object
     // it hangs under (the venue's "terrain_collision" is the "terrain").
@@ -77,7 +80,6 @@ public:
     CKEMSceneSound* mRollingSound = nullptr;      // owned by the scene
     CImpactListener* mImpactListener = nullptr;   // not owned
     CBall* mBall;
-    uint32_t mLastBallImpact = 0;                 // ms
 
 protected:
     // Plays a one-shot sound at a world position (tests watch the choice here).
@@ -89,6 +91,9 @@ private:
     // A contact's report, begun (slot 0) or going on (slot 1): a ball-on-ball
     // report that goes on may still be a knock of its own.
     void Contact(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info, bool begun);
+    // True when the game plays this ball's impact of `kind` at `gain` now:
+    // it then counts toward the pace.
+    bool Paced(ReplaySound::Kind kind, float gain);
     void FlattenThrownBall();
     bool RollingSoundAlive();
     // Notes a report of this ball touching `other` found in physics step

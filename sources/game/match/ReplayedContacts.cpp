@@ -4,7 +4,6 @@
 
 #include <CKEMSceneNode.h>
 #include <CPhysicObject.h>
-#include <HalTimer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -178,6 +177,8 @@ void ReplayedContacts::Start(const std::vector<CKEMSceneNode*>& nodes, const std
     std::stable_sort(mSounds.begin(), mSounds.end(),
                      [](const ReplaySound& x, const ReplaySound& y) { return x.time < y.time; });
     mNextSound = 0;
+    mDue.clear();
+    mPace.Clear();
     if (frameTimes.size() < 2 || nodes.size() != tracks.size())
         return;
     const float spacing = float(frameTimes[1] - frameTimes[0]) / 1000.0f;
@@ -190,8 +191,18 @@ void ReplayedContacts::Start(const std::vector<CKEMSceneNode*>& nodes, const std
 
 void ReplayedContacts::Play(uint32_t elapsed)
 {
-    while (mNextSound < mSounds.size() && mSounds[mNextSound].time <= elapsed)
-        Sound(mSounds[mNextSound++]);
+    // A frame starts every sound due by its moment: those a long frame or a
+    // stall brings together are held to the game's pace as they start here.
+    // One the pace holds back waits for a later frame while its sample
+    // would still be playing; past that it is over.
+    for (; mNextSound < mSounds.size() && mSounds[mNextSound].time <= elapsed; ++mNextSound)
+        mDue.push_back(mSounds[mNextSound]);
+    for (auto due = mDue.begin(); due != mDue.end();) {
+        if (Sound(*due, elapsed) || elapsed - due->time >= ImpactPace::OVERLAP_MS)
+            due = mDue.erase(due);
+        else
+            ++due;
+    }
     while (mNext < mEvents.size()) {
         const Event& event = mEvents[mNext];
         if (event.frame >= mFrameTimes.size() || mFrameTimes[event.frame] > elapsed)
@@ -218,39 +229,27 @@ void ReplayedContacts::Finish()
     mNext = 0;
     mSounds.clear();
     mNextSound = 0;
-    mStarted.clear();
+    mDue.clear();
+    mPace.Clear();
     mGround = nullptr;
 }
 
-void ReplayedContacts::Sound(const ReplaySound& sound)
+bool ReplayedContacts::Sound(const ReplaySound& sound, uint32_t elapsed)
 {
     CKEMSceneNode* node = sound.ball < mNodes.size() ? mNodes[sound.ball] : nullptr;
     if (!node)
-        return;
+        return true;
     // A ball the physics moves has its own contacts.
     CPhysicObject* body = node->getPhysicObject();
     if (body && body->IsActive())
-        return;
+        return true;
     auto* listener = dynamic_cast<CPhysicBallListener*>(node->GetContactListener());
     if (!listener)
-        return;
-    // After a stall one frame brings every sound due since: what sounds
-    // together is held as the body's check holds it on the thrower's clock.
-    const uint32_t now = HalGetTimeMs();
-    float loudest = 0.0f, together = sound.gain;
-    for (ReplaySound::Kind kind : {ReplaySound::GROUND, ReplaySound::BALL, ReplaySound::WALL})
-        loudest = std::max(loudest, CPhysicBallListener::Bounds(kind).gainMax);
-    mStarted.erase(std::remove_if(mStarted.begin(), mStarted.end(),
-                                  [now](const std::pair<uint32_t, float>& started) {
-                                      return now - started.first >= CReplayMgr::IMPACT_OVERLAP_MS;
-                                  }),
-                   mStarted.end());
-    for (const auto& started : mStarted)
-        together += started.second;
-    if (together > CReplayMgr::TOGETHER_GAINS * loudest * 1.0001f)
-        return;
-    mStarted.push_back({now, sound.gain});
+        return true;
+    if (!mPace.Admit(elapsed, sound.ball, sound.kind == ReplaySound::BALL, sound.gain))
+        return false;
     listener->PlayHeardImpact(ReplaySound::Kind(sound.kind), sound.gain, sound.pitch);
+    return true;
 }
 
 void ReplayedContacts::Dispatch(const Event& event)

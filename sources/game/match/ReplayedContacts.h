@@ -8,6 +8,8 @@
 // up its dust) as it did on the thrower's machine.
 #pragma once
 
+#include "ImpactPace.h"
+
 #include <CReplayMgr.h>
 
 #include <OgreVector.h>
@@ -55,7 +57,9 @@ public:
 
 private:
     void Dispatch(const Event& event);
-    void Sound(const ReplaySound& sound);
+    // Starts a heard sound at `elapsed` ms of the replay; false when the
+    // pace holds it back for now.
+    bool Sound(const ReplaySound& sound, uint32_t elapsed);
 
     std::vector<CKEMSceneNode*> mNodes;
     std::vector<bool> mRolling;
@@ -64,8 +68,9 @@ private:
     size_t mNext = 0;
     std::vector<ReplaySound> mSounds;
     size_t mNextSound = 0;
-    // The heard sounds started lately (wall clock ms, gain): a stalled
-    // frame must not start together what the thrower heard apart.
-    std::vector<std::pair<uint32_t, float>> mStarted;
+    // Sounds due but held back by the pace, oldest first; the pace of what
+    // the replay has started, on its clock.
+    std::vector<ReplaySound> mDue;
+    ImpactPace mPace;
     CKEMSceneNode* mGround = nullptr;
 };
