@@ -26,7 +26,7 @@ const uint32_t BALL_CONTACT_GAP_MS = 250;
 // A ball against the training wall.
 const float WALL_GAIN = 0.5f;
 const float WALL_PITCH = 1.0f;
-const float ROLLING_STOP_SPEED2 = 0.01f;
+const float ROLLING_STOP_SPEED2 = CPhysicBallListener::ROLL_STOP_SPEED2;
 // The rolling loop is nearly silent by the time its ball slows to a stop:
 // a short fade spares the click of a cut and ends before the ball rests.
 const uint32_t ROLLING_FADE_MS = 400;
@@ -71,11 +71,6 @@ void FollowBall(CKEMSceneNode* effect, const Ogre::Vector3& position)
 float ClickPitchFloor(const CPhysicBallListener::SoundFamily& f)
 {
     return std::max(CLICK_PITCH_FLOOR, std::min(f.pitchMin, f.pitchMax));
-}
-
-bool IsBallName(const std::string& name)
-{
-    return name.compare(0, 5, "boule") == 0;
 }
 
 }  // namespace
@@ -146,6 +141,11 @@ float CPhysicBallListener::ContactFactor(const Ogre::Vector3& relative, const Og
         return 0.0f;
     const double k = std::fabs(rx * bx + ry * by + rz * bz) / norms;
     return std::isfinite(k) ? float(std::min(k, 1.0)) : 0.0f;
+}
+
+bool CPhysicBallListener::IsBoule(const std::string& name)
+{
+    return name.compare(0, 5, "boule") == 0;
 }
 
 const std::string& CPhysicBallListener::SurfaceName(const CKEMSceneNode* other)
@@ -336,7 +336,7 @@ void CPhysicBallListener::OnContact(CKEMSceneNode* node, CKEMSceneNode* other, C
 
     FlattenThrownBall();
 
-    if (other && IsBallName(other->getName())) {
+    if (other && IsBoule(other->getName())) {
         // The frame's clock, not a fresh reading: every step's report of every
         // pair touching comes here, and the contact's time is its frame's.
         const uint32_t now = gTimer.GetCurrentClock();
@@ -373,7 +373,7 @@ void CPhysicBallListener::OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* 
     if (!mBall || !node)
         return;
     if (SurfaceName(other) != "terrain") {
-        if (other && IsBallName(other->getName()))
+        if (other && IsBoule(other->getName()))
             TouchBall(other, gTimer.GetCurrentClock());
         FlattenThrownBall();
         return;

@@ -66,8 +66,13 @@ public:
         float gainMax, pitchMin, pitchMax;
     };
     static ImpactBounds Bounds(ReplaySound::Kind kind);
+    // A ball on the ground rolls audibly above this squared speed (m²/s²).
+    static constexpr float ROLL_STOP_SPEED2 = 0.01f;
     // One ball's knocks are further apart than this.
     static constexpr uint32_t BALL_IMPACT_INTERVAL_MS = 50;
+
+    // A node the listener knocks against: a boule (the target ball is none).
+    static bool IsBoule(const std::string& name);
 
     // The name a contact answers to: a collision mesh stands for the object
     // it hangs under (the venue's "terrain_collision" is the "terrain").
