@@ -170,6 +170,7 @@ void ReplayedContacts::Start(const std::vector<CKEMSceneNode*>& nodes, const std
 {
     mNodes = nodes;
     mRolling.assign(nodes.size(), false);
+    mRollGains.assign(nodes.size(), 0.0f);
     mFrameTimes = frameTimes;
     mGround = ground;
     mNext = 0;
@@ -213,6 +214,7 @@ void ReplayedContacts::Finish()
     }
     mNodes.clear();
     mRolling.clear();
+    mRollGains.clear();
     mEvents.clear();
     mFrameTimes.clear();
     mNext = 0;
@@ -253,6 +255,30 @@ void ReplayedContacts::Sound(const ReplaySound& sound)
     listener->PlayHeardImpact(ReplaySound::Kind(sound.kind), sound.gain, sound.pitch);
 }
 
+bool ReplayedContacts::RollHeard(size_t ball, const Ogre::Vector3& velocity)
+{
+    const float s2 = velocity.squaredLength();
+    const float gain = s2 > CPhysicBallListener::ROLL_STOP_SPEED2
+                           ? CPhysicBallListener::Level(CPhysicBallListener::RollGroundFamily(), s2).gain
+                           : 0.0f;
+    float together = gain;
+    for (size_t i = 0; i < mRollGains.size(); ++i)
+        together += i == ball ? 0.0f : mRollGains[i];
+    // The impacts still sounding take their share first: they are the
+    // thrower's, the rolls only read off the places.
+    const uint32_t now = HalGetTimeMs();
+    for (const auto& started : mStarted)
+        together += now - started.first < CReplayMgr::IMPACT_OVERLAP_MS ? started.second : 0.0f;
+    float loudest = 0.0f;
+    for (ReplaySound::Kind kind : {ReplaySound::GROUND, ReplaySound::BALL, ReplaySound::WALL})
+        loudest = std::max(loudest, CPhysicBallListener::Bounds(kind).gainMax);
+    // NaN fails the comparison: not heard.
+    const bool heard = gain == 0.0f || together <= CReplayMgr::TOGETHER_GAINS * loudest * 1.0001f;
+    if (ball < mRollGains.size())
+        mRollGains[ball] = heard ? gain : 0.0f;
+    return heard;
+}
+
 void ReplayedContacts::Dispatch(const Event& event)
 {
     if (event.ball < 0 || size_t(event.ball) >= mNodes.size() || event.kind == LAND)
@@ -266,18 +292,22 @@ void ReplayedContacts::Dispatch(const Event& event)
     if (!body || body->IsActive())
         return;
     const Ogre::Vector3 kept = body->getLinearVelocity();
-    body->setLinearVelocity(event.velocity);
+    // A roll left out is told as a ball at rest: its sound ends.
+    const Ogre::Vector3 velocity =
+        event.kind == ROLL && RollHeard(size_t(event.ball), event.velocity) ? event.velocity : Ogre::Vector3::ZERO;
+    body->setLinearVelocity(velocity);
     ContactInfo info;
     node->GetPosition(info.position, 2);
     CKEMSceneNodeInterface* listener = node->GetContactListener();
     if (event.kind == ROLL) {
         if (listener)
             listener->OnContactContinue(node, mGround, info);
-        mRolling[size_t(event.ball)] = event.velocity != Ogre::Vector3::ZERO;
+        mRolling[size_t(event.ball)] = velocity != Ogre::Vector3::ZERO;
     } else {
         if (listener)
             listener->OnContactEnd(node, mGround);
         mRolling[size_t(event.ball)] = false;
+        mRollGains[size_t(event.ball)] = 0.0f;
     }
     body->setLinearVelocity(kept);
 }

@@ -55,10 +55,16 @@ public:
 
 private:
     void Dispatch(const Event& event);
+    // Whether the roll of `ball` at `velocity` is heard: the rolls heard
+    // together, with the impacts still sounding, stay within what the game
+    // plays together (as many full impacts as CReplayMgr::TOGETHER_GAINS);
+    // a roll past that is left out until there is room.
+    bool RollHeard(size_t ball, const Ogre::Vector3& velocity);
     void Sound(const ReplaySound& sound);
 
     std::vector<CKEMSceneNode*> mNodes;
     std::vector<bool> mRolling;
+    std::vector<float> mRollGains;   // the gain each ball's roll is heard at; 0: none
     std::vector<uint32_t> mFrameTimes;
     std::vector<Event> mEvents;
     size_t mNext = 0;
