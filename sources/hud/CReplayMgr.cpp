@@ -948,8 +948,18 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in)
     while (in.HasMoreData()) {
         char name[NAME_SIZE];
         const uint8_t ballIndex = uint8_t(in.ReadByte());
-        if (ballIndex == SOUNDS_MARK)
+        if (ballIndex == SOUNDS_MARK) {
+            // Taken from the check above: read past, so that the body reads whole.
+            const uint32_t heard = in.ReadUInt();
+            for (uint32_t k = 0; k < heard; ++k) {
+                in.ReadUInt();
+                in.ReadByte();
+                in.ReadByte();
+                in.ReadFloat();
+                in.ReadFloat();
+            }
             break;
+        }
         in.ReadStringInto(name, sizeof(name));
         const int32_t state = in.ReadInt();
         const int32_t visible = in.ReadInt();
