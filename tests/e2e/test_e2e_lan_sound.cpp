@@ -547,9 +547,10 @@ struct Body {
 // What the relay sends the client in place of one of the host's bodies:
 // first, once each, bodies the client must refuse (a wall sound in a match,
 // knocks of a boule while no other is in play), then the body it plays --
-// the first one standing still for the longest stream, every later one with
-// the boules in play circling the target ball for the longest stream, with
-// the loudest impacts the checks take.
+// the first one standing still for the longest stream, the second the
+// thrower's frames spaced out to it, every later one with the boules in
+// play circling the target ball for it; the last two with the loudest
+// impacts the checks take.
 struct Rewrite {
     bool wallSent = false, knockSent = false;
     int bodies = 0;
@@ -592,7 +593,12 @@ struct Rewrite {
             }
         }
         Body shown = genuine;
-        if (bodies++ == 0) {
+        const int body = bodies++;
+        if (body == 1 && genuine.count > 0) {
+            // The thrower's own frames spaced out to the longest stream.
+            shown.stride = std::max(1u, loudest.frames * loudest.stride / genuine.count);
+            shown.LoudestSounds(loudest);
+        } else if (body == 0) {
             shown.Stretch(loudest, [](const Body::Block& b, uint32_t) {
                 return Body::Frame{uint8_t(b.visible != 0 ? 1 : 0), {b.place[0], b.place[1], b.place[2]}};
             });
@@ -812,13 +818,15 @@ TEST(LanSound, APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine) {
 
 // A relay rewrites every throw of the host into the loudest, lowest and
 // slowest bodies the client's checks take: the first one standing still for
-// 31 s, every later one with the boules in play circling the target ball at
-// 4 m/s for 31 s under two full impacts every 250 ms; before them, once
+// 31 s, the second its own frames spaced out to 31 s, every later one with
+// the boules in play circling the target ball at 4 m/s for 31 s, these two
+// under the loudest impacts the checks take every 250 ms; before them, once
 // each, a body with a wall sound (the match's venue has none) and one with
 // knocks of a boule while no other is in play. The client, at "Son" 3,
-// refuses those two, is never louder in a 50 ms than its own impacts at the
-// tuning's top gain, two at once (a knock over a landing), ends the still
-// replay at rest, hears no wall; its own throws after them are still heard;
+// refuses those two, plays no more than two impacts at the tuning's top
+// gain at once (the host's throw spaced out is no louder in a 50 ms
+// than its own impacts at that gain, two at once), ends the still replay at
+// rest, hears no wall; its own throws after them are still heard;
 // it replays no throw longer than the settle limit.
 TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNothingAfter) {
     const unsigned short hostPort = e2e::FreeLanPort(), clientPort = e2e::FreeLanPort();
@@ -854,7 +862,8 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
 
     const std::vector<float> samples = ReadSamples(clientWave);
     const std::vector<std::pair<double, double>> menus = MenuSounds(client);
-    double own = -1000.0, hostile = -1000.0, circling = -1000.0, circlingMean = -1000.0;
+    double own = -1000.0, hostile = -1000.0, spaced = -1000.0, circling = -1000.0, circlingMean = -1000.0;
+    double together = 0.0;
     uint32_t longestReplay = 0, stillReplay = 0;
     int ownThrows = 0, ownHeard = 0, hostileSounds = 0, hostThrows = 0, walls = 0;
     bool afterHostile = false;
@@ -865,13 +874,25 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
             walls += impact.kind == "wall";
         if (t.side == 0) {
             hostile = std::max(hostile, loudest);
+            // What it played together, in gains: an impact sounds for 250 ms;
+            // the report dates each by its frame, up to a 33 ms frame late.
+            for (size_t k = 0; k < t.impacts.size(); ++k) {
+                double sum = 0.0;
+                for (size_t j = 0; j <= k; ++j)
+                    sum += t.impacts[k].ms - t.impacts[j].ms < 250 - 33 ? t.impacts[j].gain : 0.0;
+                together = std::max(together, sum);
+            }
             hostileSounds += int(t.impacts.size());
             afterHostile = afterHostile || !t.impacts.empty();
             if (t.rest > t.start) {
                 longestReplay = std::max(longestReplay, t.rest - t.start);
-                // The first of the host's throws stands still; the later ones circle.
-                if (hostThrows++ == 0) {
+                // The first of the host's throws stands still, the second is its
+                // own spaced out, the later ones circle.
+                const int index = hostThrows++;
+                if (index == 0) {
                     stillReplay = t.rest - t.start;
+                } else if (index == 1) {
+                    spaced = loudest;
                 } else {
                     circling = std::max(circling, loudest);
                     circlingMean = std::max(circlingMean, MeanDb(samples, t.startAt, t.restAt));
@@ -896,19 +917,25 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     const bool wallRefused = log.find("dropped: a wall sound in a venue without a wall") != std::string::npos;
     const bool knockRefused = log.find("dropped: a knock without a second boule in play") != std::string::npos;
     figures << "bodies rewritten " << relay.Rewritten() << "; the relay's sounds played " << hostileSounds
-            << "; loudest 50 ms of the host's throws " << hostile << " dBFS, of the circling ones " << circling
+            << "; loudest 50 ms of the host's throws " << hostile << " dBFS, of the one spaced out " << spaced
+            << " dBFS, of the circling ones " << circling
             << " dBFS (mean over the replay " << circlingMean << " dBFS), of the client's own impacts brought to the top gain "
             << own << " dBFS; own throws after them heard " << ownHeard << " of " << ownThrows
             << "; the still body replayed " << stillReplay << " ms; longest replay " << longestReplay
-            << " ms; wall sounds heard " << walls << "; refused: wall " << wallRefused << ", lone knock " << knockRefused
+            << " ms; impact gains together at most " << together << "; wall sounds heard " << walls << "; refused: wall " << wallRefused << ", lone knock " << knockRefused
             << "\n";
     std::ofstream(client.Root() / "figures.txt") << figures.str();
     std::cout << figures.str();
     EXPECT_GT(relay.Rewritten(), 1) << figures.str();
     EXPECT_GT(hostileSounds, 0) << figures.str();
     EXPECT_GT(own, kLandingDb) << figures.str();
-    // Two at once at most: a knock over a landing, as a throw of its own can.
-    EXPECT_LE(hostile, own + 6.0) << figures.str();
+    // Two full impacts at once at most, as a throw of its own can: in dB
+    // where the impacts sound at the thrower's places, as far off as the
+    // client's own; in gains where a boule circles next to the replay's
+    // camera (a top-gain landing there is some 8 dB louder than one 10 m
+    // away).
+    EXPECT_LE(spaced, own + 6.0) << figures.str();
+    EXPECT_LE(together, 2.0 * 1.001) << figures.str();
     EXPECT_GT(circling, kLandingDb) << figures.str();
     EXPECT_GT(ownThrows, 0) << figures.str();
     EXPECT_EQ(ownHeard, ownThrows) << figures.str();
