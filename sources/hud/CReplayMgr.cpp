@@ -31,6 +31,10 @@ const uint32_t kSoundsHeadBytes = 5;
 // A received level may pass the listener's bounds by this factor: the
 // thrower's float steps, not a louder sound (0.001 dB).
 const float kLevelSlack = 1.0001f;
+// An impact's ball is looked at over this many frames either side of the
+// frame at its moment: the contact came within the game frame that ended
+// there, which the samples around it share.
+const uint32_t kSoundFrames = 2;
 
 Ogre::Vector3 WorldPosition(const CKEMSceneNode* node)
 {
@@ -252,6 +256,30 @@ void CReplayMgr::DeleteAllEntities()
     // The nodes go with the venue: a later body must not find them.
     mMatchBalls.clear();
     mReach.setNull();
+    mTopLaunchSpeed = 0.0f;
+    mGravity = 0.0f;
+    mVenueWall = false;
+}
+
+void CReplayMgr::SetThrowLimits(float topLaunchSpeed, float gravity)
+{
+    if (!(topLaunchSpeed >= 0.0f && topLaunchSpeed < 1e5f && gravity >= 0.0f && gravity < 1e5f)) {
+        PlatLog("CReplayMgr: throw limits %g m/s under %g m/s2 are not a throw's; no ball may move",
+                double(topLaunchSpeed), double(gravity));
+        topLaunchSpeed = gravity = 0.0f;
+    }
+    mTopLaunchSpeed = topLaunchSpeed;
+    mGravity = gravity;
+}
+
+float CReplayMgr::MaxLevelSpeed() const
+{
+    return SPEED_MARGIN * STRUCK_SPEED_FACTOR * mTopLaunchSpeed;
+}
+
+float CReplayMgr::MaxClimbSpeed(float seconds) const
+{
+    return SPEED_MARGIN * (STRUCK_SPEED_FACTOR * mTopLaunchSpeed + mGravity * std::max(seconds, 0.0f));
 }
 
 void CReplayMgr::SetVenueBounds(const Ogre::AxisAlignedBox& venue)
@@ -651,6 +679,8 @@ bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, cons
             return fail("a sound's gain is not finite or louder than the game plays it");
         if (!(s.pitch >= bounds.pitchMin / kLevelSlack && s.pitch <= bounds.pitchMax * kLevelSlack))
             return fail("a sound's pitch is not finite or out of the game's range");
+        if (!CheckSoundMotion(s, balls, spacing, why))
+            return false;
         read.push_back(s);
     }
     if (in.HasMoreData())
@@ -693,10 +723,86 @@ void CReplayMgr::ResetAfterRejectedBody(const char* why)
 
 bool CReplayMgr::CheckPositionsBody(const CObjnet& in, std::string* why) const
 {
-    return CheckBody(in, nullptr, why);
+    return CheckBody(in, nullptr, nullptr, why);
 }
 
-bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, std::string* why) const
+bool CReplayMgr::CheckMotion(const std::vector<BallTrack>& balls, uint32_t spacing, uint32_t* lastMove,
+                             std::string* why) const
+{
+    auto fail = [why](const char* text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    *lastMove = 0;
+    const float dt = float(spacing) / 1000.0f;
+    for (const BallTrack& ball : balls) {
+        for (size_t k = 1; k < ball.places.size(); ++k) {
+            const Ogre::Vector3 step = ball.places[k] - ball.places[k - 1];
+            if (step == Ogre::Vector3::ZERO)
+                continue;
+            // A ball in the hand, not thrown yet, or out of play is out of the
+            // simulation and hidden: it stands where it is.
+            if (!ball.thrown)
+                return fail("a ball not thrown moves in the frames");
+            if (!ball.visible[k - 1] && !ball.visible[k])
+                return fail("a ball out of play moves in the frames");
+            // Reach keeps every place finite: so is the step.
+            const float level = Ogre::Vector2(step.x, step.z).length();
+            if (!(level <= MaxLevelSpeed() * dt && std::fabs(step.y) <= MaxClimbSpeed(float(k) * dt) * dt))
+                return fail("a ball moves faster than a throw can");
+            *lastMove = std::max(*lastMove, uint32_t(k));
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// A ball in play at frame f: thrown, and shown then or in the frame before
+// (the frame at a moment may already show hidden the ball that made it).
+template <typename Track>
+bool InPlayAt(const Track& track, size_t f)
+{
+    const size_t n = track.visible.size();
+    return track.thrown && ((f < n && track.visible[f]) || (f > 0 && f - 1 < n && track.visible[f - 1]));
+}
+
+}  // namespace
+
+bool CReplayMgr::CheckSoundMotion(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing,
+                                  std::string* why) const
+{
+    auto fail = [why](const char* text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    // The listener plays an impact at a contact's start: the ball hits
+    // something, or is hit, so it moves then.
+    const BallTrack& track = balls[sound.ball];
+    const size_t n = track.places.size();
+    const size_t at = spacing > 0 ? std::min<size_t>(sound.time / spacing, n) : 0;
+    bool moves = false;
+    for (size_t k = at > kSoundFrames ? at - kSoundFrames + 1 : 1; k < n && k <= at + kSoundFrames; ++k)
+        moves = moves || track.places[k] != track.places[k - 1];
+    if (!moves)
+        return fail("an impact of a ball that does not move around its moment");
+    if (sound.kind == ReplaySound::WALL && !mVenueWall)
+        return fail("a wall sound in a venue without a wall");
+    if (sound.kind == ReplaySound::BALL) {
+        // Knocks sound between two boules only: the target ball plays none.
+        bool second = false;
+        for (size_t i = 0; i < balls.size() && !second; ++i)
+            second = i != sound.ball && balls[i].boule && InPlayAt(balls[i], at);
+        if (!track.boule || !second)
+            return fail("a knock without a second boule in play");
+    }
+    return true;
+}
+
+bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, uint32_t* playable,
+                           std::string* why) const
 {
     auto fail = [why](const char* text) {
         if (why)
@@ -723,12 +829,11 @@ bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, 
     uint32_t blocks = 0;
     std::vector<bool> seen(mMatchBalls.size(), false);
     std::vector<BallTrack> tracks(mMatchBalls.size());
+    bool soundsFollow = false;
     while (r.HasMoreData()) {
         const uint32_t index = uint8_t(r.ReadByte());
         if (index == SOUNDS_MARK) {
-            std::string reason;
-            if (!ReadSounds(r, count * spacing, spacing, tracks, sounds, &reason))
-                return fail(reason.c_str());
+            soundsFollow = true;
             break;
         }
         if (++blocks > MAX_BALL_BLOCKS)
@@ -756,6 +861,7 @@ bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, 
         if (state < CBall::STATE_NONE || state > CBall::STATE_OUT)
             return fail("unknown ball state");
         tracks[index].thrown = state != CBall::STATE_NONE;
+        tracks[index].boule = CPhysicBallListener::IsBoule(name);
         if (!Within(mReach, x, y, z))
             return fail("a ball's place is not finite or out of the venue's reach");
         const uint32_t left = uint32_t(r.GetSize() - r.GetPosition());
@@ -770,7 +876,15 @@ bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, 
                 return fail("truncated frames");
             if (!Within(mReach, fx, fy, fz))
                 return fail("a frame's place is not finite or out of the venue's reach");
+            tracks[index].places.emplace_back(fx, fy, fz);
         }
+    }
+    if (soundsFollow) {
+        std::string reason;
+        if (!ReadSounds(r, count * spacing, spacing, tracks, sounds, &reason))
+            return fail(reason.c_str());
+    } else if (sounds) {
+        sounds->clear();
     }
     // The recorder is rebuilt from the body and sent on from it: a body
     // without some ball would leave that ball out of every later body.
@@ -780,6 +894,21 @@ bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, 
                 *why = "ball " + std::to_string(i) + " of the match is missing";
             return false;
         }
+    }
+    uint32_t lastMove = 0;
+    if (!CheckMotion(tracks, spacing, &lastMove, why))
+        return false;
+    // The thrower's throw ends once its balls have stood still for the rest
+    // time: what a body shows after that is not played.
+    const uint32_t rest = (BallsRest::kRestHoldMs + spacing - 1) / spacing;
+    const uint32_t kept = count == 0 ? 0 : std::min(count, lastMove + 1 + std::max(rest, 1u));
+    if (playable)
+        *playable = kept;
+    if (sounds && kept < count) {
+        const uint32_t length = kept * spacing;
+        sounds->erase(std::remove_if(sounds->begin(), sounds->end(),
+                                     [length](const ReplaySound& s) { return s.time >= length; }),
+                      sounds->end());
     }
     return true;
 }
@@ -794,7 +923,8 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in, bool* refused)
     // the replay of the last good one.
     std::string why;
     std::vector<ReplaySound> sounds;
-    if (!CheckBody(in, &sounds, &why)) {
+    uint32_t playable = 0;
+    if (!CheckBody(in, &sounds, &playable, &why)) {
         PlatLog("CReplayMgr: ball-position body rejected: %s", why.c_str());
         CloseTraceSocket();
         if (refused)
@@ -806,15 +936,29 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in, bool* refused)
     const uint32_t word = in.ReadUInt();
     const uint32_t count = word & 0xFFFFu;
     const uint32_t spacing = ((word >> 16) + 1) * PERIOD_MS;
-    mWriteIndex = count;
+    // Still frames past the rest are read (the blocks follow them) but not played.
+    if (playable < count)
+        PlatLog("CReplayMgr: a peer's throw of %u ms stands still after %u ms; replayed to its rest", count * spacing,
+                playable * spacing);
+    mWriteIndex = playable;
     mPeriod = spacing;
     mReadIndex = 0;
     mSounds = std::move(sounds);   // checked and spaced above
     while (in.HasMoreData()) {
         char name[NAME_SIZE];
         const uint8_t ballIndex = uint8_t(in.ReadByte());
-        if (ballIndex == SOUNDS_MARK)
+        if (ballIndex == SOUNDS_MARK) {
+            // Taken from the check above: read past, so that the body reads whole.
+            const uint32_t heard = in.ReadUInt();
+            for (uint32_t k = 0; k < heard; ++k) {
+                in.ReadUInt();
+                in.ReadByte();
+                in.ReadByte();
+                in.ReadFloat();
+                in.ReadFloat();
+            }
             break;
+        }
         in.ReadStringInto(name, sizeof(name));
         const int32_t state = in.ReadInt();
         const int32_t visible = in.ReadInt();
@@ -863,9 +1007,9 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in, bool* refused)
     // Frame times are not sent: the frames are spaced evenly, and the slots
     // past them must not keep a previous throw's times.
     for (uint32_t i = 0; i < mCapacity; ++i)
-        mFrameTimes[i] = i < count ? i * spacing : 0;
-    mDuration = count * spacing;
+        mFrameTimes[i] = i < playable ? i * spacing : 0;
+    mDuration = playable * spacing;
     CloseTraceSocket();
     NetTrace("========out CReplayMgr::UnserializePositions()=================");
-    return count;
+    return playable;
 }

@@ -102,6 +102,13 @@ public:
     static constexpr uint32_t MAX_SOUNDS = 128;
     // Marks the sound section after the ball blocks: no ball has this index.
     static constexpr uint8_t SOUNDS_MARK = 0xFF;
+    // How fast a peer's frames may move a ball, over the fastest launch the
+    // throw limits give (plus, up or down, what gravity adds since the
+    // throw's start): a lighter ball struck head on leaves at up to twice its
+    // striker's speed, and a sample may hold one physics step more than its
+    // share of time.
+    static constexpr float STRUCK_SPEED_FACTOR = 2.0f;
+    static constexpr float SPEED_MARGIN = 1.5f;
 
     CReplayMgr() = default;
     virtual ~CReplayMgr();
@@ -118,6 +125,17 @@ public:
     // Until a venue is set no received ball is accepted.
     void SetVenueBounds(const Ogre::AxisAlignedBox& venue);
     const Ogre::AxisAlignedBox& GetReach() const { return mReach; }
+    // The fastest launch of the match's throw limits (m/s) and its gravity
+    // (m/s²). Until they are set no received ball may move.
+    void SetThrowLimits(float topLaunchSpeed, float gravity);
+    // The fastest a received frame may move a ball across the ground's
+    // plane (gravity adds nothing to that), and up or down `seconds` into
+    // the throw (m/s).
+    float MaxLevelSpeed() const;
+    float MaxClimbSpeed(float seconds) const;
+    // Whether the venue has the wall a ball may sound against (the training
+    // ground's); a match venue has none.
+    void SetVenueWall(bool wall) { mVenueWall = wall; }
     // The node of the match's ball `index`, or null.
     CKEMSceneNode* MatchBall(uint32_t index) const
     {
@@ -151,7 +169,8 @@ public:
     // throw's start and over at most MAX_STREAM_MS, with the captured sounds
     // after the ball blocks; returns the record count written.
     uint32_t SerializePositions(CObjnet& out, std::vector<CBall*> balls);
-    // Rebuilds the recorder from a body; returns the record count read. A
+    // Rebuilds the recorder from a body; returns the record count kept to
+    // play (a body standing still ends at its rest). A
     // body that does not pass CheckPositionsBody leaves the recorder as it
     // was and gives 0; so does one that could not be stored. Either sets
     // `refused` (when given), so that its caller can tell it from a body of
@@ -165,6 +184,11 @@ public:
     // MAX_SOUNDS sounds of known kinds, inside the stream, each of a ball
     // thrown and shown at its moment, no louder, lower or higher than the
     // game's own contact listener plays that kind.
+    // The frames move only balls in play (thrown, and shown in both frames
+    // of a move), no faster than MaxLevelSpeed and MaxClimbSpeed; every
+    // impact's ball moves
+    // around its moment, a knock has a second boule in play then, and a
+    // wall sounds only in a venue with a wall.
     // Reads nothing off `in`; `why` gets the reason of a refusal.
     bool CheckPositionsBody(const CObjnet& in, std::string* why = nullptr) const;
     // Ring access for the throw driver and tests.
@@ -195,11 +219,24 @@ private:
     // and shown or not frame by frame.
     struct BallTrack {
         bool thrown = false;
+        bool boule = false;   // knocks: the target ball plays none
         std::vector<uint8_t> visible;
+        std::vector<Ogre::Vector3> places;
     };
     // CheckPositionsBody, handing out the sounds to play: those the game's
-    // own listeners would not play (ImpactPace) are left out.
-    bool CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, std::string* why) const;
+    // own listeners would not play (ImpactPace) are left out. `playable`
+    // gets the frames to play: up to the rest time after the last frame that
+    // moves a ball, as the thrower's throw ends.
+    bool CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, uint32_t* playable, std::string* why) const;
+    // The frames of every ball move it only while it is in play, no faster
+    // than a throw can; `lastMove` gets the last frame that moves a ball (0
+    // when none does).
+    bool CheckMotion(const std::vector<BallTrack>& balls, uint32_t spacing, uint32_t* lastMove,
+                     std::string* why) const;
+    // What an impact needs of the frames around its moment: its ball moving,
+    // a second boule in play for a knock, a wall for a wall sound.
+    bool CheckSoundMotion(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing,
+                          std::string* why) const;
     // Reads the sound section after its mark; every sound within `length` ms
     // of a stream of frames `spacing` ms apart.
     bool ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, const std::vector<BallTrack>& balls,
@@ -213,6 +250,9 @@ private:
 
     std::vector<CKEMSceneNode*> mMatchBalls;   // by ball index; not owned
     Ogre::AxisAlignedBox mReach;               // null: no venue
+    float mTopLaunchSpeed = 0.0f;              // m/s; 0: no throw limits yet
+    float mGravity = 0.0f;                     // m/s²
+    bool mVenueWall = false;
     uint32_t mFrameTime = 0;                   // game time of the last frame captured from
     std::vector<ReplaySound> mSounds;
 };

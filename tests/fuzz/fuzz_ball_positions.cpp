@@ -11,7 +11,10 @@
 // with at most a throw's sounds, of those balls, inside a stream no longer
 // than a throw, at the game's own levels and pace (the listeners' own rule),
 // every ball ends asleep where the body puts it (no ball moves on after a
-// physics step), and nothing outside those balls moves or hides.
+// physics step), and nothing outside those balls moves or hides. The frames
+// played move only balls thrown and shown, no faster than the throw limits
+// allow; every sound's ball moves around its moment, a knock is a boule's
+// with a second boule in play, a wall sounds only where the venue has one.
 #include <CBall.h>
 #include <CGameMaster.h>
 #include <CGraphicElementRegistry.h>
@@ -30,6 +33,8 @@
 #include <HalTimer.h>
 #include <ImpactPace.h>
 #include <Terrain.h>
+#include <TuningLoader.h>
+#include <CAimGuide.h>
 
 #include <Ogre.h>
 #include <OgreDefaultHardwareBufferManager.h>
@@ -95,6 +100,8 @@ struct Scene {
                                                                       "FileSystem", "General");
         Check(gKEMFrameWork.Init() != nullptr);
         Check(LoadSceneForStage(Terrain(0)));
+        // The throw limits and the sounds' levels as shipped.
+        Check(TuningLoadFromFolder("../../mediaDemo/Config") == 0);
         Check(chdir(started) == 0);
 
         // A singles match of three balls a side: the target ball, then each
@@ -111,6 +118,11 @@ struct Scene {
         std::vector<CBall*> list = List();
         gReplayMgr.SetVenueBounds(CGameMaster::VenueBox(list));
         Check(!gReplayMgr.GetReach().isNull());
+        const float gravity = gPhysicMgr.GetGravity().length();
+        gReplayMgr.SetThrowLimits(CAimGuide::TopLaunchSpeed(gravity), gravity);
+        Check(gReplayMgr.MaxLevelSpeed() > 0.0f);
+        wall = CKEMSceneGraph::FindNode("mur_entrainement") != nullptr;
+        gReplayMgr.SetVenueWall(wall);
         // The other side's balls stay out of the match, as the set-up leaves them.
         for (const char* name : {"boule 4", "boule 5", "boule 6", "boule 10", "boule 11", "boule 12"}) {
             CKEMSceneNode* node = CKEMSceneGraph::FindNode(name);
@@ -167,7 +179,20 @@ struct Scene {
     std::vector<std::unique_ptr<CBall>> balls;
     std::vector<Ogre::Vector3> starts;
     std::vector<Bystander> bystanders;
+    bool wall = false;
 };
+
+// Entity `e` in play at frame f: thrown, shown then or in the frame before.
+bool InPlayAt(const CReplayEntity* e, uint32_t f, uint32_t count)
+{
+    const bool shown = (f < count && e->mRecords[f].visible == 1) || (f > 0 && f - 1 < count && e->mRecords[f - 1].visible == 1);
+    return e->mRecvState != CBall::STATE_NONE && shown;
+}
+
+Ogre::Vector3 Place(const CReplayEntity* e, uint32_t f)
+{
+    return Ogre::Vector3(e->mRecords[f].position[0], e->mRecords[f].position[1], e->mRecords[f].position[2]);
+}
 
 }  // namespace
 
@@ -233,6 +258,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
               sound.pitch <= bounds.pitchMax * 1.001f);
         // Every one the game's own listeners would play, after the others.
         Check(pace.Admit(sound.time, sound.ball, sound.kind == ReplaySound::BALL, sound.gain));
+    }
+
+    // The motion played: only balls in play move, no faster than a throw.
+    const float dt = float(replay.mPeriod) / 1000.0f;
+    for (CReplayEntity* e = replay.mEntities.GetHead(); e; e = e->mNext) {
+        for (uint32_t r = 1; r < count; ++r) {
+            const Ogre::Vector3 step = Place(e, r) - Place(e, r - 1);
+            if (step == Ogre::Vector3::ZERO)
+                continue;
+            Check(e->mRecvState != CBall::STATE_NONE);
+            Check(e->mRecords[r - 1].visible == 1 || e->mRecords[r].visible == 1);
+            Check(Ogre::Vector2(step.x, step.z).length() <= replay.MaxLevelSpeed() * dt * 1.001f);
+            Check(std::fabs(step.y) <= replay.MaxClimbSpeed(float(r) * dt) * dt * 1.001f);
+        }
+    }
+    for (const ReplaySound& sound : sounds) {
+        const uint32_t at = replay.mPeriod ? std::min(sound.time / replay.mPeriod, count) : 0;
+        const CReplayEntity* own = nullptr;
+        for (CReplayEntity* e = replay.mEntities.GetHead(); e; e = e->mNext)
+            own = e->mBallIndex == sound.ball ? e : own;
+        Check(own != nullptr);
+        bool moves = false;
+        for (uint32_t r = at > 2 ? at - 1 : 1; r < count && r <= at + 2; ++r)
+            moves = moves || Place(own, r) != Place(own, r - 1);
+        Check(moves);
+        Check(sound.kind != ReplaySound::WALL || scene.wall);
+        if (sound.kind == ReplaySound::BALL) {
+            bool second = false;
+            for (CReplayEntity* e = replay.mEntities.GetHead(); e; e = e->mNext)
+                second = second || (e != own && CPhysicBallListener::IsBoule(e->mNode->getName()) && InPlayAt(e, at, count));
+            Check(CPhysicBallListener::IsBoule(own->mNode->getName()) && second);
+        }
     }
 
     // As the receiving machine plays a peer's throw.

@@ -10,6 +10,7 @@
 #include <TuningParameters.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,15 @@ public:
     {
         heard.push_back({name, gain, pitch, gFrame});
     }
-    void UpdateRollingSound(bool on, float, float, const Ogre::Vector3&) override { rolling = on; }
+    void UpdateRollingSound(bool on, float gain, float, const Ogre::Vector3&) override
+    {
+        rolling = on;
+        rollGain = on ? gain : 0.0f;
+    }
 
     std::vector<Heard> heard;
     bool rolling = false;
+    float rollGain = 0.0f;
 };
 
 // What the balls' listeners heard of one throw, frame by frame.
@@ -252,6 +258,61 @@ TEST_F(ReplayedContactsTest, AStalledFrameStartsNoMoreTogetherThanTheThrowerHear
     EXPECT_LE(together, 2.0f * 1.0001f);
     EXPECT_GT(together, 0.0f);
     contacts.Finish();
+}
+
+// Six boules circling the target ball at 4 m/s, as a hostile peer's places
+// show them: each would roll at the family's top gain, six together far
+// past anything the game plays at once. The rolls heard together stay
+// within two full impacts, with an impact still sounding counted first.
+TEST_F(ReplayedContactsTest, RollsReadOffThePlacesStayWithinWhatTheGamePlaysTogether)
+{
+    const Ogre::Vector3 pig(0.0f, 0.0375f, 0.0f);
+    std::vector<ReplayedContacts::Track> tracks(mBalls.size());
+    std::vector<uint32_t> times;
+    for (uint32_t f = 0; f < 125; ++f) {
+        times.push_back(f * 16);
+        tracks[0].push_back(pig);
+        for (size_t b = 1; b < mBalls.size(); ++b) {
+            const float a = 8.0f * float(f) * 0.016f + float(b);   // 4 m/s on a 0.5 m circle
+            tracks[b].push_back(pig + Ogre::Vector3(0.5f * std::cos(a), 0.0f, 0.5f * std::sin(a)));
+        }
+    }
+    for (auto& ball : mBalls)
+        gPhysicMgr.RemoveObject(Body(ball.get()));
+    struct Case {
+        const char* what;
+        std::vector<ReplaySound> sounds;
+        float rolls;   // the rolls' gains together at most
+    };
+    const Case cases[] = {
+        {"rolls alone", {}, 2.0f},
+        {"a full knock still sounding", {{600, ReplaySound::BALL, 1, 1.0f, 1.0f}}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearEars();
+        ReplayedContacts contacts;
+        contacts.Start(Nodes(), tracks, times, mTerrain, 9.81f, c.sounds);
+        float loudest = 0.0f, atKnock = 0.0f;
+        for (size_t f = 0; f < times.size(); ++f) {
+            contacts.Play(times[f]);
+            for (size_t b = 0; b < mBalls.size(); ++b)
+                SetNodeWorldPosition(mBalls[b]->GetNode(), tracks[b][f]);
+            float together = 0.0f;
+            for (auto& ear : mEars)
+                together += ear->rollGain;
+            loudest = std::max(loudest, together);
+            if (!c.sounds.empty() && times[f] > 600 && times[f] < 600 + CReplayMgr::IMPACT_OVERLAP_MS)
+                atKnock = std::max(atKnock, together);
+            gNow += 16;
+            gTimer.mCurrentClock = gNow;
+        }
+        contacts.Finish();
+        EXPECT_LE(loudest, 2.0f * 1.0001f);
+        EXPECT_GE(loudest, RollGroundGainMax) << "no roll heard";
+        if (!c.sounds.empty())
+            EXPECT_LE(atKnock, c.rolls * 1.0001f);
+    }
 }
 
 // Places alone, without listeners: what is not a contact gives none, and a

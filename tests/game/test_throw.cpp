@@ -534,6 +534,7 @@ TEST_F(LaunchTest, APeersThrowIsReplayedAndEndsOnTheOwnersPlaces)
     CReplayMgr owner;
     ASSERT_TRUE(owner.Init());
     ASSERT_TRUE(owner.AddEntity(node, 0));
+    node->setPosition(from, true);
     owner.StartCapture(0);
     for (uint32_t f = 1; f <= 10; ++f) {
         node->setPosition(from + (to - from) * (float(f) / 10.0f), true);
@@ -552,6 +553,7 @@ TEST_F(LaunchTest, APeersThrowIsReplayedAndEndsOnTheOwnersPlaces)
     ASSERT_TRUE(gReplayMgr.Init());
     ASSERT_TRUE(gReplayMgr.AddEntity(node, 0));   // as the match's set-up does
     gReplayMgr.SetVenueBounds(Ogre::AxisAlignedBox(-10, 0, -10, 10, 5, 10));
+    gReplayMgr.SetThrowLimits(18.0f, 9.81f);
     CObjnet in;
     ASSERT_EQ(in.SetData(sent.GetData(), sent.GetSize()), 0);
     ASSERT_EQ(gReplayMgr.UnserializePositions(in), 12u);   // the start, 16 to 176 ms

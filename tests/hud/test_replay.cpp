@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -84,15 +85,19 @@ protected:
         mBalls.emplace_back(new CBall(CBall::KIND_BALL, node));
         return node;
     }
-    // As the match's set-up does it: the balls under their indices, and the
-    // venue (x and z -10..10, y 0..5).
+    // As the match's set-up does it: the balls under their indices, the
+    // venue (x and z -10..10, y 0..5, no wall) and the throw limits.
     static void SetUpMatch(CReplayMgr& replay, const std::vector<CKEMSceneNode*>& balls)
     {
         for (size_t i = 0; i < balls.size(); ++i)
             ASSERT_TRUE(replay.AddEntity(balls[i], uint8_t(i)));
         replay.SetVenueBounds(kVenue);
+        replay.SetThrowLimits(kTopLaunch, kGravity);
     }
     static const Ogre::AxisAlignedBox kVenue;
+    // About what the shipped throw limits give (m/s), and the venues' gravity.
+    static constexpr float kTopLaunch = 18.0f;
+    static constexpr float kGravity = 9.81f;
     // A body read back as the network layer hands it over.
     static void Received(const CObjnet& sent, CObjnet& in)
     {
@@ -306,6 +311,8 @@ TEST_F(ReplayTest, APeersReplayKeepsTheThrowersPaceAtAnyFrameRate)
         SCOPED_TRACE(testing::Message() << "frames " << step << " ms apart");
         CKEMSceneNode* a = AddBall("roll" + std::to_string(step), 0);
         CKEMSceneNode* b = AddBall("lob" + std::to_string(step), 0);
+        mBalls[mBalls.size() - 2]->mState = CBall::STATE_LAUNCHED;
+        mBalls.back()->mState = CBall::STATE_LAUNCHED;
         CReplayMgr sender, receiver;
         ASSERT_TRUE(sender.Init());
         ASSERT_TRUE(receiver.Init());
@@ -357,8 +364,8 @@ TEST_F(ReplayTest, APeersReplayKeepsTheThrowersPaceAtAnyFrameRate)
 // of the replay, of its ball, at its level.
 TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
 {
-    CKEMSceneNode* a = AddBall("BouleA", 0);
-    CKEMSceneNode* b = AddBall("BouleB", 5);
+    CKEMSceneNode* a = AddBall("boule A", 0);
+    CKEMSceneNode* b = AddBall("boule B", 5);
     CKEMSceneNode* stranger = AddNode("terrain", Ogre::Vector3::ZERO);
     for (auto& ball : mBalls)
         ball->mState = CBall::STATE_LAUNCHED;
@@ -367,6 +374,7 @@ TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
     mReplay.StartCapture(1000);
     for (uint32_t t = 1100; t <= 2000; t += 100) {
         Move(a, float(t - 1000) / 100.0f);
+        Move(b, 5.0f - float(t - 1000) / 1000.0f);
         mReplay.CaptureFrame(t);
         if (t == 1300)
             mReplay.RecordSound(a, ReplaySound::GROUND, 0.81f, 0.95f, t);
@@ -388,6 +396,7 @@ TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
     CReplayMgr receiver;
     ASSERT_TRUE(receiver.Init());
     SetUpMatch(receiver, {a, b});
+    receiver.SetVenueWall(true);   // the training ground's
     CObjnet in;
     Received(sent, in);
     std::string why;
@@ -533,6 +542,16 @@ void WriteBlock(CObjnet& out, uint8_t index, const std::string& name, float x,
         out.WriteFloat(0);
         out.WriteFloat(0);
     }
+}
+
+// A ball thrown and shown, rolling along x at 0.625 m/s over `frames`
+// frames 16 ms apart, on a line of its own.
+void WriteRolling(CObjnet& out, uint8_t index, const std::string& name, uint32_t frames)
+{
+    std::vector<Ogre::Vector3> places;
+    for (uint32_t k = 0; k < frames; ++k)
+        places.emplace_back(0.01f * float(k), 0.04f, float(index));
+    WriteBlock(out, index, name, 1, places.empty() ? Ogre::Vector3(0, 0.04f, 0) : places.back(), places);
 }
 
 // Blocks for the balls from `first` on, at rest where they stand, with
@@ -789,8 +808,8 @@ TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
          }},
         {"a ball block after the sounds", "data after the sounds",
          [&](CObjnet& out) {
-             out.WriteUInt(2);
-             WriteBlock(out, 0, "x", 1, {1, 1});
+             out.WriteUInt(2);   // ball 0 rolling, so that its landing is one the game makes
+             WriteBlock(out, 0, "x", 1, inside, {Ogre::Vector3(1, 0.04f, 0), inside});
              WriteSounds(out, {{10, 0, 0, 0.5f, 1.0f}});
              WriteRest(out, balls, 1, 2);
          }},
@@ -824,11 +843,14 @@ TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
     EXPECT_EQ(WorldPosition(ground), Ogre::Vector3::ZERO);
 
     // A long throw on a coarse grid is taken, up to the settle limit: 15
-    // frames 1.92 s apart.
+    // frames 1.92 s apart, the ball creeping on all along.
     CObjnet longThrow;
     longThrow.Start(kTypeId);
     longThrow.WriteUInt((119u << 16) | 15u);
-    WriteBlock(longThrow, 0, "x", 1, std::vector<uint8_t>(15, 1));
+    std::vector<Ogre::Vector3> creeping;
+    for (int k = 0; k < 15; ++k)
+        creeping.emplace_back(1.0f + 0.01f * float(k), 0.04f, 0.0f);
+    WriteBlock(longThrow, 0, "x", 1, creeping.back(), creeping);
     WriteRest(longThrow, balls, 1, 15);
     CObjnet longIn;
     Received(longThrow, longIn);
@@ -857,6 +879,208 @@ TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
     EXPECT_FALSE(mReplay.CheckPositionsBody(in));
 }
 
+// A ball's frames as given, with its state and shown flags; its final place
+// is its last frame.
+void WriteTrack(CObjnet& out, uint8_t index, const std::string& name, int32_t state,
+                const std::vector<Ogre::Vector3>& places, const std::vector<uint8_t>& shown)
+{
+    out.WriteByte(index);
+    out.WriteString(name.c_str());
+    out.WriteInt(state);
+    out.WriteInt(shown.empty() ? 0 : shown.back());
+    out.WriteInt(0);
+    const Ogre::Vector3 last = places.empty() ? Ogre::Vector3::ZERO : places.back();
+    out.WriteFloat(last.x);
+    out.WriteFloat(last.y);
+    out.WriteFloat(last.z);
+    for (size_t k = 0; k < places.size(); ++k) {
+        out.WriteByte(shown[k]);
+        out.WriteFloat(places[k].x);
+        out.WriteFloat(places[k].y);
+        out.WriteFloat(places[k].z);
+    }
+}
+
+// The motion a peer's frames show is held to what the game's throws make:
+// only balls in play move, no faster than the fastest launch (twice it for
+// a struck ball, plus what gravity adds since the start); an impact needs
+// its ball moving, a knock a second boule in play, a wall sound a wall. Such
+// bodies are refused whole; one whose balls stand still is played only to
+// its rest, as the thrower's throw ends. Real throws, the fastest among
+// them, are taken whole.
+TEST_F(ReplayTest, APeersFramesMoveOnlyBallsInPlayNoFasterThanAThrow)
+{
+    const std::vector<std::string> names = {"cochonnet", "boule 1", "boule 2", "boule 3",
+                                            "boule 7",   "boule 8", "boule 9"};
+    std::vector<CKEMSceneNode*> balls;
+    for (size_t i = 0; i < names.size(); ++i)
+        balls.push_back(AddBall(names[i], float(i)));
+    SetUpMatch(mReplay, balls);
+
+    // Frames 128 ms apart (the spacing of a long throw's body), 242 of them:
+    // 31 s, just within the longest stream taken.
+    const uint32_t spacing = 128, frames = 242;
+    const float dt = spacing / 1000.0f;
+    const Ogre::Vector3 pig(0.0f, 0.03f, 0.0f);
+    struct Track {
+        int32_t state;
+        std::vector<Ogre::Vector3> places;
+        std::vector<uint8_t> shown;
+    };
+    // Every ball where it lies, thrown or not, for the whole stream; a
+    // rolling one moves for its first second (to frame 8).
+    auto lying = [&](size_t i, int32_t state) {
+        const Ogre::Vector3 at = i == 0 ? pig : Ogre::Vector3(float(i), 0.04f, 2.0f);
+        return Track{state, std::vector<Ogre::Vector3>(frames, at),
+                     std::vector<uint8_t>(frames, state == CBall::STATE_LAUNCHED)};
+    };
+    auto rolling = [&](size_t i, float speed) {
+        Track t = lying(i, CBall::STATE_LAUNCHED);
+        for (uint32_t k = 0; k < frames; ++k)
+            t.places[k].z -= std::min(float(k) * dt, 1.0f) * speed;   // rolls for a second
+        return t;
+    };
+    // The target ball and boule 1 in play, every other boule in the hand.
+    auto inPlay = [&]() {
+        std::vector<Track> tracks;
+        for (size_t i = 0; i < balls.size(); ++i)
+            tracks.push_back(lying(i, i <= 1 ? CBall::STATE_LAUNCHED : CBall::STATE_NONE));
+        return tracks;
+    };
+    struct Case {
+        const char* what;
+        const char* why;   // part of the reason; null: taken
+        std::vector<Track> tracks;
+        std::vector<SentSound> sounds;
+        bool wall = false;
+        uint32_t played = frames;   // frames played when taken
+    };
+    std::vector<Case> cases;
+
+    {
+        // Six boules circling the target ball at 4 m/s: they move as balls
+        // of a throw can (what the receiver hears of them is held apart).
+        Case c{"six boules circling the target ball at 4 m/s for 31 s", nullptr, inPlay(), {}};
+        for (size_t i = 1; i <= 6; ++i) {
+            c.tracks[i] = lying(i, CBall::STATE_LAUNCHED);
+            for (uint32_t k = 0; k < frames; ++k) {
+                const float a = 8.0f * float(k) * dt + float(i);   // 4 m/s on a 0.5 m circle
+                c.tracks[i].places[k] = pig + Ogre::Vector3(0.5f * std::cos(a), 0.01f, 0.5f * std::sin(a));
+            }
+        }
+        cases.push_back(c);
+    }
+    {
+        Case c{"a boule shown moving before it is thrown", "a ball not thrown moves", inPlay(), {}};
+        c.tracks[2] = rolling(2, 3.0f);
+        c.tracks[2].state = CBall::STATE_NONE;
+        cases.push_back(c);
+    }
+    {
+        Case c{"a boule out of play moving hidden", "a ball out of play moves", inPlay(), {}};
+        c.tracks[1] = rolling(1, 3.0f);
+        c.tracks[1].state = CBall::STATE_OUT;
+        c.tracks[1].shown.assign(frames, 0);
+        cases.push_back(c);
+    }
+    {
+        Case c{"a boule leaving at 60 m/s", "faster than a throw can", inPlay(), {}};
+        c.tracks[1] = rolling(1, 60.0f);
+        cases.push_back(c);
+    }
+    {
+        Case c{"a boule one frame away across the venue", "faster than a throw can", inPlay(), {}};
+        c.tracks[1].places[100] = Ogre::Vector3(9.0f, 0.04f, -9.0f);
+        cases.push_back(c);
+    }
+    {
+        // 122 knocks of gain 1 every 250 ms while boule 1 is the only boule in play.
+        Case c{"knocks of the only boule in play", "a knock without a second boule", inPlay(), {}};
+        c.tracks[1] = rolling(1, 0.5f);
+        for (uint32_t k = 0; k < 4; ++k)
+            c.sounds.push_back({k * 250, ReplaySound::BALL, 1, 1.0f, 1.0f});
+        cases.push_back(c);
+    }
+    {
+        Case c{"a knock of the target ball", "a knock without a second boule", inPlay(), {}};
+        c.tracks[0] = rolling(0, 2.0f);
+        c.tracks[1] = rolling(1, 2.0f);
+        c.sounds.push_back({500, ReplaySound::BALL, 0, 1.0f, 1.0f});
+        cases.push_back(c);
+    }
+    {
+        Case c{"a wall impact in a match venue", "a wall sound in a venue without a wall", inPlay(), {}};
+        c.tracks[1] = rolling(1, 2.0f);
+        c.sounds.push_back({500, ReplaySound::WALL, 1, 0.5f, 1.0f});
+        cases.push_back(c);
+    }
+    {
+        Case c{"a landing of a boule standing still", "does not move around its moment", inPlay(), {}};
+        c.tracks[1] = rolling(1, 2.0f);
+        c.sounds.push_back({2000, ReplaySound::GROUND, 1, 0.9f, 1.0f});   // at rest since 1 s
+        cases.push_back(c);
+    }
+    {
+        Case c{"a still body of 31 s", nullptr, inPlay(), {}};
+        c.played = 1 + (BallsRest::kRestHoldMs + spacing - 1) / spacing;
+        cases.push_back(c);
+    }
+    {
+        // What the game makes: a knock between two boules rolling, a
+        // landing of the one thrown, a wall sound on the training ground.
+        Case c{"a knock, a landing and a wall sound on the training ground", nullptr, inPlay(), {}};
+        c.tracks[1] = rolling(1, 2.0f);
+        c.tracks[2] = rolling(2, 1.0f);
+        c.sounds = {{300, ReplaySound::GROUND, 1, 0.9f, 1.0f},
+                    {700, ReplaySound::BALL, 1, 1.0f, 1.0f},
+                    {700, ReplaySound::BALL, 2, 0.5f, 1.0f},
+                    {900, ReplaySound::WALL, 2, 0.5f, 1.0f}};
+        c.wall = true;
+        c.played = 8 + 1 + (BallsRest::kRestHoldMs + spacing - 1) / spacing;   // rolled to frame 8
+        cases.push_back(c);
+    }
+    {
+        // The fastest launch, a head-on shot that sends the target ball off
+        // at twice that, and a boule that leaves the venue and falls until
+        // the settle limit.
+        Case c{"the fastest shot, its struck target ball, a fall of 30 s", nullptr, inPlay(), {}};
+        for (uint32_t k = 0; k < frames; ++k) {
+            const float t = float(k) * dt;
+            c.tracks[1].places[k] = Ogre::Vector3(1.0f, 1.2f, 12.0f - kTopLaunch * std::min(t, 0.5f));
+            if (t > 0.5f)
+                c.tracks[1].places[k].y -= 0.5f * kGravity * (t - 0.5f) * (t - 0.5f);
+            c.tracks[0].places[k].z -= 2.0f * kTopLaunch * std::max(0.0f, std::min(t, 0.6f) - 0.5f);
+        }
+        cases.push_back(c);
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mReplay.SetVenueWall(c.wall);
+        CObjnet sent;
+        sent.Start(kTypeId);
+        sent.WriteUInt((uint32_t(spacing / CReplayMgr::PERIOD_MS - 1) << 16) | frames);
+        for (size_t i = 0; i < balls.size(); ++i)
+            WriteTrack(sent, uint8_t(i), names[i], c.tracks[i].state, c.tracks[i].places, c.tracks[i].shown);
+        if (!c.sounds.empty())
+            WriteSounds(sent, c.sounds);
+        CObjnet in;
+        Received(sent, in);
+        std::string why;
+        const bool taken = mReplay.CheckPositionsBody(in, &why);
+        if (c.why) {
+            EXPECT_FALSE(taken);
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+            EXPECT_EQ(mReplay.UnserializePositions(in), 0u);
+            continue;
+        }
+        ASSERT_TRUE(taken) << why;
+        EXPECT_EQ(mReplay.UnserializePositions(in), c.played);
+        EXPECT_EQ(mReplay.mDuration, c.played * spacing);
+        EXPECT_EQ(mReplay.Sounds().size(), c.sounds.size());
+    }
+}
+
 // What a throw makes is taken whole, as the thrower's listeners played it;
 // what the game never plays is left out, not refused (the rest of the throw
 // is still the thrower's): one ball's knocks 50 ms apart or closer, more at
@@ -864,7 +1088,7 @@ TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
 // three (128 full knocks at one moment play as two).
 TEST_F(ReplayTest, APeersSoundsComeNoOftenerThanTheGameMakesThem)
 {
-    const std::vector<CKEMSceneNode*> balls = {AddBall("x", 0), AddBall("y", 0), AddBall("z", 0)};
+    const std::vector<CKEMSceneNode*> balls = {AddBall("boule x", 0), AddBall("boule y", 0), AddBall("boule z", 0)};
     SetUpMatch(mReplay, balls);
     std::vector<SentSound> flood;
     for (uint32_t k = 0; k < CReplayMgr::MAX_SOUNDS; ++k)
@@ -914,9 +1138,9 @@ TEST_F(ReplayTest, APeersSoundsComeNoOftenerThanTheGameMakesThem)
         SCOPED_TRACE(c.what);
         CObjnet sent;
         sent.Start(kTypeId);
-        sent.WriteUInt(100);   // 1.6 s, every ball thrown and shown
+        sent.WriteUInt(100);   // 1.6 s, every ball thrown, shown and rolling
         for (size_t i = 0; i < balls.size(); ++i)
-            WriteBlock(sent, uint8_t(i), balls[i]->getName(), 1, std::vector<uint8_t>(100, 1));
+            WriteRolling(sent, uint8_t(i), balls[i]->getName(), 100);
         WriteSounds(sent, c.sent);
         CObjnet in;
         Received(sent, in);
@@ -1249,7 +1473,8 @@ TEST_F(ReplayTest, TheHostRefusesHostileBallPositionsOnceRelaysNothingAndPartsFr
     ASSERT_TRUE(send([&](CObjnet& out) {
         out.WriteUInt(2);
         WriteBlock(out, 0, "cochonnet", 1, inside, {inside, inside});
-        WriteBlock(out, 1, "boule 1", 1, Ogre::Vector3(-0.3f, 0.04f, 2.0f), {inside, Ogre::Vector3(-0.3f, 0.04f, 2.0f)});
+        WriteBlock(out, 1, "boule 1", 1, Ogre::Vector3(-0.3f, 0.04f, 2.0f),
+                   {Ogre::Vector3(-0.29f, 0.04f, 2.01f), Ogre::Vector3(-0.3f, 0.04f, 2.0f)});
     }));
     EXPECT_TRUE(PumpUntil({&host.mgr, &thrower->mgr, &fair.mgr}, [] { return relayed == 1; }));
     EXPECT_TRUE(ControlerTable[0].mBallPositionsReceived);

@@ -32,7 +32,7 @@ const char* const AXIS_MATERIALS[] = {"debug_black",  "debug_yellow", "debug_gre
 
 CAimGuide::CAimGuide()
     : mGravity(gPhysicMgr.GetGravity().length()),
-      mAxisMax(8.0f * DIST_ENTRE_GRADUATION),
+      mAxisMax(AxisMax()),
       mAxisMin(DIST_ENTRE_GRADUATION)
 {
 }
@@ -55,6 +55,36 @@ float CAimGuide::LaunchSpeed(float distance, float angle, float height, float g)
     // No speed reaches a point on or above the launch line: 0, never a NaN
     // or an infinity that would end up in the physics.
     return std::isfinite(v) ? v : 0.0f;
+}
+
+float CAimGuide::AxisMax()
+{
+    return 8.0f * DIST_ENTRE_GRADUATION;
+}
+
+float CAimGuide::TopLaunchSpeed(float g)
+{
+    // Each throw mode's release height and angle range, the angle allowed
+    // past its top as the gauges do; the speed that reaches the end of the
+    // axis, at every whole degree (it is highest at either end of a range).
+    struct Mode {
+        float height, low, high;
+    };
+    const float past = static_cast<float>(TOLERANCE_ANGLE_MAX_DEPASSE);
+    const Mode modes[] = {
+        {HAUTEUR_BOULE_INITIALE_MOYENNE_TIR, static_cast<float>(ANGLE_MIN_TIR), ANGLE_MAX_TIR + past},
+        {HAUTEUR_BOULE_INITIALE_MOYENNE_POINTE, static_cast<float>(ANGLE_MIN_POINTE), ANGLE_MAX_POINTE + past},
+    };
+    float top = 0.0f;
+    for (const Mode& mode : modes) {
+        // No throw leaves below the horizontal or past the vertical.
+        const float low = std::min(std::max(mode.low, 0.0f), 90.0f);
+        const float high = std::min(std::max(mode.high, low), 90.0f);
+        for (float angle = low; angle < high; angle += 1.0f)
+            top = std::max(top, LaunchSpeed(AxisMax(), angle, mode.height, g));
+        top = std::max(top, LaunchSpeed(AxisMax(), high, mode.height, g));
+    }
+    return top;
 }
 
 float (*CAimGuide::sEstimateRolling)(const CRollingEstimator*, float, float, float) = nullptr;
@@ -100,7 +130,7 @@ void CAimGuide::ResetAim(CPlayer* player, CBall* ball)
     }
     mLaunchAngle = mDefaultAngle;
     mLaunchSpeed = SpeedToAimPoint(mLaunchAngle);
-    mAxisMax = 8.0f * DIST_ENTRE_GRADUATION;
+    mAxisMax = AxisMax();
     mAxisMin = DIST_ENTRE_GRADUATION;
 }
 

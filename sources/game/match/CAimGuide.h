@@ -32,6 +32,11 @@ public:
     // it never comes down to the ground).
     static float LaunchSpeed(float distance, float angle, float height, float g);
     static float LandingDistance(float speed, float angle, float height, float g);
+    // The longest aim the gauges reach (m).
+    static float AxisMax();
+    // The fastest launch the tuning's throw limits give under gravity `g`:
+    // the end of the axis at any angle either throw mode allows.
+    static float TopLaunchSpeed(float g);
 
     // New thrower: the throw mode's angle range, default angle and release height.
     void ResetAim(CPlayer* player, CBall* ball);

@@ -308,6 +308,11 @@ void CGameMaster::PlaceVenueLimits(Terrain* terrain)
     mCamera->SetLimitBoxA(cam1, cam2);
     mCamera->SetLimitBoxB(cam1, cam2);
     gReplayMgr.SetVenueBounds(VenueBox(mBalls));
+    // A peer's frames move balls no faster than this match's throws can, and
+    // its wall sounds need the training wall.
+    const float gravity = gPhysicMgr.GetGravity().length();
+    gReplayMgr.SetThrowLimits(CAimGuide::TopLaunchSpeed(gravity), gravity);
+    gReplayMgr.SetVenueWall(Find("mur_entrainement") != nullptr);
     if (terrain) {
         terrain->SetLimits(limit1, limit2);
         mAimGuide->mTerrain = terrain;

@@ -23,7 +23,7 @@ namespace {
 // A ball against the training wall.
 const float WALL_GAIN = 0.5f;
 const float WALL_PITCH = 1.0f;
-const float ROLLING_STOP_SPEED2 = 0.01f;
+const float ROLLING_STOP_SPEED2 = CPhysicBallListener::ROLL_STOP_SPEED2;
 // The rolling loop is nearly silent by the time its ball slows to a stop:
 // a short fade spares the click of a cut and ends before the ball rests.
 const uint32_t ROLLING_FADE_MS = 400;
@@ -68,11 +68,6 @@ void FollowBall(CKEMSceneNode* effect, const Ogre::Vector3& position)
 float ClickPitchFloor(const CPhysicBallListener::SoundFamily& f)
 {
     return std::max(CLICK_PITCH_FLOOR, std::min(f.pitchMin, f.pitchMax));
-}
-
-bool IsBallName(const std::string& name)
-{
-    return name.compare(0, 5, "boule") == 0;
 }
 
 }  // namespace
@@ -143,6 +138,11 @@ float CPhysicBallListener::ContactFactor(const Ogre::Vector3& relative, const Og
         return 0.0f;
     const double k = std::fabs(rx * bx + ry * by + rz * bz) / norms;
     return std::isfinite(k) ? float(std::min(k, 1.0)) : 0.0f;
+}
+
+bool CPhysicBallListener::IsBoule(const std::string& name)
+{
+    return name.compare(0, 5, "boule") == 0;
 }
 
 const std::string& CPhysicBallListener::SurfaceName(const CKEMSceneNode* other)
@@ -366,7 +366,7 @@ void CPhysicBallListener::Contact(CKEMSceneNode* node, CKEMSceneNode* other, Con
 
     FlattenThrownBall();
 
-    if (other && IsBallName(other->getName())) {
+    if (other && IsBoule(other->getName())) {
         // Both balls' listeners hear every report of the pair: each keeps
         // its own count, whichever treats the contact.
         const bool going = !KnockBegins(other, info.step, begun);
@@ -400,7 +400,7 @@ void CPhysicBallListener::OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* 
     if (!mBall || !node)
         return;
     if (SurfaceName(other) != "terrain") {
-        if (other && IsBallName(other->getName()))
+        if (other && IsBoule(other->getName()))
             Contact(node, other, info, false);
         else
             FlattenThrownBall();

@@ -71,6 +71,11 @@ public:
     // spaced, no more at once than the game's loudest two): the rule a
     // peer's sounds are held to.
     static ImpactPace& Pace();
+    // A ball on the ground rolls audibly above this squared speed (m²/s²).
+    static constexpr float ROLL_STOP_SPEED2 = 0.01f;
+
+    // A node the listener knocks against: a boule (the target ball is none).
+    static bool IsBoule(const std::string& name);
 
     // The name a contact answers to: a collision mesh stands for the object
     // it hangs under (the venue's "terrain_collision" is the "terrain").

@@ -43,3 +43,11 @@ bool ImpactPace::Admit(uint32_t now, uintptr_t ball, bool knock, float gain)
     mPlayed.push_back({now, ball, knock, gain});
     return true;
 }
+
+float ImpactPace::Sounding(uint32_t now) const
+{
+    float sounding = 0.0f;
+    for (const Played& p : mPlayed)
+        sounding += now - p.at < OVERLAP_MS ? p.gain : 0.0f;
+    return sounding;
+}

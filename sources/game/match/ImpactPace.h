@@ -36,6 +36,9 @@ public:
     // counts toward what follows. Moments come in order; one further back
     // than OVERLAP_MS is taken as far apart.
     bool Admit(uint32_t now, uintptr_t ball, bool knock, float gain);
+    // The gains of the impacts played within OVERLAP_MS before `now`: those
+    // still sounding.
+    float Sounding(uint32_t now) const;
     // Nothing played yet.
     void Clear() { mPlayed.clear(); }
 

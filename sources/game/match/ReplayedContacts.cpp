@@ -169,6 +169,7 @@ void ReplayedContacts::Start(const std::vector<CKEMSceneNode*>& nodes, const std
 {
     mNodes = nodes;
     mRolling.assign(nodes.size(), false);
+    mRollGains.assign(nodes.size(), 0.0f);
     mFrameTimes = frameTimes;
     mGround = ground;
     mNext = 0;
@@ -208,7 +209,7 @@ void ReplayedContacts::Play(uint32_t elapsed)
         if (event.frame >= mFrameTimes.size() || mFrameTimes[event.frame] > elapsed)
             break;
         ++mNext;
-        Dispatch(event);
+        Dispatch(event, elapsed);
     }
 }
 
@@ -224,6 +225,7 @@ void ReplayedContacts::Finish()
     }
     mNodes.clear();
     mRolling.clear();
+    mRollGains.clear();
     mEvents.clear();
     mFrameTimes.clear();
     mNext = 0;
@@ -252,7 +254,26 @@ bool ReplayedContacts::Sound(const ReplaySound& sound, uint32_t elapsed)
     return true;
 }
 
-void ReplayedContacts::Dispatch(const Event& event)
+bool ReplayedContacts::RollHeard(size_t ball, const Ogre::Vector3& velocity, uint32_t elapsed)
+{
+    const float s2 = velocity.squaredLength();
+    const float gain = s2 > CPhysicBallListener::ROLL_STOP_SPEED2
+                           ? CPhysicBallListener::Level(CPhysicBallListener::RollGroundFamily(), s2).gain
+                           : 0.0f;
+    float together = gain;
+    for (size_t i = 0; i < mRollGains.size(); ++i)
+        together += i == ball ? 0.0f : mRollGains[i];
+    // The impacts still sounding take their share first: they are the
+    // thrower's, the rolls only read off the places.
+    together += mPace.Sounding(elapsed);
+    // NaN fails the comparison: not heard.
+    const bool heard = gain == 0.0f || together <= ImpactPace::AT_ONCE_GAINS * ImpactPace::Loudest() * 1.0001f;
+    if (ball < mRollGains.size())
+        mRollGains[ball] = heard ? gain : 0.0f;
+    return heard;
+}
+
+void ReplayedContacts::Dispatch(const Event& event, uint32_t elapsed)
 {
     if (event.ball < 0 || size_t(event.ball) >= mNodes.size() || event.kind == LAND)
         return;
@@ -265,18 +286,22 @@ void ReplayedContacts::Dispatch(const Event& event)
     if (!body || body->IsActive())
         return;
     const Ogre::Vector3 kept = body->getLinearVelocity();
-    body->setLinearVelocity(event.velocity);
+    // A roll left out is told as a ball at rest: its sound ends.
+    const Ogre::Vector3 velocity =
+        event.kind == ROLL && RollHeard(size_t(event.ball), event.velocity, elapsed) ? event.velocity : Ogre::Vector3::ZERO;
+    body->setLinearVelocity(velocity);
     ContactInfo info;
     node->GetPosition(info.position, 2);
     CKEMSceneNodeInterface* listener = node->GetContactListener();
     if (event.kind == ROLL) {
         if (listener)
             listener->OnContactContinue(node, mGround, info);
-        mRolling[size_t(event.ball)] = event.velocity != Ogre::Vector3::ZERO;
+        mRolling[size_t(event.ball)] = velocity != Ogre::Vector3::ZERO;
     } else {
         if (listener)
             listener->OnContactEnd(node, mGround);
         mRolling[size_t(event.ball)] = false;
+        mRollGains[size_t(event.ball)] = 0.0f;
     }
     body->setLinearVelocity(kept);
 }

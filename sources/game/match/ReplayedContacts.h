@@ -56,13 +56,20 @@ public:
     void Finish();
 
 private:
-    void Dispatch(const Event& event);
+    void Dispatch(const Event& event, uint32_t elapsed);
+    // Whether the roll of `ball` at `velocity` is heard at `elapsed` ms of the
+    // replay: the rolls heard together, with the impacts still sounding, stay
+    // within what the game plays together (as many full impacts as
+    // ImpactPace::AT_ONCE_GAINS); a roll past that is left out until there
+    // is room.
+    bool RollHeard(size_t ball, const Ogre::Vector3& velocity, uint32_t elapsed);
     // Starts a heard sound at `elapsed` ms of the replay; false when the
     // pace holds it back for now.
     bool Sound(const ReplaySound& sound, uint32_t elapsed);
 
     std::vector<CKEMSceneNode*> mNodes;
     std::vector<bool> mRolling;
+    std::vector<float> mRollGains;   // the gain each ball's roll is heard at; 0: none
     std::vector<uint32_t> mFrameTimes;
     std::vector<Event> mEvents;
     size_t mNext = 0;
