@@ -524,8 +524,9 @@ TEST_F(BallListenerTest, AKnockThatComesAgainClicksAgain)
         std::sort(knocks.begin(), knocks.end());
         EXPECT_EQ(knocks.size(), 2u);
         // The physics steps at 2.5 ms.
-        if (knocks.size() == 2)
+        if (knocks.size() == 2) {
             EXPECT_NEAR(double(knocks[1] - knocks[0]) * 2.5, c.againMs, 15.0) << "the meetings are not as meant";
+        }
         for (CPhysicObject* body : made)
             gPhysicMgr.RemoveObject(body);
     }

@@ -302,7 +302,7 @@ TEST_F(ReplayedContactsTest, RollsReadOffThePlacesStayWithinWhatTheGamePlaysToge
             for (auto& ear : mEars)
                 together += ear->rollGain;
             loudest = std::max(loudest, together);
-            if (!c.sounds.empty() && times[f] > 600 && times[f] < 600 + CReplayMgr::IMPACT_OVERLAP_MS)
+            if (!c.sounds.empty() && times[f] > 600 && times[f] < 600 + ImpactPace::OVERLAP_MS)
                 atKnock = std::max(atKnock, together);
             gNow += 16;
             gTimer.mCurrentClock = gNow;
@@ -310,8 +310,9 @@ TEST_F(ReplayedContactsTest, RollsReadOffThePlacesStayWithinWhatTheGamePlaysToge
         contacts.Finish();
         EXPECT_LE(loudest, 2.0f * 1.0001f);
         EXPECT_GE(loudest, RollGroundGainMax) << "no roll heard";
-        if (!c.sounds.empty())
+        if (!c.sounds.empty()) {
             EXPECT_LE(atKnock, c.rolls * 1.0001f);
+        }
     }
 }
 
