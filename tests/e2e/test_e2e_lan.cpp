@@ -54,7 +54,7 @@ void Prepare(e2e::GameRun& game, unsigned short port, const std::string& name, b
 // Returns once both are in the match mode; the client's side is side 1.
 LanPair MeetInTheLobby(const std::string& name, bool hostComputerPlays,
                        const std::vector<std::pair<std::string, std::string>>& clientEnv = {},
-                       unsigned seed = kSeed) {
+                       unsigned seed = kSeed, const std::vector<std::pair<std::string, std::string>>& bothEnv = {}) {
     LanPair pair;
     const unsigned short port = e2e::FreeLanPort();
     pair.host.reset(new e2e::GameRun(name + "_host"));
@@ -66,6 +66,10 @@ LanPair MeetInTheLobby(const std::string& name, bool hostComputerPlays,
     Prepare(client, port, "Falaise", true, seed);
     for (const auto& setting : clientEnv)
         client.Env(setting.first, setting.second);
+    for (const auto& setting : bothEnv) {
+        host.Env(setting.first, setting.second);
+        client.Env(setting.first, setting.second);
+    }
 
     std::string failure;
     if (!e2e::MeetInLobby(host, client, &failure)) {
@@ -388,13 +392,20 @@ bool QuitFromThePause(e2e::GameRun& game) {
 // host's side has the match, the client's score kept; the host, which the
 // client left at once, says the match stopped and waits for no throw.
 TEST(LanMatch, AClientThatQuitsFromThePauseNeverWinsOnEitherMachine) {
+    // The host's team is the stronger at the match's difficulty: it leads
+    // after the first mene. The client leads once its side plays at the hard
+    // level and the host's at the easy one.
     struct Case {
         const char* name;
-        bool ahead;   // the client quits ahead, else behind
-    } cases[] = {{"lan_quit_behind", false}, {"lan_quit_ahead", true}};
+        bool ahead;          // the client quits ahead, else behind
+        const char* sides;   // each side's difficulty, or none
+    } cases[] = {{"lan_quit_behind", false, nullptr}, {"lan_quit_ahead", true, "0,2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LanPair pair = MeetInTheLobby(c.name, true);
+        std::vector<std::pair<std::string, std::string>> sides;
+        if (c.sides)
+            sides.push_back({"TAVIRELO_TEST_SIDE_DIFFICULTY", c.sides});
+        LanPair pair = MeetInTheLobby(c.name, true, {}, kSeed, sides);
         ASSERT_TRUE(pair.host->Saw("^mode 0$") && pair.client->Saw("^mode 0$")) << "the lobby did not start the match";
         e2e::GameRun& host = *pair.host;
         e2e::GameRun& client = *pair.client;
