@@ -183,6 +183,16 @@ void Prepare(e2e::GameRun& game, unsigned short port, const std::string& name, u
     game.Env("TAVIRELO_TEST_LAN_COMPUTER", "1");
 }
 
+// Host and client meet in the lobby and start a singles match.
+void MeetAndStartSingles(e2e::GameRun& host, e2e::GameRun& client) {
+    std::string failure;
+    ASSERT_TRUE(e2e::MeetInLobby(host, client, &failure)) << failure;
+    ASSERT_TRUE(e2e::ChooseSinglesInLobby(host, client, &failure)) << failure;
+    ASSERT_TRUE(host.Click("BtnStart"));
+    ASSERT_TRUE(host.Reaches("^mode 0$", 120)) << host.Log();
+    ASSERT_TRUE(client.Reaches("^mode 0$", 120)) << client.Log();
+}
+
 // Host and client, each recorded and `step` ms a frame, meet in the lobby and
 // start a singles match.
 void StartSingles(e2e::GameRun& host, e2e::GameRun& client, unsigned step, fs::path& hostWave,
@@ -193,12 +203,7 @@ void StartSingles(e2e::GameRun& host, e2e::GameRun& client, unsigned step, fs::p
     Prepare(client, port, "Falaise", step);
     hostWave = RecordTo(host);
     clientWave = RecordTo(client);
-    std::string failure;
-    ASSERT_TRUE(e2e::MeetInLobby(host, client, &failure)) << failure;
-    ASSERT_TRUE(e2e::ChooseSinglesInLobby(host, client, &failure)) << failure;
-    ASSERT_TRUE(host.Click("BtnStart"));
-    ASSERT_TRUE(host.Reaches("^mode 0$", 120)) << host.Log();
-    ASSERT_TRUE(client.Reaches("^mode 0$", 120)) << client.Log();
+    MeetAndStartSingles(host, client);
 }
 
 // The thrower's and the other machine's view of each throw.
@@ -873,12 +878,7 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     }
     Relay relay(hostPort, uint16_t(clientPort + 1), Loudest{});
     ASSERT_TRUE(relay.Up());
-    std::string failure;
-    ASSERT_TRUE(e2e::MeetInLobby(host, client, &failure)) << failure;
-    ASSERT_TRUE(e2e::ChooseSinglesInLobby(host, client, &failure)) << failure;
-    ASSERT_TRUE(host.Click("BtnStart"));
-    ASSERT_TRUE(host.Reaches("^mode 0$", 120)) << host.Log();
-    ASSERT_TRUE(client.Reaches("^mode 0$", 120)) << client.Log();
+    ASSERT_NO_FATAL_FAILURE(MeetAndStartSingles(host, client));
     // The first mene whole on the client.
     ASSERT_TRUE(client.WaitFor("^mene ", 900)) << client.Log();
     ASSERT_TRUE(client.WaitFor("^state CQMGMMeneIntroState$", 120)) << client.Log();
@@ -1026,12 +1026,7 @@ TEST(LanSound, ABodyRefusedAtTheDoorEndsTheMatchOnBothMachinesWithinAMinute) {
         Prepare(client, clientPort, "Falaise", 100);
         Relay relay(hostPort, uint16_t(clientPort + 1), c.rewrite);
         ASSERT_TRUE(relay.Up());
-        std::string failure;
-        ASSERT_TRUE(e2e::MeetInLobby(host, client, &failure)) << failure;
-        ASSERT_TRUE(e2e::ChooseSinglesInLobby(host, client, &failure)) << failure;
-        ASSERT_TRUE(host.Click("BtnStart"));
-        ASSERT_TRUE(host.Reaches("^mode 0$", 120)) << host.Log();
-        ASSERT_TRUE(client.Reaches("^mode 0$", 120)) << client.Log();
+        ASSERT_NO_FATAL_FAILURE(MeetAndStartSingles(host, client));
 
         // Each screen says it in words, read off the frame at once: nobody
         // plays here, so the message stays only a few seconds.
