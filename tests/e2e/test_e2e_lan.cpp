@@ -54,7 +54,8 @@ void Prepare(e2e::GameRun& game, unsigned short port, const std::string& name, b
 // Returns once both are in the match mode; the client's side is side 1.
 LanPair MeetInTheLobby(const std::string& name, bool hostComputerPlays,
                        const std::vector<std::pair<std::string, std::string>>& clientEnv = {},
-                       unsigned seed = kSeed, const std::vector<std::pair<std::string, std::string>>& bothEnv = {}) {
+                       unsigned seed = kSeed, const std::vector<std::pair<std::string, std::string>>& bothEnv = {},
+                       bool clientComputerPlays = true) {
     LanPair pair;
     const unsigned short port = e2e::FreeLanPort();
     pair.host.reset(new e2e::GameRun(name + "_host"));
@@ -63,7 +64,7 @@ LanPair MeetInTheLobby(const std::string& name, bool hostComputerPlays,
     e2e::GameRun& client = *pair.client;
     MEET(port != 0, host);
     Prepare(host, port, "Lanterne", hostComputerPlays, seed);
-    Prepare(client, port, "Falaise", true, seed);
+    Prepare(client, port, "Falaise", clientComputerPlays, seed);
     for (const auto& setting : clientEnv)
         client.Env(setting.first, setting.second);
     for (const auto& setting : bothEnv) {
@@ -376,21 +377,42 @@ TEST(LanMatch, AHostilePeersBallPositionsEndTheMatchOnBothMachinesAndMoveNothing
     EXPECT_TRUE(client.WaitExit(60));
 }
 
-// The pause menu's quit, confirmed, at the next throw the pause may open on.
-bool QuitFromThePause(e2e::GameRun& game) {
+// The index of the first line from `from` on that is `line`, waiting for it;
+// -1 on time-out or when the game ended without it.
+long NextLine(e2e::GameRun& game, size_t from, const std::string& line, int seconds) {
+    const auto end = e2e::Deadline(seconds);
+    for (;;) {
+        const bool running = game.Running();
+        const std::vector<std::string> lines = game.Lines();
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i] == line)
+                return static_cast<long>(i);
+        if (!running || std::chrono::steady_clock::now() >= end)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// The pause menu's quit, confirmed, at the next throw from line `next` on
+// that the pause may open on.
+bool QuitFromThePause(e2e::GameRun& game, size_t next) {
     for (int tries = 0; tries < 6; ++tries) {
-        if (!game.WaitFor("^state CQMGMLaunchState$", 120))
+        const long at = NextLine(game, next, "state CQMGMLaunchState", 120);
+        if (at < 0)
             return false;
+        next = static_cast<size_t>(at) + 1;
         if (game.Key("escape") && game.Click("BtnPauseQuit", 10) && game.Click("BtnPauseConfirm", 10))
             return true;
     }
     return false;
 }
 
-// The client (side B) quits from the pause menu, once behind and once
-// ahead. The side that quits never wins: on the client's own screen the
-// host's side has the match, the client's score kept; the host, which the
-// client left at once, says the match stopped and waits for no throw.
+// The client (side B) quits from the pause menu, once behind with a person
+// playing its side through the panel and once ahead with its computer. The
+// side that quits never wins: on the client's own screen the host's side has
+// the match, the client's score kept. The host hears the client leave at
+// once, says the match stopped and waits for no throw, though a person's
+// client then sits on its awards until their button is pressed.
 TEST(LanMatch, AClientThatQuitsFromThePauseNeverWinsOnEitherMachine) {
     // The host's team is the stronger at the match's difficulty: it leads
     // after the first mene. The client leads once its side plays at the hard
@@ -398,29 +420,52 @@ TEST(LanMatch, AClientThatQuitsFromThePauseNeverWinsOnEitherMachine) {
     struct Case {
         const char* name;
         bool ahead;          // the client quits ahead, else behind
+        bool person;         // a person plays the client's side, else its computer
         const char* sides;   // each side's difficulty, or none
-    } cases[] = {{"lan_quit_behind", false, nullptr}, {"lan_quit_ahead", true, "0,2"}};
+    } cases[] = {{"lan_quit_behind", false, true, nullptr}, {"lan_quit_ahead", true, false, "0,2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::pair<std::string, std::string>> sides;
         if (c.sides)
             sides.push_back({"TAVIRELO_TEST_SIDE_DIFFICULTY", c.sides});
-        LanPair pair = MeetInTheLobby(c.name, true, {}, kSeed, sides);
+        LanPair pair = MeetInTheLobby(c.name, true, {}, kSeed, sides, !c.person);
         ASSERT_TRUE(pair.host->Saw("^mode 0$") && pair.client->Saw("^mode 0$")) << "the lobby did not start the match";
         e2e::GameRun& host = *pair.host;
         e2e::GameRun& client = *pair.client;
-        // Menes until the client leads, or trails, as the case wants.
+        // Menes until the client leads, or trails, as the case wants; the
+        // person throws on its own turns. The lines are read in order with an
+        // index of our own, so none is skipped while a throw is answered.
         int a = 0, b = 0;
-        std::string line;
+        size_t next = 0;
+        bool personsTurn = false;
+        const auto end = e2e::Deadline(480);
         while (!(c.ahead ? b > a : b < a)) {
-            ASSERT_TRUE(client.WaitFor("^(score|final) ", 300, &line)) << client.Log();
+            ASSERT_TRUE(client.Running() && std::chrono::steady_clock::now() < end)
+                << "the client never " << (c.ahead ? "led" : "trailed") << "\n" << client.Log();
+            const std::vector<std::string> lines = client.Lines();
+            if (next >= lines.size()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                continue;
+            }
+            const std::string line = lines[next++];
             const std::vector<std::string> w = e2e::Words(line);
-            ASSERT_EQ(w[0], "score") << "the match ended before the client " << (c.ahead ? "led" : "trailed");
-            a = std::stoi(w[1]);
-            b = std::stoi(w[2]);
+            if (c.person && line == "turn 1 human") {
+                personsTurn = true;
+            } else if (personsTurn && (line == "throw target" || line == "throw ball")) {
+                personsTurn = false;
+                ASSERT_TRUE(ThrowThroughThePanel(client, line == "throw target")) << client.Log();
+            } else if (line.rfind("turn ", 0) == 0) {
+                personsTurn = false;
+            } else if (!w.empty() && w[0] == "final") {
+                FAIL() << "the match ended before the client " << (c.ahead ? "led" : "trailed");
+            } else if (w.size() == 3 && w[0] == "score") {
+                a = std::stoi(w[1]);
+                b = std::stoi(w[2]);
+            }
         }
-        ASSERT_TRUE(QuitFromThePause(client)) << client.Log();
+        ASSERT_TRUE(QuitFromThePause(client, next)) << client.Log();
         ASSERT_TRUE(client.Reaches("^final ", 30)) << client.Log();
+        const auto quit = std::chrono::steady_clock::now();
         const Played atClient = Record(client);
         const std::vector<std::string> w = e2e::Words(atClient.final);
         ASSERT_GE(w.size(), 3u);
@@ -430,10 +475,29 @@ TEST(LanMatch, AClientThatQuitsFromThePauseNeverWinsOnEitherMachine) {
         EXPECT_EQ(finalA, 10);
         EXPECT_GE(finalB, b);
         // The host hears the client leave at once and says the match stopped;
-        // it shows no score of a match that went on without it.
+        // it shows no score of a match that went on without it. A person's
+        // client is still on its awards then: the host did not wait for the
+        // client to leave its screens.
         EXPECT_TRUE(host.Reaches("^net lost LAN_DISCONNECT$", 60)) << host.Log();
-        std::cout << "; the host: " << (host.Saw("^net lost ") ? "match stopped, connection lost" : "?") << "\n";
+        const auto heard =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - quit).count();
+        std::cout << "; the host: " << (host.Saw("^net lost ") ? "match stopped, connection lost" : "?") << " after "
+                  << heard << " ms\n";
         EXPECT_TRUE(Record(host).final.empty()) << "the host scored a match the client had left";
+        if (c.person) {
+            EXPECT_TRUE(client.Reaches("^state CQMGMAwardsState$", 30)) << client.Log();
+            EXPECT_FALSE(client.Saw("^mode [27]$")) << "the person's client left its awards by itself";
+            // A person reads the awards before pressing their button: a
+            // press within the double-click time of the quit's confirmation
+            // is refused as its rest.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            bool left = false;
+            for (int tries = 0; tries < 3 && !left; ++tries) {
+                client.Click("BtnAwardsEndMatch");
+                left = client.Reaches("^mode [27]$", 20);
+            }
+            EXPECT_TRUE(left) << client.Log();
+        }
         EXPECT_TRUE(client.Reaches("^mode [27]$", 60)) << client.Log();
         EXPECT_TRUE(host.Reaches("^mode 2$", 30)) << host.Log();
         host.Command("quit");
