@@ -36,11 +36,11 @@ std::string BreakBetweenWords(const std::string& text, float width,
 void SetTeamName(const std::string& window, const std::string& name);
 // A score as the team lines show it: nothing when not played, at most "13".
 std::string ScoreText(int32_t score);
-// The team's players, each on a line of its own after the current text, when
-// the window holds that many lines of its font (a line box of one line shows
-// the team's name alone, as the other lines do); the line in the highlight
-// colour and blinking. Empty player names are skipped only on request.
-void Highlight(const std::string& window, const std::string players[3], bool skipEmptyNames);
+// The team's players (those with a name), each on a line of its own after the
+// current text, when the window holds that many lines of its font (a line box
+// of one line shows the team's name alone, as the other lines do); the line
+// in the highlight colour and blinking.
+void Highlight(const std::string& window, const std::string players[3]);
 // Stops the blinks of "<prefix>1" to "<prefix><last>".
 void StopBlinks(const char* prefix, int last);
 }  // namespace TournamentScreen
