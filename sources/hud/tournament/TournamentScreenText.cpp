@@ -111,7 +111,7 @@ void Highlight(const std::string& window, const std::string players[3]) {
         text += names;
     GuiSetWindowText(w, text);
     SetTextColour(window, kHighlight);
-    CWindowEffectMgr::StartEffect(window);
+    CWindowEffectMgr::StartEffect(window, kHighlightLowestAlpha);
 }
 
 void StopBlinks(const char* prefix, int last) {
