@@ -10,6 +10,7 @@
 
 #include <CEGUI/Window.h>
 
+#include <algorithm>
 #include <string>
 
 CGameModeWithGameMaster::CGameModeWithGameMaster(int previousModeValue, int modeValue)
@@ -50,12 +51,16 @@ const int kMaxPauseVolume = 10;
 }
 
 void CGameModeWithGameMaster::ChangeVolume(bool music, int delta) {
-    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
-    int volume = (music ? gSoundMgr.GetMusicVolume() : gSoundMgr.GetSoundVolume()) + delta;
+    const int before = music ? gSoundMgr.GetMusicVolume() : gSoundMgr.GetSoundVolume();
+    // Bounded before the step: a volume from elsewhere may lie anywhere.
+    int volume = std::min(std::max(before, -1), kMaxPauseVolume + 1) + delta;
     if (volume > kMaxPauseVolume)
         volume = kMaxPauseVolume;
     if (volume < 0)
         volume = 0;
+    // "-" at 0 and "+" at 10 change nothing: silent, as every such click.
+    if (volume != before)
+        gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (music)
         gSoundMgr.SetMusicVolume(volume);
     else

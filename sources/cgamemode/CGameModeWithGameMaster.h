@@ -38,7 +38,8 @@ protected:
     // The referee node's part of DeleteGameMaster.
     static void ReleaseRefereeNode(CKEMSceneNode* referee);
     // The pause frame's volume buttons: one step up or down within 0..10,
-    // shown in "VolMus" or "VolAmb".
+    // shown in "VolMus" or "VolAmb"; the click sounds only when the volume
+    // changes.
     static void ChangeVolume(bool music, int delta);
 
     CGameMaster* mGameMaster = nullptr;

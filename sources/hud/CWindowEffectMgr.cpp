@@ -5,6 +5,8 @@
 
 #include <CEGUI/Window.h>
 
+#include <algorithm>
+
 int CWindowEffectMgr::sSlotCount = 0;
 CWindowEffect* CWindowEffectMgr::sSlots = nullptr;
 // Links the slots only: never deletes them.
@@ -42,8 +44,8 @@ const CWindowEffect* CWindowEffectMgr::GetSlot(int index) {
     return &sSlots[index];
 }
 
-float CWindowEffectMgr::BlinkAlpha(unsigned int gameTimeMs) {
-    return static_cast<float>(1.0 - (gameTimeMs % 1000u) / 1000.0 * 0.5);
+float CWindowEffectMgr::BlinkAlpha(unsigned int gameTimeMs, float lowestAlpha) {
+    return static_cast<float>(1.0 - (gameTimeMs % 1000u) / 1000.0 * (1.0 - lowestAlpha));
 }
 
 void CWindowEffectMgr::Release(CWindowEffect& effect) {
@@ -53,9 +55,11 @@ void CWindowEffectMgr::Release(CWindowEffect& effect) {
     sActive.Remove(&effect);
 }
 
-bool CWindowEffectMgr::StartEffect(const std::string& windowName) {
+bool CWindowEffectMgr::StartEffect(const std::string& windowName, float lowestAlpha) {
     if (!sSlots || sSlotCount < 1 || windowName.empty())
         return false;
+    // NaN falls to the default trough, anything else within 0 to 1.
+    lowestAlpha = lowestAlpha >= 0.0f ? std::min(lowestAlpha, 1.0f) : (lowestAlpha < 0.0f ? 0.0f : 0.5f);
     // A window that already blinks keeps its one slot: repeated starts (a
     // screen's handler run on every click) would otherwise fill the pool and
     // stop every blink for good. Its saved alpha stays the one from before
@@ -63,6 +67,7 @@ bool CWindowEffectMgr::StartEffect(const std::string& windowName) {
     for (int i = 0; i < sSlotCount; ++i)
         if (sSlots[i].mState != -1 && sSlots[i].mWindowName == windowName) {
             sSlots[i].mState = 0;
+            sSlots[i].mLowestAlpha = lowestAlpha;
             return true;
         }
     CWindowEffect* slot = nullptr;
@@ -74,6 +79,7 @@ bool CWindowEffectMgr::StartEffect(const std::string& windowName) {
     slot->mWindowName = windowName;
     slot->mWindow.SetName(windowName);
     slot->mState = 0;
+    slot->mLowestAlpha = lowestAlpha;
     sActive.Append(slot);
     CEGUI::Window* window = slot->mWindow.Get();
     slot->mSavedAlpha = window ? window->getAlpha() : 1.0f;
@@ -99,12 +105,13 @@ void CWindowEffectMgr::Update() {
     if (!sSlots)
         return;
     CEGUI::Window* root = gRoot.Get();
-    const float alpha = BlinkAlpha(gTimer.GetTimeMs());
+    const unsigned int now = gTimer.GetTimeMs();
     // The next link is read first: the effect may leave the list.
     for (CWindowEffect* effect = sActive.GetHead(); effect;) {
         CWindowEffect* next = effect->mNext;
         if (effect->mState != -1) {
             CEGUI::Window* window = root ? effect->mWindow.Get() : nullptr;
+            const float alpha = BlinkAlpha(now, effect->mLowestAlpha);
             if (!window)
                 Release(*effect);
             else if (effect->mState == 0 && AlphaLevel(window->getAlpha()) != AlphaLevel(alpha))

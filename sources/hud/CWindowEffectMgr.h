@@ -17,6 +17,7 @@ public:
     std::string mWindowName;    // empty while the slot is free
     int mState = -1;            // -1 free, 0 blinking
     float mSavedAlpha = 1.0f;   // the window's own alpha, written back on stop
+    float mLowestAlpha = 0.5f;  // the blink's trough
     CGUIWindowRef mWindow;      // the window of that name, kept between frames
     CWindowEffect* mPrev = nullptr;
     CWindowEffect* mNext = nullptr;
@@ -35,21 +36,24 @@ public:
     // Takes the lowest free slot for the window; a window that already blinks
     // keeps its slot (the blink restarts, no second slot is taken). False with
     // no pool, an empty name, or when every slot is in use. A window that does not exist (yet) is no error:
-    // its saved alpha is 1 and the next Update frees the slot.
-    static bool StartEffect(const std::string& windowName);
+    // its saved alpha is 1 and the next Update frees the slot. `lowestAlpha`
+    // is the blink's trough (0.5 unless a text must keep more of its
+    // contrast), taken within 0 to 1.
+    static bool StartEffect(const std::string& windowName, float lowestAlpha = 0.5f);
     // Frees the lowest-indexed slot blinking that window and gives the window
     // back the alpha it had when that blink started. False when none.
     static bool StopEffect(const std::string& windowName);
-    // Once per frame: a 1 s sawtooth of alpha (1.0 down to 0.5) on game time;
-    // effects whose window (or the "Root" window) is gone are freed.
+    // Once per frame: a 1 s sawtooth of alpha (1.0 down to each blink's
+    // trough) on game time; effects whose window (or the "Root" window) is
+    // gone are freed.
     static void Update();
 
     // For tests and diagnostics.
     static int GetSlotCount() { return sSlotCount; }
     static const CWindowEffect* GetSlot(int index);
     static const KEMLinkedList<CWindowEffect>& GetActiveList() { return sActive; }
-    // The blink's alpha at a game time in milliseconds.
-    static float BlinkAlpha(unsigned int gameTimeMs);
+    // The blink's alpha at a game time in milliseconds, for a trough.
+    static float BlinkAlpha(unsigned int gameTimeMs, float lowestAlpha = 0.5f);
 
 private:
     static void Release(CWindowEffect& effect);

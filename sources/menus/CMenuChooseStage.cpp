@@ -59,18 +59,22 @@ void CMenuChooseStage::ShowStage() {
     SetWindowText("FrameName", GetText(StageNameKey(mStageIndex)));
 }
 
+// At either end the arrow has no venue further to show: silent, as every
+// click that changes nothing.
 bool CMenuChooseStage::OnBtnNext(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
-    if (mStageIndex < NB_STAGES - 1)
+    if (mStageIndex < NB_STAGES - 1) {
+        gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
         ++mStageIndex;
+    }
     ShowStage();
     return true;
 }
 
 bool CMenuChooseStage::OnBtnPrev(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
-    if (mStageIndex > 0)
+    if (mStageIndex > 0) {
+        gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
         --mStageIndex;
+    }
     ShowStage();
     return true;
 }

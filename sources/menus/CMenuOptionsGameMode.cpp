@@ -54,6 +54,14 @@ int ClampVolume(int volume) {
     return std::min(std::max(volume, int(CMenuOptionsGameMode::VOLUME_MIN)), int(CMenuOptionsGameMode::VOLUME_MAX));
 }
 
+// One step from the volume, within 0 to 10 (a volume already outside comes
+// back to the nearer end).
+int SteppedVolume(int volume, int delta) {
+    const int near = std::min(std::max(volume, int(CMenuOptionsGameMode::VOLUME_MIN) - 1),
+                              int(CMenuOptionsGameMode::VOLUME_MAX) + 1);
+    return ClampVolume(near + delta);
+}
+
 }  // namespace
 
 CMenuOptionsGameMode::CMenuOptionsGameMode(int previousModeValue) : CGameMode(previousModeValue, 0) {
@@ -146,6 +154,23 @@ void CMenuOptionsGameMode::SetMusicVolume(int volume) {
     MenuWriteInt(kSettings, kMusicVolumeSetting, volume);
 }
 
+// "-" at 0 and "+" at 10 change nothing: silent, as every such click.
+void CMenuOptionsGameMode::StepSoundVolume(int delta) {
+    const int volume = gSoundMgr.GetSoundVolume();
+    const int next = SteppedVolume(volume, delta);
+    if (next != volume)
+        gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
+    SetSoundVolume(next);
+}
+
+void CMenuOptionsGameMode::StepMusicVolume(int delta) {
+    const int volume = gSoundMgr.GetMusicVolume();
+    const int next = SteppedVolume(volume, delta);
+    if (next != volume)
+        gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
+    SetMusicVolume(next);
+}
+
 void CMenuOptionsGameMode::SetDifficulty(int level) {
     g_SelectedDifficulty = level;
     g_CurrentDifficulty = level;
@@ -183,26 +208,22 @@ bool CMenuOptionsGameMode::OnBtnBack(const CEGUI::EventArgs&) {
 }
 
 bool CMenuOptionsGameMode::OnBtnAmbMinus(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
-    SetSoundVolume(gSoundMgr.GetSoundVolume() - 1);
+    StepSoundVolume(-1);
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnAmbPlus(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
-    SetSoundVolume(gSoundMgr.GetSoundVolume() + 1);
+    StepSoundVolume(+1);
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnMusicMinus(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
-    SetMusicVolume(gSoundMgr.GetMusicVolume() - 1);
+    StepMusicVolume(-1);
     return true;
 }
 
 bool CMenuOptionsGameMode::OnBtnMusicPlus(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
-    SetMusicVolume(gSoundMgr.GetMusicVolume() + 1);
+    StepMusicVolume(+1);
     return true;
 }
 

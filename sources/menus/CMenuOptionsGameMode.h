@@ -54,6 +54,10 @@ private:
     void DestroyGUI();
     void SetSoundVolume(int volume);
     void SetMusicVolume(int volume);
+    // A "-" or "+": the volume one step on, with the click's sound only when
+    // it changes.
+    void StepSoundVolume(int delta);
+    void StepMusicVolume(int delta);
     void SetDifficulty(int level);
     void SetShadows(int on);
     void SetTextureQuality(int quality);

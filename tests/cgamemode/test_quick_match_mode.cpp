@@ -50,6 +50,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -748,21 +749,94 @@ TEST_F(QuickMatchModeTest, TheResultAfterItsReplayTakesNoPressMadeBefore) {
     gui.Stop();
 }
 
+// Under "Revoir" a click on the screen only leaves the replay: the caption
+// says so, and says again that a click goes on once the result is back,
+// whether a click or the replay's own end brought it back.
+TEST_F(QuickMatchModeTest, TheCaptionSaysWhatAClickDoesUnderTheReplay) {
+    NullGuiSession gui;
+    ASSERT_TRUE(gui.Start(gGUIMgr));
+    ASSERT_TRUE(gGUIMgr.LoadScheme("Tavirelo_GUI.scheme"));
+    HumanMatch match;
+    ASSERT_NO_FATAL_FAILURE(StartHumanMatch(match));
+    CQuickMatchGameMode& mode = *match.mode;
+    MatchState* state = mode.GetMatchState();
+    if (!state->mMene)
+        state->StartMene();
+    state->mMene->mBalls[0].push_back(nullptr);   // a ball was thrown: the result waits for a click
+    // A throw of 5 s to replay.
+    ASSERT_TRUE(gReplayMgr.Init());
+    gReplayMgr.StartCapture(gTimer.GetTimeMs() - 5000u);
+    gReplayMgr.EndCapture(gTimer.GetTimeMs());
+    ASSERT_GT(gReplayMgr.mCapacity, 0u);
+    mode.GetMachine().ChangeState(QM_STATE_LAUNCH_RESULT);
+    const auto caption = [] {
+        CEGUI::Window* window = gGUIMgr.GetWindow("TextReplay");
+        return window ? std::string(window->getText().c_str()) : std::string("(no caption)");
+    };
+    CEGUI::MouseEventArgs click(nullptr);
+    click.button = CEGUI::LeftButton;
+    EXPECT_EQ(caption(), GetText("CLIC_TO_CTN"));
+    for (bool endsByItself : {false, true}) {
+        SCOPED_TRACE(endsByItself ? "the replay's own end" : "a click on the screen");
+        ASSERT_TRUE(mode.OnBtnReplay(mArgs));
+        ASSERT_TRUE(gReplayMgr.mReplaying);
+        for (int frame = 0; frame < 3; ++frame) {
+            mode.Update();
+            EXPECT_EQ(caption(), GetText("CLIC_TO_QUIT")) << "frame " << frame;
+        }
+        if (endsByItself)
+            gReplayMgr.StartReplay(gTimer.GetTimeMs() - 10000000u);   // its end comes at the next frame
+        else
+            ASSERT_TRUE(mode.OnRootClick(click));
+        mode.Update();
+        EXPECT_FALSE(gReplayMgr.mReplaying);
+        EXPECT_EQ(caption(), GetText("CLIC_TO_CTN"));
+        EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_LAUNCH_RESULT) << "leaving the replay goes no further";
+    }
+    EXPECT_NE(GetText("CLIC_TO_QUIT"), GetText("CLIC_TO_CTN"));
+    state->mMene->mBalls[0].clear();
+    gTimer.SetTimeScale(1.0f);   // as the replay found it
+    gTimer.SetScaling(false);
+    gui.Stop();
+}
+
+// The pause's volume buttons stop at 0 and 10; a click there changes nothing
+// and makes no sound.
 TEST_F(QuickMatchModeTest, TheVolumeButtonsStopAtZeroAndTen) {
+    MenuSoundRecorder sounds(std::string(KEM_TEST_BINARY_DIR) + "/TheVolumeButtons_MenuSounds.cfg");
     SetInt("QuickMatch", 0, "GAMEPARAMS");
     CQuickMatchGameMode mode(7);
     gSoundMgr.SetSoundVolume(9);
     gSoundMgr.SetMusicVolume(1);
+    const auto sounded = [](std::initializer_list<bool> steps) {
+        std::vector<std::string> played;
+        for (bool step : steps)
+            if (step)
+                played.push_back("valid.wav");
+        return played;
+    };
+    MenuSoundRecorder::Played().clear();
     for (int click = 0; click < 3; ++click) {
         mode.OnBtnAmbPlus(mArgs);
         mode.OnBtnMusicMinus(mArgs);
     }
     EXPECT_EQ(gSoundMgr.GetSoundVolume(), 10);
     EXPECT_EQ(gSoundMgr.GetMusicVolume(), 0);
+    EXPECT_EQ(MenuSoundRecorder::Played(), sounded({true, true})) << "9 to 10 and 1 to 0 only";
+    MenuSoundRecorder::Played().clear();
     mode.OnBtnAmbMinus(mArgs);
     mode.OnBtnMusicPlus(mArgs);
     EXPECT_EQ(gSoundMgr.GetSoundVolume(), 9);
     EXPECT_EQ(gSoundMgr.GetMusicVolume(), 1);
+    EXPECT_EQ(MenuSoundRecorder::Played(), sounded({true, true}));
+    // A volume set from elsewhere out of range comes back within it, heard.
+    for (int outside : {-5, 11, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        gSoundMgr.SetSoundVolume(outside);
+        MenuSoundRecorder::Played().clear();
+        mode.OnBtnAmbPlus(mArgs);
+        EXPECT_EQ(gSoundMgr.GetSoundVolume(), outside < 0 ? 0 : 10) << outside;
+        EXPECT_EQ(MenuSoundRecorder::Played(), sounded({true})) << outside;
+    }
 }
 
 TEST_F(QuickMatchModeTest, TheEndButtonsLeadBackToTheMenuFlowOfTheTournamentType) {

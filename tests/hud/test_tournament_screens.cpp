@@ -20,8 +20,11 @@
 #include <CEGUI/Font.h>
 #include <CEGUI/System.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -226,19 +229,88 @@ TEST_F(BracketScreens, TheLastSixteenHasItsOwnLayoutWithTheWinnersOnLines17To24)
         EXPECT_EQ(Text("TeamText" + std::to_string(n)), "") << n;
     screen.ShowMatch(TwoMatches(), 3);   // lines 13 to 16
     TeamLine winner;
-    winner.mPlayerCount = 3;
+    winner.mPlayerCount = 1;
     winner.mName = "Bretagne";
     winner.mPlayers[0] = "Lea";
     winner.mComputer = false;
     winner.mScore = 13;
     screen.SetTeamLine(24, winner);
-    // The last sixteen's boxes hold one line: the gamers' team shows its
-    // name alone, as the others do.
+    // The last sixteen's boxes hold three lines: a gamers' team of three
+    // shows its name alone, as the others do; a single shows its player too.
     EXPECT_EQ(Text("TeamText13"), "Bretagne");
     EXPECT_EQ(Text("TeamText16"), "Picardie");
-    EXPECT_EQ(Text("TeamText24"), "Bretagne");
+    EXPECT_EQ(Text("TeamText24"), "Bretagne \n Lea");
     EXPECT_EQ(Text("TeamScore24"), "13");
     EXPECT_TRUE(Blinking("TeamText24"));
+}
+
+// A tete-a-tete team has one player, a doublette two: the name slots they
+// leave empty take no line. The gamers' line shows its players' names
+// wherever its box holds them (a line's room kept for the box's frame), on
+// every cup screen, at the game's own 640 x 480 and at 1280 x 1024; a box of
+// the last sixteen holds a single's name at 1280 x 1024.
+TEST_F(BracketScreens, ATeamOfOneOrTwoShowsItsPlayersWhereTheBoxHasRoom) {
+    const std::vector<std::vector<std::string>> teams = {{"Lea"}, {"Lea", "Hugo"}};
+    // A screen with the team's line written, and the line's window.
+    struct Shown {
+        std::shared_ptr<void> screen;
+        const char* window;
+    };
+    const std::vector<std::pair<const char*, std::function<Shown(const TeamLine&)>>> screens = {
+        {"last sixteen", [](const TeamLine& line) {
+             auto screen = std::make_shared<CHUDAffrontementsStep16Finale>();
+             PairingLines lines = TwoMatches();
+             lines.mMatch[0].mFirst = Side(line.mName, 13, false,
+                                           {line.mPlayers[0], line.mPlayers[1], line.mPlayers[2]});
+             screen->ShowMatch(lines, 0);
+             return Shown{screen, "TeamText1"};
+         }},
+        {"last sixteen's winners", [](const TeamLine& line) {
+             auto screen = std::make_shared<CHUDAffrontementsStep16Finale>();
+             screen->SetTeamLine(24, line);
+             return Shown{screen, "TeamText24"};
+         }},
+        {"result tree", [](const TeamLine& line) {
+             auto screen = std::make_shared<CHUDTournamentResult>();
+             screen->SetTeamLine(1, line);
+             return Shown{screen, "TeamText1"};
+         }},
+    };
+    bool singleShownOnTheLastSixteen = false;
+    for (const CEGUI::Sizef& display : {CEGUI::Sizef(640, 480), CEGUI::Sizef(1280, 1024)}) {
+        mSession.Renderer()->setDisplaySize(display);
+        CEGUI::System::getSingleton().notifyDisplaySizeChanged(display);
+        for (const auto& screen : screens) {
+            for (const auto& players : teams) {
+                TeamLine line;
+                line.mPlayerCount = int32_t(players.size());
+                line.mName = "Bretagne";
+                line.mComputer = false;
+                line.mScore = 13;
+                line.mWon = true;
+                std::string withNames = "Bretagne";
+                for (size_t k = 0; k < players.size(); ++k) {
+                    line.mPlayers[k] = players[k];
+                    withNames += " \n " + players[k];
+                }
+                SCOPED_TRACE(std::string(screen.first) + " at " + std::to_string(int(display.d_width)) + ", " +
+                             std::to_string(players.size()) + " player(s)");
+                const Shown shown = screen.second(line);
+                CEGUI::Window* window = Window(shown.window);
+                ASSERT_NE(window, nullptr);
+                const float height = window->getUnclippedInnerRect().get().getHeight();
+                const float spacing = window->getFont()->getLineSpacing();
+                const bool room = spacing * float(players.size() + 2) <= height;
+                printf("%s at %.0f: %zu player(s), box %.1f px, line %.1f px: %s\n", screen.first,
+                       display.d_width, players.size(), height, spacing, room ? "names" : "name alone");
+                EXPECT_EQ(Text(shown.window), room ? withNames : "Bretagne");
+                EXPECT_EQ(Colour(shown.window), kHighlight);
+                if (room && players.size() == 1 && display.d_width == 1280 && screen.first[0] == 'l')
+                    singleShownOnTheLastSixteen = true;
+            }
+        }
+    }
+    EXPECT_TRUE(singleShownOnTheLastSixteen);
 }
 
 // Every screen stops every blink it started: a blink left running would
@@ -362,7 +434,8 @@ TEST_F(ResultTree, ALineShowsItsScoreOnlyWhenPlayedByATeamWithPlayers) {
         }
         ++n;
     }
-    // A human team's line keeps the breaks of its empty player names.
+    // A human team's line shows its players where its box has room; the
+    // name slot a team of two leaves empty takes no line.
     TeamLine human;
     human.mPlayerCount = 2;
     human.mName = "Corse";
@@ -371,7 +444,7 @@ TEST_F(ResultTree, ALineShowsItsScoreOnlyWhenPlayedByATeamWithPlayers) {
     human.mComputer = false;
     human.mScore = 13;
     screen.SetTeamLine(17, human);
-    EXPECT_EQ(Text("TeamText17"), "Corse");   // its box holds one line
+    EXPECT_EQ(Text("TeamText17"), "Corse \n Lea \n Hugo");
     EXPECT_EQ(Colour("TeamText17"), kHighlight);
     EXPECT_TRUE(Blinking("TeamText17"));
     Click("BtnValid");

@@ -1,8 +1,9 @@
 // The tournament screens and the credits drawn over the engine on a real
 // main window (needs a display: runs under xvfb-run), from the assembled
 // media: each screen filled as a tournament would fill it, its picture saved
-// under the build tree (stage/game/test_tournament_screens/) and checked to be
-// more than its background.
+// under the build tree (stage/game/test_tournament_screens/, and a folder
+// beside it for each other window size) and checked to be more than its
+// background.
 #include <CGUIMgr.h>
 #include <CHUDAffrontements.h>
 #include <CHUDCredits.h>
@@ -41,6 +42,9 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -126,9 +130,27 @@ protected:
 
     void SetUp() override {
         mOldDir = fs::current_path();
-        fs::current_path(sDir);
+        mDir = sDir;
+        if (mWidth != 0) {
+            // A folder of the size's own beside it (the sizes' tests run side
+            // by side; the engine's resource paths are relative), its engine
+            // set to draw at that size.
+            mDir = sDir.string() + "_" + std::to_string(mWidth) + "x" + std::to_string(mHeight);
+            fs::create_directories(mDir);
+            for (const char* file : {"KEM.ogre_plugins.cfg", "KEM.ogre_config.cfg", "KEM.ogre_resources.cfg"})
+                fs::copy_file(sDir / file, mDir / file, fs::copy_options::overwrite_existing);
+            std::ifstream in(sDir / "KEM.ogre.cfg");
+            std::ofstream out(mDir / "KEM.ogre.cfg");
+            for (std::string line; std::getline(in, line);)
+                out << (line.rfind("Video Mode=", 0) == 0
+                            ? "Video Mode=" + std::to_string(mWidth) + " x " + std::to_string(mHeight)
+                            : line)
+                    << "\n";
+        }
+        fs::current_path(mDir);
         mSavedInput = CGUIMgr::InputHooks();
         CGUIMgr::InputHooks() = {&MouseAway, &NoButton};
+        // The engine sizes the window to its video mode.
         mWindow = PlatCreateMainWindow("Tavirelo", 800, 600);
         ASSERT_NE(mWindow, 0u);
         gKEMFrameWork.Init();
@@ -177,7 +199,7 @@ protected:
     Ogre::Image Picture(const std::string& file) {
         for (int i = 0; i < 3; ++i)
             gSceneMgr.Manage();
-        const fs::path png = sDir / file;
+        const fs::path png = mDir / file;
         Window()->writeContentsToFile(png.string());
         std::ifstream in(png, std::ios::binary);
         Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(&in, false));
@@ -199,6 +221,9 @@ protected:
     }
 
     static inline fs::path sDir;
+    // The window's size; 0: the engine's configured video mode (640 x 480).
+    int mWidth = 0, mHeight = 0;
+    fs::path mDir;   // where the engine's files and the pictures are
     fs::path mOldDir;
     PlatWindowHandle mWindow = 0;
     bool mStarted = false;
@@ -284,12 +309,27 @@ TEST_F(TournamentScreensOnWindow, BracketScreens) {
     }
 }
 
+// The same screens in a window of another size: the game's own 640 x 480
+// and a large 1280 x 1024.
+class TournamentScreensOnWindowOfSize : public TournamentScreensOnWindow,
+                                        public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    TournamentScreensOnWindowOfSize() {
+        mWidth = GetParam().first;
+        mHeight = GetParam().second;
+    }
+};
+
 // The gamer's own team on the last sixteen: the highlighted line reads
-// against its box in every phase of its blink (the blink takes its alpha from
-// 1 down to 0.5 each second of game time), at least as well as the web's
-// rules ask of small text, 4.5 to 1; and its team name stands on one line of
-// the box as the others' do, not pushed out of it by its players' names.
-TEST_F(TournamentScreensOnWindow, TheGamersOwnLineReadsInEveryPhaseOfItsBlink) {
+// against its box in every phase of its blink (the blink takes its alpha down
+// from 1 and back each second of game time), at least as well as the web's
+// rules ask of small text, 4.5 to 1, at every window size. The letters are
+// the pixels that stand out from the box at the blink's top; at 640 x 480
+// their strokes are a pixel or less wide, and the box shows through most of
+// them: half of them, not only the brightest, must read at 4.5 to 1. Its
+// team name stands on one line of the box as the others' do, not pushed out
+// of it by its players' names.
+TEST_P(TournamentScreensOnWindowOfSize, TheGamersOwnLineReadsInEveryPhaseOfItsBlink) {
     CHUDAffrontementsStep16Finale screen;
     for (int group = 0; group < 4; ++group)
         screen.ShowMatch(Pool(group, true), group);
@@ -301,23 +341,46 @@ TEST_F(TournamentScreensOnWindow, TheGamersOwnLineReadsInEveryPhaseOfItsBlink) {
     area.d_min.d_y += area.getHeight() / 4;
     area.d_max.d_y -= area.getHeight() / 4;
     const uint32_t savedTime = gTimer.mGameTime;
-    std::vector<double> luminances;
+    std::vector<std::pair<size_t, size_t>> letters;
+    std::vector<double> medians;
+    const std::string size = std::to_string(mWidth) + "x" + std::to_string(mHeight);
     for (uint32_t phase : {0u, 250u, 500u, 750u, 999u}) {
         gTimer.mGameTime = 7000 + phase;
         CWindowEffectMgr::Update();
-        const LineColours line = ColoursIn(Picture("bracket_own_line_" + std::to_string(phase) + ".png"), area);
-        const double contrast = Contrast(line.text, line.background);
-        EXPECT_GE(contrast, 4.5) << phase << " ms into the blink: " << Rgb(line.text) << " on "
-                                 << Rgb(line.background);
+        const Ogre::Image picture = Picture("bracket_own_line_" + std::to_string(phase) + ".png");
+        ASSERT_EQ(picture.getWidth(), size_t(mWidth));
+        const LineColours line = ColoursIn(picture, area);
+        if (letters.empty()) {
+            for (size_t y = size_t(std::max(0.0f, area.top())); y < size_t(area.bottom()); ++y)
+                for (size_t x = size_t(std::max(0.0f, area.left())); x < size_t(area.right()); ++x)
+                    if (Contrast(picture.getColourAt(x, y, 0), line.background) >= 1.5)
+                        letters.emplace_back(x, y);
+            ASSERT_GT(letters.size(), 20u) << "the team's name is drawn";
+        }
+        std::vector<double> contrasts;
+        for (const auto& at : letters)
+            contrasts.push_back(Contrast(picture.getColourAt(at.first, at.second, 0), line.background));
+        std::sort(contrasts.begin(), contrasts.end());
+        const double median = contrasts[contrasts.size() / 2];
+        EXPECT_GE(median, 4.5) << phase << " ms into the blink, half the letters' pixels on "
+                               << Rgb(line.background);
         // The highlight, not the other lines' white.
         EXPECT_LT(line.text.b, 0.75f * line.text.g) << Rgb(line.text);
-        luminances.push_back(Luminance(line.text));
-        printf("own line, %u ms into the blink: %s on %s, %.2f to 1\n", phase, Rgb(line.text).c_str(),
-               Rgb(line.background).c_str(), contrast);
+        medians.push_back(median);
+        printf("own line at %s, %u ms into the blink: half its letters' pixels at %.2f to 1 or more, the "
+               "brightest %s on %s at %.2f to 1\n",
+               size.c_str(), phase, median, Rgb(line.text).c_str(), Rgb(line.background).c_str(),
+               Contrast(line.text, line.background));
     }
-    EXPECT_LT(luminances.back(), luminances.front()) << "the line blinks";
+    EXPECT_LT(medians.back(), medians.front()) << "the line blinks";
     gTimer.mGameTime = savedTime;
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, TournamentScreensOnWindowOfSize,
+                         ::testing::Values(std::make_pair(640, 480), std::make_pair(1280, 1024)),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 TEST_F(TournamentScreensOnWindow, QualificationScreens) {
     {

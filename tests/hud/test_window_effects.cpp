@@ -5,6 +5,8 @@
 #include <CWindowEffectMgr.h>
 #include <HalTimer.h>
 
+#include <limits>
+
 namespace {
 
 uint32_t sFakeClock = 0;
@@ -50,6 +52,33 @@ TEST_F(WindowEffectTest, AlphaIsAOneSecondSawtoothOfGameTime)
     EXPECT_FLOAT_EQ(UpdateAt(0), 1.0f);
     // Windows that do not blink are left alone.
     EXPECT_FLOAT_EQ(Window("Other")->getAlpha(), 1.0f);
+}
+
+// A blink may keep more of its window's alpha: its sawtooth runs from 1 down
+// to the trough it was started with, a restart takes the new trough, and a
+// trough outside 0 to 1 (or not a number) is brought within it.
+TEST_F(WindowEffectTest, ABlinksTroughIsItsOwn)
+{
+    ASSERT_TRUE(CWindowEffectMgr::StartEffect("Blinker", 0.75f));
+    ASSERT_TRUE(CWindowEffectMgr::StartEffect("Other"));
+    const struct {
+        uint32_t timeMs;
+        float own, other;
+    } cases[] = {{0, 1.0f, 1.0f}, {500, 0.875f, 0.75f}, {999, 0.75025f, 0.5005f}, {1000, 1.0f, 1.0f}};
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(UpdateAt(c.timeMs), c.own) << "at " << c.timeMs << " ms";
+        EXPECT_FLOAT_EQ(Window("Other")->getAlpha(), c.other) << "at " << c.timeMs << " ms";
+    }
+    const struct {
+        float asked, trough;
+    } troughs[] = {{0.5f, 0.5f}, {1.0f, 1.0f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {0.0f, 0.0f},
+                   {std::numeric_limits<float>::quiet_NaN(), 0.5f}, {std::numeric_limits<float>::infinity(), 1.0f},
+                   {-std::numeric_limits<float>::infinity(), 0.0f}};
+    for (const auto& t : troughs) {
+        ASSERT_TRUE(CWindowEffectMgr::StartEffect("Blinker", t.asked));
+        EXPECT_EQ(CWindowEffectMgr::GetActiveList().GetCount(), 2);
+        EXPECT_NEAR(UpdateAt(999), 1.0f - 0.999f * (1.0f - t.trough), 1e-5f) << "asked " << t.asked;
+    }
 }
 
 TEST_F(WindowEffectTest, PausedTimerFreezesTheBlink)

@@ -23,6 +23,7 @@
 #include <TournamentSaveRecord.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -753,6 +754,39 @@ TEST_F(TournamentOutro, EachKindsOutroContinuesItsOwnKind) {
         EXPECT_LE(button->getFont()->getTextExtent(button->getText()), button->getPixelSize().d_width - 8.0f)
             << c.key << " in " << button->getFont()->getName();
         EXPECT_FALSE(Visible("TextSaveNotice")) << c.key;
+        mMode.reset();
+        delete g_pCurrentTournament;
+        g_pCurrentTournament = nullptr;
+    }
+}
+
+// The awards after a won tournament match: the continue button names its
+// kind in words that fit the button whole at the game's own size, as the
+// end-of-match frame's do; so do the other buttons.
+TEST_F(TournamentOutro, TheAwardsButtonsWordsFitTheirButtons) {
+    struct Case {
+        int tournamentType, saveKind;
+        const char* key;
+    } cases[] = {
+        {CMenuGameMode::TOURNAMENT_CUP, SAVE_KIND_CUP, "CTN_CUP"},
+        {CMenuGameMode::TOURNAMENT_CHAMPIONSHIP, SAVE_KIND_CHAMPIONSHIP, "CTN_CHP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_NO_FATAL_FAILURE(StartWon(c.tournamentType, c.saveKind));
+        mMode->GetMachine().ChangeState(QM_STATE_AWARDS);
+        ASSERT_TRUE(Visible("FrameEndMatchAwards"));
+        EXPECT_EQ(Text("BtnAwardsReplay"), GetText(c.key));
+        for (const char* name : {"BtnAwardsReplay", "BtnAwardsEndMatch", "BtnAwardsChangeTeam",
+                                 "BtnAwardsChangeGameType"}) {
+            CEGUI::Window* button = Window(name);
+            ASSERT_NE(button, nullptr) << name;
+            const float text = button->getFont()->getTextExtent(button->getText());
+            printf("%s: \"%s\", %.0f px of text in %.0f px (%s)\n", name, button->getText().c_str(), text,
+                   button->getPixelSize().d_width, button->getFont()->getName().c_str());
+            EXPECT_LE(text, button->getPixelSize().d_width - 8.0f)
+                << name << " \"" << button->getText() << "\" in " << button->getFont()->getName();
+        }
         mMode.reset();
         delete g_pCurrentTournament;
         g_pCurrentTournament = nullptr;

@@ -1,7 +1,9 @@
 // The main, demo and options menus on the Null renderer: pages, the modes the
 // buttons lead to, the settings they write, the demo's end screens.
+#include "MenuSoundRecorder.h"
 #include "MenuTestUtil.h"
 
+#include <CKEMSceneGraph.h>
 #include <CLangDB.h>
 #include <CMenuDemoGameMode.h>
 #include <CMenuMainGameMode.h>
@@ -491,6 +493,8 @@ protected:
 
 }  // namespace
 
+// A step that changes the volume clicks; "-" at 0 and "+" at 10 change
+// nothing and are silent.
 TEST_F(OptionsMenu, VolumesStepWithinZeroToTenAndGoToSettings) {
     const struct {
         const char* button;
@@ -501,21 +505,34 @@ TEST_F(OptionsMenu, VolumesStepWithinZeroToTenAndGoToSettings) {
         {"BtnAmbPlus", 10, 10, false},  {"BtnAmbPlus", 4, 5, false},    {"BtnAmbMoins", 0, 0, false},
         {"BtnAmbMoins", 4, 3, false},   {"BtnMusicPlus", 10, 10, true}, {"BtnMusicPlus", 0, 1, true},
         {"BtnMusicMoins", 0, 0, true},  {"BtnMusicMoins", 7, 6, true},  {"BtnAmbPlus", 15, 10, false},
+        {"BtnAmbMoins", 15, 10, false}, {"BtnMusicMoins", -3, 0, true}, {"BtnAmbMoins", 1, 0, false},
+        {"BtnMusicPlus", 9, 10, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.button) + " from " + std::to_string(c.start));
-        gSceneMgr.GetEnvironment().Clear();
-        gSoundMgr.SetSoundVolume(c.music ? 5 : c.start);
-        gSoundMgr.SetMusicVolume(c.music ? c.start : 5);
-        CMenuOptionsGameMode options(7);
-        options.Init();
-        Click(c.button);
-        EXPECT_EQ(c.music ? gSoundMgr.GetMusicVolume() : gSoundMgr.GetSoundVolume(), c.expected);
-        EXPECT_EQ(c.music ? gSoundMgr.GetSoundVolume() : gSoundMgr.GetMusicVolume(), 5);
-        EXPECT_EQ(Text(c.music ? "VolMus" : "VolAmb"), std::to_string(c.expected));
-        EXPECT_EQ(Int("SETTINGS", c.music ? "music_vol" : "sound_vol"), c.expected);
-        EXPECT_FALSE(options.IsFinished());
+    const bool ownRoot = CKEMSceneGraph::GetRootNode() == nullptr;
+    if (ownRoot)
+        CKEMSceneGraph::CreateRootNode();
+    {
+        MenuSoundRecorder sounds(std::string(KEM_TEST_BINARY_DIR) + "/OptionsVolumes_MenuSounds.cfg");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.button) + " from " + std::to_string(c.start));
+            gSceneMgr.GetEnvironment().Clear();
+            gSoundMgr.SetSoundVolume(c.music ? 5 : c.start);
+            gSoundMgr.SetMusicVolume(c.music ? c.start : 5);
+            CMenuOptionsGameMode options(7);
+            options.Init();
+            MenuSoundRecorder::Played().clear();
+            Click(c.button);
+            EXPECT_EQ(c.music ? gSoundMgr.GetMusicVolume() : gSoundMgr.GetSoundVolume(), c.expected);
+            EXPECT_EQ(c.music ? gSoundMgr.GetSoundVolume() : gSoundMgr.GetMusicVolume(), 5);
+            EXPECT_EQ(Text(c.music ? "VolMus" : "VolAmb"), std::to_string(c.expected));
+            EXPECT_EQ(Int("SETTINGS", c.music ? "music_vol" : "sound_vol"), c.expected);
+            EXPECT_EQ(MenuSoundRecorder::Played(),
+                      std::vector<std::string>(c.expected != c.start ? 1 : 0, "valid.wav"));
+            EXPECT_FALSE(options.IsFinished());
+        }
     }
+    if (ownRoot)
+        CKEMSceneGraph::DestroyRootNode();
 }
 
 TEST_F(OptionsMenu, ScreenShowsTheSettingsAndDifficultyButtonsSetBoth) {

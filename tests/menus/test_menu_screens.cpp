@@ -1,6 +1,7 @@
 // The choice screens of the menu flows: LAN or local, number of players,
 // game type, career type and stage, each run as the first screen of a small
 // flow that records what the screen hands it.
+#include "MenuSoundRecorder.h"
 #include "MenuTestUtil.h"
 
 #include <CMenuChooseCareerType.h>
@@ -9,6 +10,7 @@
 #include <CMenuChooseNbPlayers.h>
 #include <CMenuChooseStage.h>
 #include <CMenuGameMode.h>
+#include <CKEMSceneGraph.h>
 #include <CLangDB.h>
 #include <GuiText.h>
 #include <MenuServices.h>
@@ -468,40 +470,59 @@ TEST_F(MenuScreens, CareerTypeCheatKeyLeavesTheFlowUnchanged) {
 
 // ---- stage ----
 
+// An arrow with no venue further to show changes nothing and is silent; a
+// step clicks.
 TEST_F(MenuScreens, StageBrowsingStopsAtBothEndsAndValidatesTheShownStage) {
-    CMenuChooseStage screen;
-    RecordingFlow flow(screen, CMenuGameMode::TOURNAMENT_QUICK_MATCH);
-    flow.SetLocation(2);
-    flow.Init();
-    EXPECT_EQ(screen.GetStageIndex(), 0);
-    EXPECT_EQ(Text("FrameName"), GetText("MARSEILLE"));
-    EXPECT_TRUE(Blinking("BtnValid"));
+    const bool ownRoot = CKEMSceneGraph::GetRootNode() == nullptr;
+    if (ownRoot)
+        CKEMSceneGraph::CreateRootNode();
+    {
+        MenuSoundRecorder sounds(std::string(KEM_TEST_BINARY_DIR) + "/StageBrowsing_MenuSounds.cfg");
+        const auto clicked = [](const char* button) {
+            MenuSoundRecorder::Played().clear();
+            Click(button);
+            return MenuSoundRecorder::Played().size();
+        };
+        CMenuChooseStage screen;
+        RecordingFlow flow(screen, CMenuGameMode::TOURNAMENT_QUICK_MATCH);
+        flow.SetLocation(2);
+        flow.Init();
+        EXPECT_EQ(screen.GetStageIndex(), 0);
+        EXPECT_EQ(Text("FrameName"), GetText("MARSEILLE"));
+        EXPECT_TRUE(Blinking("BtnValid"));
 
-    Click("BtnPrev");
-    EXPECT_EQ(screen.GetStageIndex(), 0);
-    const char* const names[] = {"BALTARD", "REUNION", "CIOTAT", "CIOTAT"};
-    for (const char* name : names) {
-        Click("BtnNext");
-        EXPECT_EQ(Text("FrameName"), GetText(name));
+        EXPECT_EQ(clicked("BtnPrev"), 0u) << "no venue before the first";
+        EXPECT_EQ(screen.GetStageIndex(), 0);
+        EXPECT_EQ(Text("FrameName"), GetText("MARSEILLE"));
+        const struct {
+            const char* name;
+            size_t sounds;
+        } nexts[] = {{"BALTARD", 1}, {"REUNION", 1}, {"CIOTAT", 1}, {"CIOTAT", 0}};
+        for (const auto& next : nexts) {
+            EXPECT_EQ(clicked("BtnNext"), next.sounds) << next.name;
+            EXPECT_EQ(Text("FrameName"), GetText(next.name));
+        }
+        EXPECT_EQ(screen.GetStageIndex(), 3);
+        EXPECT_EQ(CMenuChooseStage::StageMaterial(3), "MENU/Terrain/Laciotat");
+        EXPECT_EQ(CMenuChooseStage::StageMaterial(1), "MENU/Terrain/Baltar");
+        EXPECT_EQ(clicked("BtnPrev"), 1u);
+        EXPECT_EQ(flow.GetLocation(), 2) << "browsing alone stores nothing";
+
+        EXPECT_EQ(clicked("BtnValid"), 1u);
+        EXPECT_EQ(flow.GetLocation(), 2);
+        flow.Update();
+        EXPECT_EQ(flow.GetStep(), RecordingFlow::AFTER);
+        EXPECT_FALSE(Blinking("BtnValid"));
+        EXPECT_EQ(Window("BtnNext"), nullptr);
+
+        // Every entry starts again at the first stage.
+        flow.Back();
+        EXPECT_EQ(screen.GetStageIndex(), 0);
+        Click("BtnValid");
+        EXPECT_EQ(flow.GetLocation(), 0);
     }
-    EXPECT_EQ(screen.GetStageIndex(), 3);
-    EXPECT_EQ(CMenuChooseStage::StageMaterial(3), "MENU/Terrain/Laciotat");
-    EXPECT_EQ(CMenuChooseStage::StageMaterial(1), "MENU/Terrain/Baltar");
-    Click("BtnPrev");
-    EXPECT_EQ(flow.GetLocation(), 2) << "browsing alone stores nothing";
-
-    Click("BtnValid");
-    EXPECT_EQ(flow.GetLocation(), 2);
-    flow.Update();
-    EXPECT_EQ(flow.GetStep(), RecordingFlow::AFTER);
-    EXPECT_FALSE(Blinking("BtnValid"));
-    EXPECT_EQ(Window("BtnNext"), nullptr);
-
-    // Every entry starts again at the first stage.
-    flow.Back();
-    EXPECT_EQ(screen.GetStageIndex(), 0);
-    Click("BtnValid");
-    EXPECT_EQ(flow.GetLocation(), 0);
+    if (ownRoot)
+        CKEMSceneGraph::DestroyRootNode();
 }
 
 TEST_F(MenuScreens, StageCheatKeyKeepsTheFlowsLocation) {

@@ -22,6 +22,7 @@
 #include <CWindowEffectMgr.h>
 #include <DecorTable.h>
 #include <HalTimer.h>
+#include <HudTextFit.h>
 #include <MatchState.h>
 #include <Platform.h>
 #include <Team.h>
@@ -36,6 +37,9 @@ namespace {
 const uint32_t kSpectatorAwardMs = 5000;
 
 const char* const kAwardButtons[] = {"BtnAwardsChangeTeam", "BtnAwardsChangeGameType", "BtnAwardsEndMatch"};
+const char* const kAllAwardButtons[] = {"BtnAwardsReplay", "BtnAwardsEndMatch", "BtnAwardsChangeTeam",
+                                        "BtnAwardsChangeGameType"};
+const char kButtonFont[] = "lucida-8";   // the awards frame's buttons in the layout
 
 std::string Localized(const Team* team) {
     return team ? GetTeamScreenName(team) : std::string();
@@ -135,6 +139,10 @@ void CQMGMAwardsState::OnEnter(int) {
     }
     EnableWindow("BtnAwardsChangeTeam", false);
     EnableWindow("BtnAwardsChangeGameType", false);
+    // "Continuer le championnat" is wider than the button at the layout's
+    // size, as on the end-of-match frame.
+    for (const char* button : kAllAwardButtons)
+        FitWindowFont(gGUIMgr.GetWindow(button), kButtonFont);
 }
 
 void CQMGMAwardsState::Update() {

@@ -160,7 +160,7 @@ void CQMGMLaunchResultState::Update() {
             PlatLog("======TIR SUIVANT=================================");
         }
     } else {
-        GuiSetWindowText(mReplayText.Get(), GetText("CLIC_TO_CTN"));
+        ShowClickCaption();
     }
 
     if (mFrameOpenedAt && mOwner->IsSpectatorMatch() && gTimer.GetCurrentClock() - mFrameOpenedAt >= kSpectatorResultMs)
@@ -172,11 +172,14 @@ void CQMGMLaunchResultState::Update() {
         if (!mContinueClicked) {
             // Its own end brings the result back as a click's does: a new
             // screen, which the press made to leave the replay does not reach.
-            if (!gReplayMgr.Replay(gTimer.GetTimeMs()))
+            if (!gReplayMgr.Replay(gTimer.GetTimeMs())) {
                 gGUIMgr.NewScreen();
+                ShowClickCaption();
+            }
             return;
         }
         gReplayMgr.stopReplay();
+        ShowClickCaption();
         PlayThrowerStance(master);
         referee::UpdateMatchCamera(master, kFreeCameraState);
         // A click on the screen only ends the replay ("CLIC_TO_QUIT"); the
@@ -330,6 +333,14 @@ void CQMGMLaunchResultState::CloseInfoFrames() {
     mMayContinue = 1;
     mTargetChecksPending = 0;
     mFrameOpenedAt = 0;
+}
+
+void CQMGMLaunchResultState::ShowClickCaption() {
+    // A LAN client's caption is the host's to give ("WAITING_HOST").
+    if (IsClient())
+        return;
+    // Under the replay a click on the screen only leaves it.
+    GuiSetWindowText(mReplayText.Get(), GetText(gReplayMgr.mReplaying ? "CLIC_TO_QUIT" : "CLIC_TO_CTN"));
 }
 
 bool CQMGMLaunchResultState::StartReplay() {

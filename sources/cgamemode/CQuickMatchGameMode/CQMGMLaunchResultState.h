@@ -39,6 +39,9 @@ public:
 
 private:
     void PlayThrowerStance(CGameMaster* master);
+    // "TextReplay" on a machine that clicks for itself: what a click on the
+    // screen does now (leave the replay, or go on).
+    void ShowClickCaption();
 
     unsigned char mTargetChecksPending = 0;
     unsigned char mMayContinue = 0;

@@ -85,7 +85,7 @@ void CHUDAffrontements::SetTeamLine(int n, const TeamLine& line) {
 }
 
 void CHUDAffrontements::SetTeamLineHighlighted(const std::string& window, const std::string players[3]) {
-    Highlight(window, players, false);
+    Highlight(window, players);
 }
 
 void CHUDAffrontements::ShowTeam(int n, const PairingTeam& team) {

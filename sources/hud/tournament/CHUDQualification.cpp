@@ -25,7 +25,7 @@ std::string ColumnLine(char column, int n) {
 void WriteLine(const std::string& window, const PairingTeam& team) {
     SetTeamName(window, team.mName);
     if (!team.mComputer)
-        Highlight(window, team.mPlayers, true);
+        Highlight(window, team.mPlayers);
 }
 
 // The winner on line pool + 1, the other side on line pool + 5.
@@ -46,7 +46,7 @@ void WritePendingPlayOff(char column, int pool, const PairingMatch& match) {
     SetText(ColumnLine(column, pool + 5), std::string());
     if (!match.mFirst.mComputer || !match.mSecond.mComputer) {
         const std::string none[3];
-        Highlight(window, none, true);
+        Highlight(window, none);
     }
 }
 

@@ -47,7 +47,7 @@ void CHUDTournamentResult::SetTeamLine(int n, const TeamLine& line) {
     const std::string score = Numbered("TeamScore", n);
     SetTeamName(text, line.mName);
     if (!line.mComputer)
-        Highlight(text, line.mPlayers, false);
+        Highlight(text, line.mPlayers);
     if (line.mScore >= 0 && line.mPlayerCount != 0) {
         SetText(score, ScoreText(line.mScore));
         SetTextColour(score, line.mWon ? kGreen : kRed);

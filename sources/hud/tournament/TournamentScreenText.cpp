@@ -88,15 +88,17 @@ std::string ScoreText(int32_t score) {
     return text;
 }
 
-void Highlight(const std::string& window, const std::string players[3], bool skipEmptyNames) {
+void Highlight(const std::string& window, const std::string players[3]) {
     CEGUI::Window* w = gGUIMgr.GetWindow(window);
     if (!w)
         return;
     std::string text = GuiWindowText(w);
     std::string names;
     int lines = 1 + int(std::count(text.begin(), text.end(), '\n'));
+    // A team of one or two leaves the other name slots empty: no lines of
+    // theirs, nor room taken for them.
     for (int k = 0; k < 3; ++k) {
-        if (skipEmptyNames && players[k].empty())
+        if (players[k].empty())
             continue;
         names += " \n " + players[k];
         ++lines;
@@ -109,7 +111,7 @@ void Highlight(const std::string& window, const std::string players[3], bool ski
         text += names;
     GuiSetWindowText(w, text);
     SetTextColour(window, kHighlight);
-    CWindowEffectMgr::StartEffect(window);
+    CWindowEffectMgr::StartEffect(window, kHighlightLowestAlpha);
 }
 
 void StopBlinks(const char* prefix, int last) {

@@ -14,9 +14,12 @@ namespace TournamentScreen {
 
 const uint32_t kRed = 0xFFFF0000u;
 const uint32_t kGreen = 0xFF00FF00u;
-// The gamer's own team line. Its blink halves the line's alpha over the dark
-// boxes: red then reads at 1.9 to 1, yellow still at 5 to 1.
+// The gamer's own team line, over the dark boxes.
 const uint32_t kHighlight = 0xFFFFFF80u;
+// Its blink's trough. The usual blink halves a line's alpha: at 640 x 480 the
+// small font's strokes are so thin that half the letters' pixels then read
+// at 3.2 to 1 or less; at three quarters half of them keep 6 to 1 or more.
+const float kHighlightLowestAlpha = 0.75f;
 const int kWinningScore = 13;
 
 // "<prefix><n>", as the layouts number their windows.
@@ -36,11 +39,11 @@ std::string BreakBetweenWords(const std::string& text, float width,
 void SetTeamName(const std::string& window, const std::string& name);
 // A score as the team lines show it: nothing when not played, at most "13".
 std::string ScoreText(int32_t score);
-// The team's players, each on a line of its own after the current text, when
-// the window holds that many lines of its font (a line box of one line shows
-// the team's name alone, as the other lines do); the line in the highlight
-// colour and blinking. Empty player names are skipped only on request.
-void Highlight(const std::string& window, const std::string players[3], bool skipEmptyNames);
+// The team's players (those with a name), each on a line of its own after the
+// current text, when the window holds that many lines of its font (a line box
+// of one line shows the team's name alone, as the other lines do); the line
+// in the highlight colour and blinking.
+void Highlight(const std::string& window, const std::string players[3]);
 // Stops the blinks of "<prefix>1" to "<prefix><last>".
 void StopBlinks(const char* prefix, int last);
 }  // namespace TournamentScreen
