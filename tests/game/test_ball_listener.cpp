@@ -146,6 +146,8 @@ protected:
         mBalls.clear();
         HalSetTimeSource(nullptr);
         gTimer.mCurrentClock = 0;
+        gTimer.mGameTime = gTimer.mPreviousGameTime = 0;
+        gTimer.mGameDeltaMs = gTimer.mGameDeltaS = 0.0f;
         HitGround = mSaved[0];
         HitBall = mSaved[1];
         HitWall = mSaved[2];
@@ -195,22 +197,31 @@ protected:
         for (int i = 0; i < count; ++i)
             Frame(1.0f / 60.0f);
     }
-    // Frames of `ms` for `total` ms, the frame clock moving with them.
-    void Play(int ms, int total)
+    // Frames of `ms` (the first of `lead` when given) for `total` ms, the
+    // frame clock and the game time moving with them as the main loop moves
+    // them before the physics steps.
+    void Play(int ms, int total, int lead = 0)
     {
-        for (int t = 0; t < total; t += ms) {
-            Frame(float(ms) / 1000.0f);
-            gNow += uint32_t(ms);
+        for (int t = 0, frame = ms; t < total; t += frame) {
+            frame = t == 0 && lead > 0 ? lead : ms;
+            gNow += uint32_t(frame);
             gTimer.mCurrentClock = gNow;
+            gTimer.mPreviousGameTime = gTimer.mGameTime;
+            gTimer.mGameTime += uint32_t(frame);
+            gTimer.mGameDeltaMs = float(frame);
+            Frame(float(frame) / 1000.0f);
         }
     }
-    // A report fed by hand, as the physics makes it in step `step`.
+    // A report fed by hand, as the physics makes it in step `step`, whose
+    // moment is the test's clock.
     static ContactInfo InStep(uint64_t step)
     {
         ContactInfo info;
         info.step = step;
+        info.moment = gNow;
         return info;
     }
+    static ContactInfo Now() { return InStep(0); }
     // A hand-fed report of a new meeting: steps after any before.
     ContactInfo Meeting()
     {
@@ -331,7 +342,7 @@ TEST_F(BallListenerTest, LandingSoundBrakingAndNotification)
         b.ball->mEffect = c.effect;
         b.ball->mEffectValue = c.value;
         b.body->setLinearVelocity(c.velocity);
-        ContactInfo info;
+        ContactInfo info = Now();
         b.listener->OnContact(node, mGround, info);
         ASSERT_EQ(b.listener->played.size(), 1u);
         EXPECT_EQ(b.listener->played[0].name, "hit_ground.wav");
@@ -475,9 +486,10 @@ TEST_F(BallListenerTest, OneKnockIsOneClickHoweverThePairIsReported)
 }
 
 // Two balls that part and meet again knock twice, however long the frames
-// that hold both meetings: a striker that catches up with the ball it struck
-// once that ball has met another, and two balls meeting head on again off a
-// wall 120 or 200 ms after their first knock.
+// that hold both meetings, also when one frame holds both: a striker that
+// catches up with the ball it struck once that ball has met another, and two
+// balls meeting head on again off a wall 120 or 200 ms after their first
+// knock. Each meeting has its own physics step's moment.
 TEST_F(BallListenerTest, AKnockThatComesAgainClicksAgain)
 {
     const float r = 0.0375f;
@@ -486,13 +498,17 @@ TEST_F(BallListenerTest, AKnockThatComesAgainClicksAgain)
         float wallGap;   // from the struck ball to a wall behind it; 0: a second lying ball on the ground instead
         int frameMs;
         int againMs;     // from the first meeting to the second
+        int leadMs;      // the first frame: where 200 ms frames begin
+        bool oneFrame;   // both meetings fall in one frame
     } cases[] = {
-        {"the striker catches its ball", 0.0f, 17, 135},
-        {"the striker catches its ball, 5 frames a second", 0.0f, 200, 135},
-        {"head on again 120 ms later", 0.18f, 17, 120},
-        {"head on again 120 ms later, 5 frames a second", 0.18f, 200, 120},
-        {"head on again 200 ms later", 0.30f, 17, 200},
-        {"head on again 200 ms later, 5 frames a second", 0.30f, 200, 200},
+        {"the striker catches its ball", 0.0f, 17, 135, 0, false},
+        {"the striker catches its ball, 5 frames a second", 0.0f, 200, 135, 0, false},
+        {"the striker catches its ball within one frame of 200 ms", 0.0f, 200, 135, 100, true},
+        {"head on again 120 ms later", 0.18f, 17, 120, 0, false},
+        {"head on again 120 ms later, 5 frames a second", 0.18f, 200, 120, 0, false},
+        {"head on again 120 ms later within one frame of 200 ms", 0.18f, 200, 120, 100, true},
+        {"head on again 200 ms later", 0.30f, 17, 200, 0, false},
+        {"head on again 200 ms later, 5 frames a second", 0.30f, 200, 200, 0, false},
     };
     int lane = 0;
     for (const Case& c : cases) {
@@ -517,7 +533,8 @@ TEST_F(BallListenerTest, AKnockThatComesAgainClicksAgain)
         }
         ++lane;
         s.body->setLinearVelocity(Ogre::Vector3(3.0f, 0, 0));
-        Play(c.frameMs, 1400);
+        const uint64_t firstStep = mWorld->GetStepCount();
+        Play(c.frameMs, 1400, c.leadMs);
         std::vector<uint64_t> knocks = s.listener->KnocksWith(l.ball->mNode);
         for (uint64_t step : l.listener->KnocksWith(s.ball->mNode))
             knocks.push_back(step);
@@ -526,6 +543,12 @@ TEST_F(BallListenerTest, AKnockThatComesAgainClicksAgain)
         // The physics steps at 2.5 ms.
         if (knocks.size() == 2) {
             EXPECT_NEAR(double(knocks[1] - knocks[0]) * 2.5, c.againMs, 15.0) << "the meetings are not as meant";
+            // The frame a step is run in: the first to feed past its end.
+            const auto frameOf = [&](uint64_t step) {
+                const double end = double(step - firstStep) * 2.5 - c.leadMs;
+                return end <= 0.0 ? 0 : 1 + int((end - 1e-3) / c.frameMs);
+            };
+            EXPECT_EQ(frameOf(knocks[0]) == frameOf(knocks[1]), c.oneFrame) << "the meetings' frames are not as meant";
         }
         for (CPhysicObject* body : made)
             gPhysicMgr.RemoveObject(body);
@@ -838,6 +861,7 @@ protected:
             for (int t = 0; t < row.ms; t += 10) {
                 body->setLinearVelocity(Ogre::Vector3(row.speed, 0, 0));
                 ContactInfo info;
+                info.moment = gTimer.mCurrentClock;
                 // The landing's step is the impact's; the roll is its next.
                 const bool landing = row.ground && !onGround;
                 if (landing)
@@ -918,6 +942,7 @@ TEST_F(RollingSoundTest, TheRollFollowsTheSoundVolumeNotTheMusic)
     CPhysicBallListener listener(&ball);
     body->setLinearVelocity(Ogre::Vector3(1, 0, 0));
     ContactInfo info;
+    info.moment = gTimer.mCurrentClock;
     listener.OnContact(node, mGround, info);
     for (int t = 0; t < 600; t += 10) {   // past the fade in
         listener.OnContactContinue(node, mGround, info);
@@ -966,7 +991,7 @@ TEST_F(BallListenerTest, TheListenersKeepThePaceAPeerHoldsTheirSoundsTo)
     };
     auto land = [&](Ball& ball, float speed) {
         ball.body->setLinearVelocity(Ogre::Vector3(0, -speed, 0));
-        ContactInfo info;
+        ContactInfo info = Now();
         ball.listener->OnContact(ball.ball->mNode, mGround, info);
     };
     auto heard = [](const Ball& ball) { return ball.listener->played.size(); };
@@ -988,17 +1013,17 @@ TEST_F(BallListenerTest, TheListenersKeepThePaceAPeerHoldsTheirSoundsTo)
     at(9000);
     c.body->setLinearVelocity(Ogre::Vector3(2, 0, 0));
     d.body->setLinearVelocity(Ogre::Vector3::ZERO);
-    ContactInfo first;
+    ContactInfo first = Now();
     c.listener->OnContact(c.ball->mNode, d.ball->mNode, first);
     EXPECT_EQ(heard(c), 1u);
     Ball& e = AddListenedBall("boule 5", Ogre::Vector3(2, r, 0.075f));
     Ball& f = AddListenedBall("boule 6", Ogre::Vector3(2, r, -0.075f));
     at(9040);
-    ContactInfo second;
+    ContactInfo second = Now();
     c.listener->OnContact(c.ball->mNode, e.ball->mNode, second);
     EXPECT_EQ(heard(c), 1u);
     at(9060);
-    ContactInfo third;
+    ContactInfo third = Now();
     c.listener->OnContact(c.ball->mNode, f.ball->mNode, third);
     EXPECT_EQ(heard(c), 2u);
 }
