@@ -363,14 +363,15 @@ void CReplayMgr::CaptureFrame(uint32_t now)
 }
 
 void CReplayMgr::RecordSound(const CKEMSceneNode* node, ReplaySound::Kind kind, float gain, float pitch,
-                             uint32_t now)
+                             uint32_t moment)
 {
-    if (!mCapturing || !node || mSounds.size() >= MAX_SOUNDS)
+    // A moment before the start is no sound of this throw.
+    if (!mCapturing || !node || mSounds.size() >= MAX_SOUNDS || int32_t(moment - mCaptureStart) < 0)
         return;
     const auto ball = std::find(mMatchBalls.begin(), mMatchBalls.end(), node);
     if (ball == mMatchBalls.end())
         return;
-    mSounds.push_back({now - mCaptureStart, uint8_t(kind), uint8_t(ball - mMatchBalls.begin()), gain, pitch});
+    mSounds.push_back({moment - mCaptureStart, uint8_t(kind), uint8_t(ball - mMatchBalls.begin()), gain, pitch});
 }
 
 void CReplayMgr::EndCapture(uint32_t now)

@@ -148,8 +148,10 @@ public:
     // that it always holds the whole throw from its start.
     void CaptureFrame(uint32_t now);
     void EndCapture(uint32_t now);
-    // An impact sound the match ball `node` played; kept while capturing.
-    void RecordSound(const CKEMSceneNode* node, ReplaySound::Kind kind, float gain, float pitch, uint32_t now);
+    // An impact sound the match ball `node` played at `moment`, on the clock
+    // of the capture's start and frames (game time: a contact's physics
+    // step); kept while capturing.
+    void RecordSound(const CKEMSceneNode* node, ReplaySound::Kind kind, float gain, float pitch, uint32_t moment);
     // The captured sounds, or after a transfer the received ones, their
     // times on the replay's clock.
     const std::vector<ReplaySound>& Sounds() const { return mSounds; }

@@ -54,9 +54,9 @@ NetBodyVerdict ReceiveBallsPositions(int32_t controller, CObjnet& body)
     return NetBodyVerdict::Taken;
 }
 
-void RecordImpact(const CKEMSceneNode* ball, ReplaySound::Kind kind, float gain, float pitch)
+void RecordImpact(const CKEMSceneNode* ball, ReplaySound::Kind kind, float gain, float pitch, uint32_t moment)
 {
-    gReplayMgr.RecordSound(ball, kind, gain, pitch, gTimer.GetTimeMs());
+    gReplayMgr.RecordSound(ball, kind, gain, pitch, moment);
 }
 
 void InitReplay()

@@ -258,6 +258,13 @@ void CPhysicMgr::Step()
     COdeWorld* world = LiveWorld();
     // A negative or broken frame time adds no world time.
     if (world && std::isfinite(remaining) && remaining >= 0.0f) {
+        // The frame's game time: the steps' moments lie on the clock the
+        // replay and the LAN peers keep a throw's sounds on, which stops
+        // under the pause.
+        const uint32_t to = gTimer.GetTimeMs();
+        const float deltaMs = gTimer.GetDeltaMs();
+        const uint32_t frame = deltaMs > 0.0f && deltaMs <= float(to) ? uint32_t(deltaMs) : 0;
+        world->SetFrameClock(to - frame, to);
         for (;;) {
             const float step = world->GetStepSize();
             if (step > remaining) {

@@ -64,7 +64,8 @@ public:
     float GetERP() const { return mERP; }
 
     // One frame: the global timer's frame time reaches the world in pieces of
-    // at most one step, then every body's pose is written to its node.
+    // at most one step, then every body's pose is written to its node. The
+    // contacts of each step carry its moment within the frame's game time.
     void Step();
     uint32_t GetStepCount() const { return mStepCount; }
 

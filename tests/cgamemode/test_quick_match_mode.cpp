@@ -29,6 +29,7 @@
 #include <CTournament.h>
 #include <CTrainingGameMode.h>
 #include <CompetitionStart.h>
+#include <ControlerTable.h>
 #include <TournamentSaveRecord.h>
 #include <TournamentScreens.h>
 #include <CaracDB.h>
@@ -39,6 +40,7 @@
 #include <LaunchSet.h>
 #include <MatchState.h>
 #include <MatchText.h>
+#include <NetMessages.h>
 #include <PlayerDB.h>
 #include <Platform.h>
 #include <SaveSlots.h>
@@ -914,7 +916,8 @@ TEST_F(QuickMatchModeTest, ALostHostEntersTheNetLostStateOnceAndKeepsThePress) {
 
 // This machine refused a peer's throw and parts from it: the match stops
 // once, saying so, and the lost connection that follows (the parting drops
-// the peer) does not take the reason's place.
+// the peer) does not take the reason's place. The throw comes as a peer's
+// does, through the network manager's dispatch to the replay's door.
 TEST_F(QuickMatchModeTest, ARefusedThrowStopsTheMatchOnceAndSaysWhy) {
     {
         DescribeMatch(8, 9);
@@ -922,7 +925,24 @@ TEST_F(QuickMatchModeTest, ARefusedThrowStopsTheMatchOnceAndSaysWhy) {
         mode.Init();
         CNetMgrInterface* listener = g_NetMgr.GetListener();
         ASSERT_NE(listener, nullptr);
-        listener->OnThrowRefused(0);
+        // The start-up hands the ball positions to the replay.
+        ASSERT_NE(CMainApp::Hooks().initReplay, nullptr);
+        CMainApp::Hooks().initReplay();
+        ASSERT_NE(g_NetMgr.GameServices().ballsPositions, nullptr);
+        // A peer's controller, and a body of more frames than the ring holds:
+        // no game writes it.
+        ControlerEntry& peer = ControlerTable[CONTROLER_COUNT - 1];
+        const ControlerEntry kept = peer;
+        peer.mType = e_lan2;
+        CObjnet body;
+        body.StartSignature(NETSIG_E_BALLS_POSITIONS);
+        body.WriteUInt(1);
+        body.WriteInt(e_lan2);
+        body.WriteUInt(0xFFFFu);
+        body.End();
+        body.Rewind();
+        g_NetMgr._OnTCPCObjnetReceived(g_NetMgr.GetSlot(1), body);
+        peer = kept;
         ASSERT_EQ(mode.GetMachine().GetCurrentState(), QM_STATE_NET_LOST);
         EXPECT_STREQ(mode.mNetLostState.GetReason(), CQMGMNetLostState::kThrowRefusedKey);
         listener->OnPlayerLeft(0);

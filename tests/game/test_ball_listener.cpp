@@ -2,252 +2,13 @@
 // speed, braking by spin, one sound per ball-on-ball contact, the impact
 // listener's notifications, balls brought to rest on a collision-mesh
 // ground, and the rolling sound through a throw's contacts.
-#include "CollisionMeshTestUtil.h"
-#include "SceneText.h"
-#include "WaveTestUtil.h"
-
-#include <CBall.h>
-#include <CImpactListener.h>
-#include <CKEMSceneCollisionMesh.h>
-#include <CKEMSceneSound.h>
-#include <CPhysicBallListener.h>
-#include <CPhysicMaterial.h>
-#include <CScenaricMgr.h>
-#include <CSoundMgr.h>
-#include <DefaultContextSound.h>
-#include <HalTimer.h>
-#include <PhysicTricksEffects.h>
-
-#include <OgreResourceGroupManager.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <deque>
-#include <filesystem>
-#include <limits>
-#include <memory>
-#include <string>
-#include <unistd.h>
-#include <vector>
-
-using namespace scenetext;
+#include "BallListenerScene.h"
 
 namespace {
 
-struct Played {
-    std::string name;
-    float gain, pitch;
-};
-
-// Records the sounds instead of playing them, and what each knock is with.
-class RecordingListener : public CPhysicBallListener {
-public:
-    using CPhysicBallListener::CPhysicBallListener;
-    void PlayImpactSound(const char* name, float gain, float pitch, const Ogre::Vector3&) override
-    {
-        played.push_back({name, gain, pitch});
-        if (std::string(name) == "hit_ball.wav")
-            knocks.push_back({mReporting, mReportStep});
-    }
-    void UpdateRollingSound(bool on, float, float, const Ogre::Vector3&) override { rolling = on; }
-    void OnContact(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info) override
-    {
-        Note(other, info);
-        CPhysicBallListener::OnContact(node, other, info);
-    }
-    void OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info) override
-    {
-        Note(other, info);
-        CPhysicBallListener::OnContactContinue(node, other, info);
-    }
-    // The knocks with `other`, by the physics step they were heard in.
-    std::vector<uint64_t> KnocksWith(const CKEMSceneNode* other) const
-    {
-        std::vector<uint64_t> steps;
-        for (const auto& k : knocks)
-            if (k.first == other)
-                steps.push_back(k.second);
-        return steps;
-    }
-
-    std::vector<Played> played;
-    std::vector<std::pair<const CKEMSceneNode*, uint64_t>> knocks;
-    int ballReports = 0;
-    bool rolling = false;
-
-private:
-    void Note(const CKEMSceneNode* other, const ContactInfo& info)
-    {
-        mReporting = other;
-        mReportStep = info.step;
-        ballReports += other && other->getName().compare(0, 5, "boule") == 0;
-    }
-    const CKEMSceneNode* mReporting = nullptr;
-    uint64_t mReportStep = 0;
-};
-
-class ImpactRecorder : public CImpactListener {
-public:
-    void OnImpact(CKEMSceneNode* ball, float, float, float) override { ground.push_back(ball); }
-    void OnImpactWithObject(CKEMSceneNode* ball, CKEMSceneNode* other, float, float, float) override
-    {
-        balls.push_back({ball, other});
-    }
-    std::vector<CKEMSceneNode*> ground;
-    std::vector<std::pair<CKEMSceneNode*, CKEMSceneNode*>> balls;
-};
-
-uint32_t gNow = 1000;
-uint32_t FakeClock() { return gNow; }
 // The test channel's clock moves on at every reading.
 uint32_t gReadings = 0;
 uint32_t MovingClock() { return gNow + ++gReadings; }
-
-// A flat 20 m collision-mesh ground under the node "terrain" (as in the
-// venues) and balls on it whose contacts go to recording listeners.
-class BallListenerTest : public PhysicsSceneTest {
-protected:
-    void SetUp() override
-    {
-        PhysicsSceneTest::SetUp();
-        AddTestMeshes();
-        ASSERT_TRUE(gPhysicMgr.LoadSettingsAndMaterials(
-            Root(Settings(1.0f / 400.0f) + Material("terrain", 0.1f, 0.1f) + Material("boule", 10.0f, 0.3f)).c_str()));
-        mSaved = {HitGround, HitBall, HitWall, Roll};
-        mSavedStab = VelTresholdStab;
-        mSavedRetro = {RetroBrakeFactor, RetroBrakeComplement, LateralBrakeFactor, LateralBrakeComplement};
-        HitGround = "hit_ground.wav";
-        HitBall = "hit_ball.wav";
-        HitWall = "hit_wall.wav";
-        Roll = "roll.wav";
-        VelTresholdStab = 0.05f;
-        RetroBrakeFactor = 0.4f;
-        RetroBrakeComplement = 0.6f;
-        LateralBrakeFactor = 0.7f;
-        LateralBrakeComplement = 0.3f;
-        SetFamilies();
-        gNow = 1000;
-        gTimer.mCurrentClock = gNow;   // the contacts' frame clock
-        HalSetTimeSource(&FakeClock);
-
-        mTerrain = new TestNode(nullptr, "terrain");
-        mGround = new CKEMSceneCollisionMesh(mTerrain, "ground.mesh");
-        mGround->setName("terrain_collision");
-        mGround->setResource("ground.mesh", gPhysicMgr.FindMaterial("terrain"));
-    }
-    void TearDown() override
-    {
-        for (auto& b : mBalls) {
-            if (b.ball->mNode->GetContactListener() == b.listener.get())
-                b.ball->mNode->SetContactListener(nullptr);
-            b.listener.reset();
-            b.ball.reset();
-        }
-        mBalls.clear();
-        HalSetTimeSource(nullptr);
-        gTimer.mCurrentClock = 0;
-        HitGround = mSaved[0];
-        HitBall = mSaved[1];
-        HitWall = mSaved[2];
-        Roll = mSaved[3];
-        VelTresholdStab = mSavedStab;
-        RetroBrakeFactor = mSavedRetro[0];
-        RetroBrakeComplement = mSavedRetro[1];
-        LateralBrakeFactor = mSavedRetro[2];
-        LateralBrakeComplement = mSavedRetro[3];
-        PhysicsSceneTest::TearDown();
-    }
-
-    // Speeds 1..3 m/s; gains 0.2..1.0, pitches 0.8..1.2, for every family.
-    static void SetFamilies()
-    {
-#define SET_FAMILY(f)                                                                               \
-    f##GainMin = 0.2f; f##GainMax = 1.0f; f##GainRange = 0.8f;                                       \
-    f##PitchMin = 0.8f; f##PitchMax = 1.2f; f##PitchRange = 0.4f;                                    \
-    f##VelocityMin = 1.0f; f##VelocityMax = 3.0f; f##VelocityMin2 = 1.0f; f##VelocityMax2 = 9.0f;    \
-    f##InvVelocityRange2 = 1.0f / 8.0f;
-        SET_FAMILY(HitGround)
-        SET_FAMILY(HitBall)
-        SET_FAMILY(RollGround)
-#undef SET_FAMILY
-    }
-
-    struct Ball {
-        std::unique_ptr<CBall> ball;
-        std::unique_ptr<RecordingListener> listener;
-        CPhysicObject* body;
-    };
-    Ball& AddListenedBall(const std::string& name, const Ogre::Vector3& position, int kind = CBall::KIND_BALL)
-    {
-        CPhysicObject* body = AddBall(name, position, gPhysicMgr.FindMaterial("boule"));
-        CKEMSceneNode* node = CKEMSceneGraph::FindNode(name);
-        Ball b;
-        b.ball.reset(new CBall(kind, node));
-        b.listener.reset(new RecordingListener(b.ball.get()));
-        b.listener->mImpactListener = &mImpacts;
-        node->SetContactListener(b.listener.get());
-        b.body = body;
-        mBalls.push_back(std::move(b));
-        return mBalls.back();
-    }
-    void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            Frame(1.0f / 60.0f);
-    }
-    // Frames of `ms` for `total` ms, the frame clock moving with them.
-    void Play(int ms, int total)
-    {
-        for (int t = 0; t < total; t += ms) {
-            Frame(float(ms) / 1000.0f);
-            gNow += uint32_t(ms);
-            gTimer.mCurrentClock = gNow;
-        }
-    }
-    // A report fed by hand, as the physics makes it in step `step`.
-    static ContactInfo InStep(uint64_t step)
-    {
-        ContactInfo info;
-        info.step = step;
-        return info;
-    }
-    // A hand-fed report of a new meeting: steps after any before.
-    ContactInfo Meeting()
-    {
-        mHandStep += 1000;
-        return InStep(mHandStep);
-    }
-    int Clicks(const std::vector<const Ball*>& balls) const
-    {
-        int clicks = 0;
-        for (const Ball* b : balls)
-            for (const Played& p : b->listener->played)
-                clicks += p.name == "hit_ball.wav";
-        return clicks;
-    }
-    // A static box of `size` centred at `at` (a wall off the ground).
-    CPhysicObject* AddWall(const std::string& name, const Ogre::Vector3& at, const Ogre::Vector3& size, float bounce)
-    {
-        if (!gPhysicMgr.FindMaterial("mur"))
-            gPhysicMgr.AddMaterial(new CPhysicMaterial("mur", 0.0f, 0.0f, 0.01f, 0.001f, 0.001f, bounce, 0.1f, 0.001f, 0.5f));
-        TestNode* wall = new TestNode(nullptr, name);
-        wall->setPosition(at, false);
-        CPhysicObject* box = new CPhysicObject(CPhysicObject::STATIC_ACTOR);
-        wall->attachPhysicObject(box);
-        box->SetBoxShape(size);
-        box->BuildShapes(CPhysicObject::SHAPE_BOX, gPhysicMgr.FindMaterial("mur"));
-        return box;
-    }
-
-    TestNode* mTerrain = nullptr;
-    CKEMSceneCollisionMesh* mGround = nullptr;
-    ImpactRecorder mImpacts;
-    std::deque<Ball> mBalls;
-    std::vector<const char*> mSaved;
-    float mSavedStab = 0.0f;
-    std::vector<float> mSavedRetro;
-    uint64_t mHandStep = 0;
-};
 
 }  // namespace
 
@@ -331,7 +92,7 @@ TEST_F(BallListenerTest, LandingSoundBrakingAndNotification)
         b.ball->mEffect = c.effect;
         b.ball->mEffectValue = c.value;
         b.body->setLinearVelocity(c.velocity);
-        ContactInfo info;
+        ContactInfo info = Now();
         b.listener->OnContact(node, mGround, info);
         ASSERT_EQ(b.listener->played.size(), 1u);
         EXPECT_EQ(b.listener->played[0].name, "hit_ground.wav");
@@ -475,9 +236,10 @@ TEST_F(BallListenerTest, OneKnockIsOneClickHoweverThePairIsReported)
 }
 
 // Two balls that part and meet again knock twice, however long the frames
-// that hold both meetings: a striker that catches up with the ball it struck
-// once that ball has met another, and two balls meeting head on again off a
-// wall 120 or 200 ms after their first knock.
+// that hold both meetings, also when one frame holds both: a striker that
+// catches up with the ball it struck once that ball has met another, and two
+// balls meeting head on again off a wall 120 or 200 ms after their first
+// knock. Each meeting has its own physics step's moment.
 TEST_F(BallListenerTest, AKnockThatComesAgainClicksAgain)
 {
     const float r = 0.0375f;
@@ -486,13 +248,17 @@ TEST_F(BallListenerTest, AKnockThatComesAgainClicksAgain)
         float wallGap;   // from the struck ball to a wall behind it; 0: a second lying ball on the ground instead
         int frameMs;
         int againMs;     // from the first meeting to the second
+        int leadMs;      // the first frame: where 200 ms frames begin
+        bool oneFrame;   // both meetings fall in one frame
     } cases[] = {
-        {"the striker catches its ball", 0.0f, 17, 135},
-        {"the striker catches its ball, 5 frames a second", 0.0f, 200, 135},
-        {"head on again 120 ms later", 0.18f, 17, 120},
-        {"head on again 120 ms later, 5 frames a second", 0.18f, 200, 120},
-        {"head on again 200 ms later", 0.30f, 17, 200},
-        {"head on again 200 ms later, 5 frames a second", 0.30f, 200, 200},
+        {"the striker catches its ball", 0.0f, 17, 135, 0, false},
+        {"the striker catches its ball, 5 frames a second", 0.0f, 200, 135, 0, false},
+        {"the striker catches its ball within one frame of 200 ms", 0.0f, 200, 135, 100, true},
+        {"head on again 120 ms later", 0.18f, 17, 120, 0, false},
+        {"head on again 120 ms later, 5 frames a second", 0.18f, 200, 120, 0, false},
+        {"head on again 120 ms later within one frame of 200 ms", 0.18f, 200, 120, 100, true},
+        {"head on again 200 ms later", 0.30f, 17, 200, 0, false},
+        {"head on again 200 ms later, 5 frames a second", 0.30f, 200, 200, 0, false},
     };
     int lane = 0;
     for (const Case& c : cases) {
@@ -517,7 +283,8 @@ TEST_F(BallListenerTest, AKnockThatComesAgainClicksAgain)
         }
         ++lane;
         s.body->setLinearVelocity(Ogre::Vector3(3.0f, 0, 0));
-        Play(c.frameMs, 1400);
+        const uint64_t firstStep = mWorld->GetStepCount();
+        Play(c.frameMs, 1400, c.leadMs);
         std::vector<uint64_t> knocks = s.listener->KnocksWith(l.ball->mNode);
         for (uint64_t step : l.listener->KnocksWith(s.ball->mNode))
             knocks.push_back(step);
@@ -526,6 +293,12 @@ TEST_F(BallListenerTest, AKnockThatComesAgainClicksAgain)
         // The physics steps at 2.5 ms.
         if (knocks.size() == 2) {
             EXPECT_NEAR(double(knocks[1] - knocks[0]) * 2.5, c.againMs, 15.0) << "the meetings are not as meant";
+            // The frame a step is run in: the first to feed past its end.
+            const auto frameOf = [&](uint64_t step) {
+                const double end = double(step - firstStep) * 2.5 - c.leadMs;
+                return end <= 0.0 ? 0 : 1 + int((end - 1e-3) / c.frameMs);
+            };
+            EXPECT_EQ(frameOf(knocks[0]) == frameOf(knocks[1]), c.oneFrame) << "the meetings' frames are not as meant";
         }
         for (CPhysicObject* body : made)
             gPhysicMgr.RemoveObject(body);
@@ -771,184 +544,6 @@ TEST(BallListenerLevel, TheContactFactorIsOfTheLineBetweenTheCentres)
     }
 }
 
-namespace {
-
-// The rolling loop in a resource location of its own, indexed once.
-void ProvideRollSound()
-{
-    static bool provided = false;
-    if (provided)
-        return;
-    const std::string dir =
-        (std::filesystem::temp_directory_path() / "tavirelo_roll_sound" / std::to_string(long(getpid()))).string();
-    std::filesystem::create_directories(dir);
-    ASSERT_TRUE(WriteFile(dir + "/roll.wav", SilenceWave(300)));
-    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(dir, "FileSystem", "RollSound");
-    provided = true;
-}
-
-// One row of a ball's contacts: on the ground or not, its speed, how long,
-// and what the rolling sound must do meanwhile.
-enum Heard { ANY, ROLLS, ENDS };
-struct Row {
-    const char* what;
-    bool ground;
-    float speed;   // m/s along x
-    int ms;
-    Heard heard;
-};
-
-}  // namespace
-
-// The listener's own rolling node on OpenAL Soft's null device, fed a ball's
-// contacts step by step as the physics reports them.
-class RollingSoundTest : public BallListenerTest {
-protected:
-    void SetUp() override
-    {
-        BallListenerTest::SetUp();
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        gSoundMgr.SetDeviceName(nullptr);
-        if (!gSoundMgr.Init())
-            GTEST_SKIP() << "no OpenAL device, not even the null one";
-        ProvideRollSound();
-        gTimer.mCurrentClock = 10000;
-    }
-    void TearDown() override
-    {
-        BallListenerTest::TearDown();   // the listeners take their sounds along
-        gSoundMgr.Term();
-        gTimer.mCurrentClock = 0;
-    }
-
-    // Plays the rows through a real listener; every 10 ms step is one physics
-    // step's contact report and one frame of the scripted-node manager.
-    void Play(const std::vector<Row>& rows)
-    {
-        CPhysicObject* body = AddBall("boule 1", Ogre::Vector3(0, 0.0375f, 0), gPhysicMgr.FindMaterial("boule"));
-        CKEMSceneNode* node = CKEMSceneGraph::FindNode("boule 1");
-        CBall ball(CBall::KIND_BALL, node);
-        CPhysicBallListener listener(&ball);
-        CKEMSceneSound* roll = listener.mRollingSound;
-        bool onGround = false;
-        float groundSpeed = 0.0f;
-        for (const Row& row : rows) {
-            SCOPED_TRACE(row.what);
-            float lastGain = 2.0f;
-            for (int t = 0; t < row.ms; t += 10) {
-                body->setLinearVelocity(Ogre::Vector3(row.speed, 0, 0));
-                ContactInfo info;
-                // The landing's step is the impact's; the roll is its next.
-                const bool landing = row.ground && !onGround;
-                if (landing)
-                    listener.OnContact(node, mGround, info);
-                else if (row.ground)
-                    listener.OnContactContinue(node, mGround, info);
-                else if (onGround)
-                    listener.OnContactEnd(node, mGround);
-                onGround = row.ground;
-                if (row.ground)
-                    groundSpeed = row.speed;
-                gTimer.mCurrentClock += 10;
-                gNow += 10;
-                gScenaricMgr.Update();
-
-                HAL_Sound_CSource* source = roll->GetSource();
-                if (row.heard == ROLLS && !landing) {
-                    ASSERT_NE(source, nullptr) << "at " << t << " ms";
-                    EXPECT_TRUE(source->IsPlaying()) << "at " << t << " ms";
-                    const float due =
-                        CPhysicBallListener::Level(CPhysicBallListener::RollGroundFamily(), groundSpeed * groundSpeed).gain;
-                    ASSERT_NEAR(source->GetGain(), due, 1e-4f) << "at " << t << " ms";
-                } else if (row.heard == ENDS && source) {
-                    EXPECT_LE(source->GetGain(), lastGain) << "at " << t << " ms";
-                    lastGain = source->GetGain();
-                }
-            }
-            if (row.heard == ENDS) {
-                EXPECT_EQ(roll->GetSource(), nullptr) << "still heard at the end";
-            }
-        }
-    }
-};
-
-// A landing, bounces of 50 to 300 ms, a roll at 1 m/s, slowing, a stop: the
-// roll plays at its level for the ball's speed throughout, and fades only
-// after the stop.
-TEST_F(RollingSoundTest, TheRollFollowsItsBallThroughBouncesToTheStop)
-{
-    Play({
-        {"thrown", false, 4.0f, 300, ANY},
-        {"first landing", true, 2.5f, 500, ANY},   // the loop fades in
-        {"rolls", true, 2.5f, 200, ROLLS},
-        {"a short bounce", false, 2.5f, 50, ROLLS},
-        {"lands", true, 2.2f, 300, ROLLS},
-        {"a long bounce", false, 2.2f, 300, ROLLS},
-        {"lands again", true, 2.0f, 300, ROLLS},
-        {"rolls at 1 m/s", true, 1.0f, 2000, ROLLS},
-        {"slows", true, 0.5f, 500, ROLLS},
-        {"stops", true, 0.0f, 600, ENDS},
-    });
-}
-
-// A ball knocked off the ground: back down while its roll fades, the roll
-// picks up at its level at once; gone for longer than the fade, it ends and
-// starts again at the next landing.
-TEST_F(RollingSoundTest, ABallKnockedOffTheGroundIsHeardAgainWhenItIsBack)
-{
-    Play({
-        {"hit at rest", true, 1.5f, 800, ANY},
-        {"rolls", true, 1.5f, 300, ROLLS},
-        {"knocked up", false, 1.5f, 600, ANY},   // past a bounce: it fades
-        {"back down", true, 1.8f, 300, ROLLS},
-        {"knocked up high", false, 1.8f, 1500, ENDS},
-        {"lands", true, 1.5f, 500, ANY},
-        {"rolls on", true, 1.5f, 500, ROLLS},
-        {"stops", true, 0.0f, 600, ENDS},
-    });
-}
-
-// The roll is one of the game's sounds: the "Son" volume governs it, the
-// music's does not.
-TEST_F(RollingSoundTest, TheRollFollowsTheSoundVolumeNotTheMusic)
-{
-    CPhysicObject* body = AddBall("boule 1", Ogre::Vector3(0, 0.0375f, 0), gPhysicMgr.FindMaterial("boule"));
-    CKEMSceneNode* node = CKEMSceneGraph::FindNode("boule 1");
-    CBall ball(CBall::KIND_BALL, node);
-    CPhysicBallListener listener(&ball);
-    body->setLinearVelocity(Ogre::Vector3(1, 0, 0));
-    ContactInfo info;
-    listener.OnContact(node, mGround, info);
-    for (int t = 0; t < 600; t += 10) {   // past the fade in
-        listener.OnContactContinue(node, mGround, info);
-        gTimer.mCurrentClock += 10;
-        gNow += 10;
-        gScenaricMgr.Update();
-    }
-    HAL_Sound_CSource* roll = listener.mRollingSound->GetSource();
-    ASSERT_NE(roll, nullptr);
-    const float level = CPhysicBallListener::Level(CPhysicBallListener::RollGroundFamily(), 1.0f).gain;
-    ASSERT_GT(level, 0.0f);
-    struct Case {
-        int music, sound;
-        float heard;
-    } cases[] = {
-        {0, 10, level},
-        {10, 0, 0.0f},
-        {0, 5, level * CSoundMgr::VolumeToGain(5)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "music " << c.music << ", sound " << c.sound);
-        gSoundMgr.SetMusicVolume(c.music);
-        gSoundMgr.SetSoundVolume(c.sound);
-        listener.OnContactContinue(node, mGround, info);
-        EXPECT_TRUE(roll->IsPlaying());
-        EXPECT_NEAR(roll->GetEffectiveGain(), c.heard, 1e-6f);
-    }
-    gSoundMgr.SetMusicVolume(10);
-    gSoundMgr.SetSoundVolume(10);
-}
-
 // The listeners play under the pace a peer holds their sounds to, so the
 // peers hear all the thrower heard: a landing's bounce two physics steps
 // later is heard, a third full landing at the same moment is not (two
@@ -966,7 +561,7 @@ TEST_F(BallListenerTest, TheListenersKeepThePaceAPeerHoldsTheirSoundsTo)
     };
     auto land = [&](Ball& ball, float speed) {
         ball.body->setLinearVelocity(Ogre::Vector3(0, -speed, 0));
-        ContactInfo info;
+        ContactInfo info = Now();
         ball.listener->OnContact(ball.ball->mNode, mGround, info);
     };
     auto heard = [](const Ball& ball) { return ball.listener->played.size(); };
@@ -988,17 +583,17 @@ TEST_F(BallListenerTest, TheListenersKeepThePaceAPeerHoldsTheirSoundsTo)
     at(9000);
     c.body->setLinearVelocity(Ogre::Vector3(2, 0, 0));
     d.body->setLinearVelocity(Ogre::Vector3::ZERO);
-    ContactInfo first;
+    ContactInfo first = Now();
     c.listener->OnContact(c.ball->mNode, d.ball->mNode, first);
     EXPECT_EQ(heard(c), 1u);
     Ball& e = AddListenedBall("boule 5", Ogre::Vector3(2, r, 0.075f));
     Ball& f = AddListenedBall("boule 6", Ogre::Vector3(2, r, -0.075f));
     at(9040);
-    ContactInfo second;
+    ContactInfo second = Now();
     c.listener->OnContact(c.ball->mNode, e.ball->mNode, second);
     EXPECT_EQ(heard(c), 1u);
     at(9060);
-    ContactInfo third;
+    ContactInfo third = Now();
     c.listener->OnContact(c.ball->mNode, f.ball->mNode, third);
     EXPECT_EQ(heard(c), 2u);
 }

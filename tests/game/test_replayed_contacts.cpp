@@ -232,7 +232,8 @@ TEST_F(ReplayedContactsTest, AThrowShownFromItsPlacesSoundsAsTheSimulatedThrow)
 
 // A frame that comes after a stall brings every sound due since: started
 // together they would sum far above what the thrower heard at any moment.
-// What starts within an impact's length stays within twice the loudest.
+// A sound whose sample would be over is not started late, and what starts
+// keeps the pace on its moments: no more than the game lets sound together.
 TEST_F(ReplayedContactsTest, AStalledFrameStartsNoMoreTogetherThanTheThrowerHeard)
 {
     std::vector<ReplayedContacts::Track> tracks;
@@ -242,9 +243,9 @@ TEST_F(ReplayedContactsTest, AStalledFrameStartsNoMoreTogetherThanTheThrowerHear
         tracks.push_back({at, at});
         gPhysicMgr.RemoveObject(Body(ball.get()));
     }
-    // A knock over a landing of ball 1 every quarter second for two seconds.
+    // A knock over a landing of ball 1 every 100 ms for two seconds.
     std::vector<ReplaySound> sounds;
-    for (uint32_t t = 0; t < 2000; t += 250) {
+    for (uint32_t t = 0; t < 2000; t += 100) {
         sounds.push_back({t, ReplaySound::BALL, 1, 1.0f, 0.9f});
         sounds.push_back({t, ReplaySound::GROUND, 1, 0.9f, 0.8f});
     }
@@ -255,7 +256,8 @@ TEST_F(ReplayedContactsTest, AStalledFrameStartsNoMoreTogetherThanTheThrowerHear
     float together = 0.0f;
     for (const auto& h : mEars[1]->heard)
         together += h.gain;
-    EXPECT_LE(together, 2.0f * 1.0001f);
+    EXPECT_LE(together, ImpactPace::OVERLAP_GAINS * ImpactPace::Loudest() * 1.0001f);
+    EXPECT_LE(mEars[1]->heard.size(), 4u) << "sounds over by now were started";
     EXPECT_GT(together, 0.0f);
     contacts.Finish();
 }

@@ -295,6 +295,7 @@ void COdeActor::collide(COdeActor* other, dGeomID g1, dGeomID g2, dJointGroupID 
         info.normal = OdeToVector(c.geom.normal);
         info.depth = static_cast<float>(c.geom.depth);
         info.step = mWorld->GetStepCount();
+        info.moment = mWorld->StepMoment();
 
         IOdeContactReceiver* otherListener = other ? other->getContactListener() : nullptr;
         const uint32_t key = other ? other->getSerial() : 0;

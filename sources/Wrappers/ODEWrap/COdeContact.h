@@ -20,6 +20,9 @@ struct ContactInfo {
     // The world's fixed step that found the contact (COdeWorld::GetStepCount):
     // a pair missing from a step has parted, however long frames are.
     uint64_t step = 0;
+    // That step's moment on the game's clock, in ms (COdeWorld::StepMoment):
+    // the same for a contact at any frame rate, and still under a pause.
+    uint32_t moment = 0;
 };
 
 // The contact listener of an actor (the scene node). `other` is the other

@@ -183,6 +183,30 @@ void COdeWorld::Step(float dt)
     }
 }
 
+void COdeWorld::SetFrameClock(uint32_t fromMs, uint32_t toMs)
+{
+    mClockFrom = fromMs;
+    mClockTo = int32_t(toMs - fromMs) >= 0 ? toMs : fromMs;
+    mClockStep = mStepCount;
+    mClockOverflow = double(mOverflow);
+}
+
+uint32_t COdeWorld::StepMoment() const
+{
+    // The world time a step ends at, counted from the time already fed
+    // before the frame (the overflow held then lies before its start).
+    const double ms = (double(mStepCount - mClockStep) * double(mStep) - mClockOverflow) * 1000.0;
+    const double span = double(mClockTo - mClockFrom);
+    if (!(ms > 0.0))
+        return mClockFrom;
+    if (ms >= span)
+        return mClockTo;
+    // The venues step at 2.5 ms: moments fall on whole and half ms, and the
+    // float sums of the fed time stray far less than a quarter ms either
+    // way, so that a step is given the same ms whichever frame ran it.
+    return mClockFrom + uint32_t(std::floor(ms + 0.25));
+}
+
 void COdeWorld::NearCallback(void* data, dGeomID g1, dGeomID g2)
 {
     // An actor's own space holds its second and further shapes.

@@ -65,6 +65,14 @@ public:
     // Adds dt to the overflow and runs every whole step that fits strictly
     // inside it; the rest waits for the next call.
     void Step(float dt);
+    // The game clock of the time fed next: it runs from `fromMs` to `toMs`
+    // (the frame's game time), and the overflow already held stands before
+    // `fromMs`. Until the next call every step has its moment on that clock.
+    void SetFrameClock(uint32_t fromMs, uint32_t toMs);
+    // The game-clock moment (ms) of the step now running (or last run): the
+    // frame's start plus the world time stepped into the frame, within the
+    // frame. A step has one moment however the frames cut the time.
+    uint32_t StepMoment() const;
 
     // ---- materials ---------------------------------------------------------
     // Registers a record under `name` (a unique "ode.material_" name when
@@ -122,6 +130,10 @@ private:
 
     float mOverflow = 0.0f;
     float mTime = 0.0f;
+    // SetFrameClock: the frame's game time, the step count and overflow then.
+    uint32_t mClockFrom = 0, mClockTo = 0;
+    uint64_t mClockStep = 0;
+    double mClockOverflow = 0.0;
     uint64_t mStepCount = 0;
     float mStep = 0.1f;
     float mRollingRho;

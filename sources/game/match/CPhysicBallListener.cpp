@@ -9,6 +9,7 @@
 #include <CKEMSceneGraphicHandle.h>
 #include <CKEMSceneParticleEffect.h>
 #include <CKEMSceneSound.h>
+#include <COdeBody.h>
 #include <CPhysicObject.h>
 #include <DefaultContextSound.h>
 #include <HalTimer.h>
@@ -47,6 +48,14 @@ Ogre::Vector3 WorldPosition(CKEMSceneNode* node)
 CPhysicObject* Body(CKEMSceneNode* node)
 {
     return node ? node->getPhysicObject() : nullptr;
+}
+
+// Where the physics holds a ball in the step of its contact: its node shows
+// the pose of the last frame, one step or a whole long frame behind.
+Ogre::Vector3 StepPosition(CKEMSceneNode* node)
+{
+    CPhysicObject* body = Body(node);
+    return body && body->GetBody() ? body->GetBody()->getPosition() : WorldPosition(node);
 }
 
 void StopBody(CPhysicObject* body)
@@ -156,7 +165,7 @@ const std::string& CPhysicBallListener::SurfaceName(const CKEMSceneNode* other)
     return other->getName();
 }
 
-void (*CPhysicBallListener::sImpactPlayed)(const CKEMSceneNode*, ReplaySound::Kind, float, float) = nullptr;
+void (*CPhysicBallListener::sImpactPlayed)(const CKEMSceneNode*, ReplaySound::Kind, float, float, uint32_t) = nullptr;
 
 CPhysicBallListener::CPhysicBallListener(CBall* ball) : mTarget(ball && ball->IsTarget()), mBall(ball)
 {
@@ -176,12 +185,12 @@ ImpactPace& CPhysicBallListener::Pace()
     return pace;
 }
 
-bool CPhysicBallListener::Paced(ReplaySound::Kind kind, float gain)
+bool CPhysicBallListener::Paced(ReplaySound::Kind kind, float gain, uint32_t moment)
 {
-    // The frame's clock, which runs as the game time a throw's sounds are
-    // recorded on: the peers hold them to this rule on that time.
+    // The physics step's moment on the game time, which a throw's sounds are
+    // recorded on: the peers hold them to this rule on those moments.
     const uintptr_t ball = reinterpret_cast<uintptr_t>(mBall ? mBall->GetNode() : nullptr);
-    return Pace().Admit(gTimer.GetCurrentClock(), ball, kind == ReplaySound::BALL, gain);
+    return Pace().Admit(moment, ball, kind == ReplaySound::BALL, gain);
 }
 
 CPhysicBallListener::~CPhysicBallListener()
@@ -218,17 +227,21 @@ bool CPhysicBallListener::RollingSoundAlive()
 void CPhysicBallListener::PlayImpactSound(const char* name, float gain, float pitch, const Ogre::Vector3& position)
 {
     CKEMSceneSound::CreateSource(name, gain, false, &position, pitch, 3.0f, 300.0f, 1.0f);
+}
+
+void CPhysicBallListener::Impact(ReplaySound::Kind kind, float gain, float pitch, const Ogre::Vector3& position,
+                                 uint32_t moment)
+{
+    const char* name = kind == ReplaySound::BALL ? HitBall : kind == ReplaySound::WALL ? HitWall : HitGround;
+    PlayImpactSound(name ? name : "", gain, pitch, position);
     // A throw's peers replay it from places, where no contact happens: they
-    // play what this machine heard.
-    const ReplaySound::Kind kind = name == HitBall   ? ReplaySound::BALL
-                                   : name == HitWall ? ReplaySound::WALL
-                                                     : ReplaySound::GROUND;
-    if (mBall) {
-        if (sImpactPlayed)
-            sImpactPlayed(mBall->GetNode(), kind, gain, pitch);
-        TestReport("impact %s %s %.4f %u", kind == ReplaySound::BALL ? "ball" : kind == ReplaySound::WALL ? "wall" : "ground",
-                   mBall->GetNode() ? mBall->GetNode()->getName().c_str() : "-", gain, gTimer.GetTimeMs());
-    }
+    // play what this machine heard, at its moment.
+    if (!mBall)
+        return;
+    if (sImpactPlayed)
+        sImpactPlayed(mBall->GetNode(), kind, gain, pitch, moment);
+    TestReport("impact %s %s %.4f %u", kind == ReplaySound::BALL ? "ball" : kind == ReplaySound::WALL ? "wall" : "ground",
+               mBall->GetNode() ? mBall->GetNode()->getName().c_str() : "-", gain, moment);
 }
 
 void CPhysicBallListener::PlayHeardImpact(ReplaySound::Kind kind, float gain, float pitch)
@@ -237,8 +250,8 @@ void CPhysicBallListener::PlayHeardImpact(ReplaySound::Kind kind, float gain, fl
     if (mTarget || !node)
         return;
     const Ogre::Vector3 position = WorldPosition(node);
-    const char* name = kind == ReplaySound::BALL ? HitBall : kind == ReplaySound::WALL ? HitWall : HitGround;
-    PlayImpactSound(name ? name : "", gain, pitch, position);
+    // Heard now, as the replay shows it.
+    Impact(kind, gain, pitch, position, gTimer.GetTimeMs());
     if (kind == ReplaySound::GROUND && mBall->mGravel &&
         mBall->mGravel->GetState() != CKEMSceneParticleEffect::STATE_PLAYING) {
         FollowBall(mBall->mGravel, position);
@@ -327,8 +340,8 @@ void CPhysicBallListener::Contact(CKEMSceneNode* node, CKEMSceneNode* other, Con
     CPhysicObject* body = Body(node);
 
     if (otherName == "mur_entrainement") {
-        if (Paced(ReplaySound::WALL, WALL_GAIN))
-            PlayImpactSound(HitWall, WALL_GAIN, WALL_PITCH, WorldPosition(node));
+        if (Paced(ReplaySound::WALL, WALL_GAIN, info.moment))
+            Impact(ReplaySound::WALL, WALL_GAIN, WALL_PITCH, WorldPosition(node), info.moment);
         return;
     }
 
@@ -340,8 +353,8 @@ void CPhysicBallListener::Contact(CKEMSceneNode* node, CKEMSceneNode* other, Con
                 return;
             const Ogre::Vector3 position = WorldPosition(node);
             const SoundLevel level = Level(HitGroundFamily(), s2);
-            if (Paced(ReplaySound::GROUND, level.gain))
-                PlayImpactSound(HitGround, level.gain, level.pitch, position);
+            if (Paced(ReplaySound::GROUND, level.gain, info.moment))
+                Impact(ReplaySound::GROUND, level.gain, level.pitch, position, info.moment);
             if (mBall->mGravel && mBall->mGravel->GetState() != CKEMSceneParticleEffect::STATE_PLAYING) {
                 FollowBall(mBall->mGravel, position);
                 mBall->mGravel->StartEffect();
@@ -377,10 +390,10 @@ void CPhysicBallListener::Contact(CKEMSceneNode* node, CKEMSceneNode* other, Con
         CPhysicObject* otherBody = Body(other);
         if (other->IsVisible() && body && otherBody) {
             const Ogre::Vector3 relative = body->getLinearVelocity() - otherBody->getLinearVelocity();
-            const float k = ContactFactor(relative, WorldPosition(node) - WorldPosition(other));
+            const float k = ContactFactor(relative, StepPosition(node) - StepPosition(other));
             const SoundLevel level = ClickLevel(relative.squaredLength(), k);
-            if (Paced(ReplaySound::BALL, level.gain))
-                PlayImpactSound(HitBall, level.gain, level.pitch, WorldPosition(node));
+            if (Paced(ReplaySound::BALL, level.gain, info.moment))
+                Impact(ReplaySound::BALL, level.gain, level.pitch, WorldPosition(node), info.moment);
         }
         info.handled = true;
         if (mImpactListener)

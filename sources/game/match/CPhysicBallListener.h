@@ -58,9 +58,11 @@ public:
     // An impact another machine heard this ball make (a LAN peer's throw
     // shown here): played at the ball's place as it was there.
     void PlayHeardImpact(ReplaySound::Kind kind, float gain, float pitch);
-    // Told of every impact sound a ball plays here: the replay keeps a
+    // Told of every impact sound a ball plays here, with its moment on the
+    // game time (a contact's: its physics step's): the replay keeps a
     // throw's for the LAN peers, who show the throw without its contacts.
-    static void (*sImpactPlayed)(const CKEMSceneNode* ball, ReplaySound::Kind kind, float gain, float pitch);
+    static void (*sImpactPlayed)(const CKEMSceneNode* ball, ReplaySound::Kind kind, float gain, float pitch,
+                                 uint32_t moment);
     // The levels this listener plays an impact of `kind` at, whatever the
     // contact: what a peer's sound of that kind is held to.
     struct ImpactBounds {
@@ -96,9 +98,11 @@ private:
     // A contact's report, begun (slot 0) or going on (slot 1): a ball-on-ball
     // report that goes on may still be a knock of its own.
     void Contact(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info, bool begun);
-    // True when the game plays this ball's impact of `kind` at `gain` now:
-    // it then counts toward the pace.
-    bool Paced(ReplaySound::Kind kind, float gain);
+    // True when the game plays this ball's impact of `kind` at `gain` at
+    // `moment` (game ms): it then counts toward the pace.
+    bool Paced(ReplaySound::Kind kind, float gain, uint32_t moment);
+    // Plays an impact of `kind` made at `moment` and tells who listens.
+    void Impact(ReplaySound::Kind kind, float gain, float pitch, const Ogre::Vector3& position, uint32_t moment);
     void FlattenThrownBall();
     bool RollingSoundAlive();
     // Notes a report of this ball touching `other` found in physics step

@@ -31,10 +31,11 @@ public:
     // The loudest impact the game plays, of any kind, at the tuning's levels.
     static float Loudest();
 
-    // An impact of `ball` (any key that tells the balls apart) at `now` ms,
-    // a knock or not, at `gain`: true when the game plays it, which then
-    // counts toward what follows. Moments come in order; one further back
-    // than OVERLAP_MS is taken as far apart.
+    // An impact of `ball` (any key that tells the balls apart) at `now` ms
+    // (its moment on the game time: the physics step of its contact, or the
+    // moment a throw's recording gives it), a knock or not, at `gain`: true
+    // when the game plays it, which then counts toward what follows. Moments
+    // come in order; one further back than OVERLAP_MS is taken as far apart.
     bool Admit(uint32_t now, uintptr_t ball, bool knock, float gain);
     // The gains of the impacts played within OVERLAP_MS before `now`: those
     // still sounding.

@@ -178,7 +178,6 @@ void ReplayedContacts::Start(const std::vector<CKEMSceneNode*>& nodes, const std
     std::stable_sort(mSounds.begin(), mSounds.end(),
                      [](const ReplaySound& x, const ReplaySound& y) { return x.time < y.time; });
     mNextSound = 0;
-    mDue.clear();
     mPace.Clear();
     if (frameTimes.size() < 2 || nodes.size() != tracks.size())
         return;
@@ -192,18 +191,13 @@ void ReplayedContacts::Start(const std::vector<CKEMSceneNode*>& nodes, const std
 
 void ReplayedContacts::Play(uint32_t elapsed)
 {
-    // A frame starts every sound due by its moment: those a long frame or a
-    // stall brings together are held to the game's pace as they start here.
-    // One the pace holds back waits for a later frame while its sample
-    // would still be playing; past that it is over.
+    // A frame starts every sound due by its moment, held to the game's pace
+    // on the moments the thrower heard them at, as the thrower's listeners
+    // held them: the same sounds at any frame rate. One whose sample would
+    // be over by now (a stall) is not started late.
     for (; mNextSound < mSounds.size() && mSounds[mNextSound].time <= elapsed; ++mNextSound)
-        mDue.push_back(mSounds[mNextSound]);
-    for (auto due = mDue.begin(); due != mDue.end();) {
-        if (Sound(*due, elapsed) || elapsed - due->time >= ImpactPace::OVERLAP_MS)
-            due = mDue.erase(due);
-        else
-            ++due;
-    }
+        if (elapsed - mSounds[mNextSound].time < ImpactPace::OVERLAP_MS)
+            Sound(mSounds[mNextSound]);
     while (mNext < mEvents.size()) {
         const Event& event = mEvents[mNext];
         if (event.frame >= mFrameTimes.size() || mFrameTimes[event.frame] > elapsed)
@@ -231,27 +225,24 @@ void ReplayedContacts::Finish()
     mNext = 0;
     mSounds.clear();
     mNextSound = 0;
-    mDue.clear();
     mPace.Clear();
     mGround = nullptr;
 }
 
-bool ReplayedContacts::Sound(const ReplaySound& sound, uint32_t elapsed)
+void ReplayedContacts::Sound(const ReplaySound& sound)
 {
     CKEMSceneNode* node = sound.ball < mNodes.size() ? mNodes[sound.ball] : nullptr;
     if (!node)
-        return true;
+        return;
     // A ball the physics moves has its own contacts.
     CPhysicObject* body = node->getPhysicObject();
     if (body && body->IsActive())
-        return true;
+        return;
     auto* listener = dynamic_cast<CPhysicBallListener*>(node->GetContactListener());
     if (!listener)
-        return true;
-    if (!mPace.Admit(elapsed, sound.ball, sound.kind == ReplaySound::BALL, sound.gain))
-        return false;
-    listener->PlayHeardImpact(ReplaySound::Kind(sound.kind), sound.gain, sound.pitch);
-    return true;
+        return;
+    if (mPace.Admit(sound.time, sound.ball, sound.kind == ReplaySound::BALL, sound.gain))
+        listener->PlayHeardImpact(ReplaySound::Kind(sound.kind), sound.gain, sound.pitch);
 }
 
 bool ReplayedContacts::RollHeard(size_t ball, const Ogre::Vector3& velocity, uint32_t elapsed)

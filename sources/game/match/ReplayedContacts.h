@@ -63,9 +63,8 @@ private:
     // ImpactPace::AT_ONCE_GAINS); a roll past that is left out until there
     // is room.
     bool RollHeard(size_t ball, const Ogre::Vector3& velocity, uint32_t elapsed);
-    // Starts a heard sound at `elapsed` ms of the replay; false when the
-    // pace holds it back for now.
-    bool Sound(const ReplaySound& sound, uint32_t elapsed);
+    // Starts a heard sound when the pace lets it at its moment.
+    void Sound(const ReplaySound& sound);
 
     std::vector<CKEMSceneNode*> mNodes;
     std::vector<bool> mRolling;
@@ -75,9 +74,7 @@ private:
     size_t mNext = 0;
     std::vector<ReplaySound> mSounds;
     size_t mNextSound = 0;
-    // Sounds due but held back by the pace, oldest first; the pace of what
-    // the replay has started, on its clock.
-    std::vector<ReplaySound> mDue;
+    // The pace of what the replay has started, on the sounds' moments.
     ImpactPace mPace;
     CKEMSceneNode* mGround = nullptr;
 };

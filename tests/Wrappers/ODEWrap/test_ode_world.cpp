@@ -71,6 +71,42 @@ TEST_F(OdeWorldTest, FramesFedInPiecesAdvanceByWholeStepsOnly)
     EXPECT_NEAR(world->GetTime() + world->GetOverflow(), fed, 1e-4);
 }
 
+// A step's moment on the game clock is the time fed up to its end, whatever
+// frames carried it there: at the venues' 2.5 ms step, frames of 1, 17, 33
+// or 200 ms (and pauses, which feed nothing) give every step the same ms,
+// and within its frame. A frame whose end comes before its start gives the
+// start.
+TEST_F(OdeWorldTest, EveryStepHasOneMomentOnTheGameClockWhateverTheFrames)
+{
+    for (const uint32_t frameMs : {1u, 17u, 33u, 200u}) {
+        SCOPED_TRACE(testing::Message() << frameMs << " ms frames");
+        COdeWorld w;
+        ASSERT_TRUE(w.SetStepSize(0.0025f));
+        const uint32_t origin = 5000;
+        uint32_t now = origin;
+        for (uint32_t fed = 0; fed < 6000; fed += frameMs) {
+            if (fed % 1000 < frameMs) {
+                w.SetFrameClock(now, now);   // a pause
+                w.Step(0.0f);
+            }
+            const uint64_t before = w.GetStepCount();
+            w.SetFrameClock(now, now + frameMs);
+            w.Step(float(frameMs) * 0.001f);
+            now += frameMs;
+            if (w.GetStepCount() == before)
+                continue;
+            const uint32_t moment = w.StepMoment();
+            ASSERT_EQ(moment, origin + uint32_t(w.GetStepCount() * 5 / 2)) << "step " << w.GetStepCount();
+            ASSERT_LE(moment, now);
+            ASSERT_GE(moment, now - frameMs);
+        }
+    }
+    COdeWorld w;
+    w.SetFrameClock(700, 600);
+    w.Step(0.05f);
+    EXPECT_EQ(w.StepMoment(), 700u);
+}
+
 TEST_F(OdeWorldTest, StepTraceLineOnlyWhenTheTraceSwitchIsSet)
 {
     const struct {
