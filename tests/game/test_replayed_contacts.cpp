@@ -232,8 +232,9 @@ TEST_F(ReplayedContactsTest, AThrowShownFromItsPlacesSoundsAsTheSimulatedThrow)
 
 // A frame that comes after a stall brings every sound due since: started
 // together they would sum far above what the thrower heard at any moment.
-// A sound whose sample would be over is not started late, and what starts
-// keeps the pace on its moments: no more than the game lets sound together.
+// The pace on their moments keeps what the thrower kept; of those, one whose
+// sample would be over is not started late, and what starts at once stays
+// within twice the loudest: the rest starts as room comes, in later frames.
 TEST_F(ReplayedContactsTest, AStalledFrameStartsNoMoreTogetherThanTheThrowerHeard)
 {
     std::vector<ReplayedContacts::Track> tracks;
@@ -256,9 +257,13 @@ TEST_F(ReplayedContactsTest, AStalledFrameStartsNoMoreTogetherThanTheThrowerHear
     float together = 0.0f;
     for (const auto& h : mEars[1]->heard)
         together += h.gain;
-    EXPECT_LE(together, ImpactPace::OVERLAP_GAINS * ImpactPace::Loudest() * 1.0001f);
+    EXPECT_LE(together, ImpactPace::AT_ONCE_GAINS * ImpactPace::Loudest() * 1.0001f);
     EXPECT_LE(mEars[1]->heard.size(), 4u) << "sounds over by now were started";
     EXPECT_GT(together, 0.0f);
+    // The next frame, past the at-once span, starts what waited for room.
+    const size_t first = mEars[1]->heard.size();
+    contacts.Play(2000 + ImpactPace::AT_ONCE_MS);
+    EXPECT_GT(mEars[1]->heard.size(), first) << "a sound kept by the pace was lost to the stall";
     contacts.Finish();
 }
 

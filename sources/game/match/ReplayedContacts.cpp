@@ -179,6 +179,8 @@ void ReplayedContacts::Start(const std::vector<CKEMSceneNode*>& nodes, const std
                      [](const ReplaySound& x, const ReplaySound& y) { return x.time < y.time; });
     mNextSound = 0;
     mPace.Clear();
+    mDue.clear();
+    mStarts.clear();
     if (frameTimes.size() < 2 || nodes.size() != tracks.size())
         return;
     const float spacing = float(frameTimes[1] - frameTimes[0]) / 1000.0f;
@@ -191,13 +193,38 @@ void ReplayedContacts::Start(const std::vector<CKEMSceneNode*>& nodes, const std
 
 void ReplayedContacts::Play(uint32_t elapsed)
 {
-    // A frame starts every sound due by its moment, held to the game's pace
-    // on the moments the thrower heard them at, as the thrower's listeners
-    // held them: the same sounds at any frame rate. One whose sample would
-    // be over by now (a stall) is not started late.
-    for (; mNextSound < mSounds.size() && mSounds[mNextSound].time <= elapsed; ++mNextSound)
-        if (elapsed - mSounds[mNextSound].time < ImpactPace::OVERLAP_MS)
-            Sound(mSounds[mNextSound]);
+    // The sounds due by now are kept or left out by the game's pace on the
+    // moments the thrower heard them at, as the thrower's listeners did: the
+    // same sounds at any frame rate on either machine.
+    for (; mNextSound < mSounds.size() && mSounds[mNextSound].time <= elapsed; ++mNextSound) {
+        const ReplaySound& s = mSounds[mNextSound];
+        // One whose sample would be over by now (a stall) is not started late.
+        if (Listener(s) && mPace.Admit(s.time, s.ball, s.kind == ReplaySound::BALL, s.gain) &&
+            elapsed - s.time < ImpactPace::OVERLAP_MS)
+            mDue.push_back(s);
+    }
+    // A long frame would start together what the thrower heard spread out:
+    // they start in their order as the sounds started here in the last
+    // AT_ONCE_MS leave room, never louder at once than the pace lets a
+    // throw be. One that waits starts in a later frame, up to twice an
+    // impact's length after its moment: frames of a quarter second still
+    // start every sound the thrower kept.
+    const auto old = [elapsed](const Begun& p) { return elapsed - p.at >= ImpactPace::OVERLAP_MS; };
+    mStarts.erase(std::remove_if(mStarts.begin(), mStarts.end(), old), mStarts.end());
+    const float atOnce = ImpactPace::AT_ONCE_GAINS * ImpactPace::Loudest() * 1.0001f;
+    size_t done = 0;
+    for (; done < mDue.size(); ++done) {
+        const ReplaySound& s = mDue[done];
+        if (elapsed - s.time >= 2 * ImpactPace::OVERLAP_MS)
+            continue;
+        if (Started(elapsed, ImpactPace::AT_ONCE_MS) + s.gain > atOnce)
+            break;
+        if (CPhysicBallListener* listener = Listener(s)) {
+            listener->PlayHeardImpact(ReplaySound::Kind(s.kind), s.gain, s.pitch);
+            mStarts.push_back({elapsed, s.gain});
+        }
+    }
+    mDue.erase(mDue.begin(), mDue.begin() + ptrdiff_t(done));
     while (mNext < mEvents.size()) {
         const Event& event = mEvents[mNext];
         if (event.frame >= mFrameTimes.size() || mFrameTimes[event.frame] > elapsed)
@@ -226,23 +253,29 @@ void ReplayedContacts::Finish()
     mSounds.clear();
     mNextSound = 0;
     mPace.Clear();
+    mDue.clear();
+    mStarts.clear();
     mGround = nullptr;
 }
 
-void ReplayedContacts::Sound(const ReplaySound& sound)
+CPhysicBallListener* ReplayedContacts::Listener(const ReplaySound& sound) const
 {
     CKEMSceneNode* node = sound.ball < mNodes.size() ? mNodes[sound.ball] : nullptr;
     if (!node)
-        return;
+        return nullptr;
     // A ball the physics moves has its own contacts.
     CPhysicObject* body = node->getPhysicObject();
     if (body && body->IsActive())
-        return;
-    auto* listener = dynamic_cast<CPhysicBallListener*>(node->GetContactListener());
-    if (!listener)
-        return;
-    if (mPace.Admit(sound.time, sound.ball, sound.kind == ReplaySound::BALL, sound.gain))
-        listener->PlayHeardImpact(ReplaySound::Kind(sound.kind), sound.gain, sound.pitch);
+        return nullptr;
+    return dynamic_cast<CPhysicBallListener*>(node->GetContactListener());
+}
+
+float ReplayedContacts::Started(uint32_t elapsed, uint32_t span) const
+{
+    float started = 0.0f;
+    for (const Begun& p : mStarts)
+        started += elapsed - p.at < span ? p.gain : 0.0f;
+    return started;
 }
 
 bool ReplayedContacts::RollHeard(size_t ball, const Ogre::Vector3& velocity, uint32_t elapsed)
@@ -256,7 +289,7 @@ bool ReplayedContacts::RollHeard(size_t ball, const Ogre::Vector3& velocity, uin
         together += i == ball ? 0.0f : mRollGains[i];
     // The impacts still sounding take their share first: they are the
     // thrower's, the rolls only read off the places.
-    together += mPace.Sounding(elapsed);
+    together += Started(elapsed, ImpactPace::OVERLAP_MS);
     // NaN fails the comparison: not heard.
     const bool heard = gain == 0.0f || together <= ImpactPace::AT_ONCE_GAINS * ImpactPace::Loudest() * 1.0001f;
     if (ball < mRollGains.size())

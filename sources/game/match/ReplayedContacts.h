@@ -19,6 +19,7 @@
 #include <vector>
 
 class CKEMSceneNode;
+class CPhysicBallListener;
 
 class ReplayedContacts {
 public:
@@ -63,8 +64,11 @@ private:
     // ImpactPace::AT_ONCE_GAINS); a roll past that is left out until there
     // is room.
     bool RollHeard(size_t ball, const Ogre::Vector3& velocity, uint32_t elapsed);
-    // Starts a heard sound when the pace lets it at its moment.
-    void Sound(const ReplaySound& sound);
+    // Whether a heard sound has a ball here to sound from, out of the physics.
+    CPhysicBallListener* Listener(const ReplaySound& sound) const;
+    // The gains of the impacts started here within `span` ms before
+    // `elapsed`, on the replay's clock.
+    float Started(uint32_t elapsed, uint32_t span) const;
 
     std::vector<CKEMSceneNode*> mNodes;
     std::vector<bool> mRolling;
@@ -74,7 +78,15 @@ private:
     size_t mNext = 0;
     std::vector<ReplaySound> mSounds;
     size_t mNextSound = 0;
-    // The pace of what the replay has started, on the sounds' moments.
+    // The pace of the sounds kept, on their moments: the thrower's.
     ImpactPace mPace;
+    // Kept sounds waiting for room on this machine's clock: a frame after a
+    // stall brings many at once, which the thrower heard spread out.
+    std::vector<ReplaySound> mDue;
+    struct Begun {
+        uint32_t at;   // ms of the replay
+        float gain;
+    };
+    std::vector<Begun> mStarts;   // within the last OVERLAP_MS, oldest first
     CKEMSceneNode* mGround = nullptr;
 };
