@@ -19,9 +19,6 @@ namespace {
 
 using ReplayWire::kFrameBytes;
 using ReplayWire::kSoundBytes;
-// A received level may pass the listener's bounds by this factor: the
-// thrower's float steps, not a louder sound (0.001 dB).
-const float kLevelSlack = 1.0001f;
 // An impact's ball is looked at over this many frames either side of the
 // frame at its moment: the contact came within the game frame that ended
 // there, which the samples around it share.
@@ -122,9 +119,9 @@ bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, cons
         // NaN fails every comparison. A hair of slack for the float steps
         // the thrower's level took.
         const CPhysicBallListener::ImpactBounds bounds = CPhysicBallListener::Bounds(ReplaySound::Kind(s.kind));
-        if (!(s.gain >= 0.0f && s.gain <= bounds.gainMax * kLevelSlack))
+        if (!(s.gain >= 0.0f && s.gain <= bounds.gainMax * CPhysicBallListener::LEVEL_SLACK))
             return fail("a sound's gain is not finite or louder than the game plays it");
-        if (!(s.pitch >= bounds.pitchMin / kLevelSlack && s.pitch <= bounds.pitchMax * kLevelSlack))
+        if (!(s.pitch >= bounds.pitchMin / CPhysicBallListener::LEVEL_SLACK && s.pitch <= bounds.pitchMax * CPhysicBallListener::LEVEL_SLACK))
             return fail("a sound's pitch is not finite or out of the game's range");
         if (!CheckSoundMotion(s, balls, spacing, why))
             return false;

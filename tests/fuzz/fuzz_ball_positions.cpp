@@ -253,9 +253,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(i == 0 || sounds[i - 1].time <= sound.time);
         Check(sound.time <= replay.mDuration && sound.kind <= ReplaySound::WALL && replay.MatchBall(sound.ball));
         const CPhysicBallListener::ImpactBounds bounds = CPhysicBallListener::Bounds(ReplaySound::Kind(sound.kind));
-        Check(std::isfinite(sound.gain) && sound.gain >= 0.0f && sound.gain <= bounds.gainMax * 1.001f);
-        Check(std::isfinite(sound.pitch) && sound.pitch >= bounds.pitchMin * 0.999f &&
-              sound.pitch <= bounds.pitchMax * 1.001f);
+        const float slack = CPhysicBallListener::LEVEL_SLACK;
+        Check(std::isfinite(sound.gain) && sound.gain >= 0.0f && sound.gain <= bounds.gainMax * slack);
+        Check(std::isfinite(sound.pitch) && sound.pitch >= bounds.pitchMin / slack &&
+              sound.pitch <= bounds.pitchMax * slack);
         // Every one the game's own listeners would play, after the others.
         Check(pace.Admit(sound.time, sound.ball, sound.kind == ReplaySound::BALL, sound.gain));
     }

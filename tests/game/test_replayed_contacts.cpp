@@ -255,7 +255,7 @@ TEST_F(ReplayedContactsTest, AStalledFrameStartsNoMoreTogetherThanTheThrowerHear
     float together = 0.0f;
     for (const auto& h : mEars[1]->heard)
         together += h.gain;
-    EXPECT_LE(together, 2.0f * 1.0001f);
+    EXPECT_LE(together, 2.0f * CPhysicBallListener::LEVEL_SLACK);
     EXPECT_GT(together, 0.0f);
     contacts.Finish();
 }
@@ -308,10 +308,10 @@ TEST_F(ReplayedContactsTest, RollsReadOffThePlacesStayWithinWhatTheGamePlaysToge
             gTimer.mCurrentClock = gNow;
         }
         contacts.Finish();
-        EXPECT_LE(loudest, 2.0f * 1.0001f);
+        EXPECT_LE(loudest, 2.0f * CPhysicBallListener::LEVEL_SLACK);
         EXPECT_GE(loudest, RollGroundGainMax) << "no roll heard";
         if (!c.sounds.empty()) {
-            EXPECT_LE(atKnock, c.rolls * 1.0001f);
+            EXPECT_LE(atKnock, c.rolls * CPhysicBallListener::LEVEL_SLACK);
         }
     }
 }

@@ -267,7 +267,7 @@ bool ReplayedContacts::RollHeard(size_t ball, const Ogre::Vector3& velocity, uin
     // thrower's, the rolls only read off the places.
     together += mPace.Sounding(elapsed);
     // NaN fails the comparison: not heard.
-    const bool heard = gain == 0.0f || together <= ImpactPace::AT_ONCE_GAINS * ImpactPace::Loudest() * 1.0001f;
+    const bool heard = gain == 0.0f || together <= ImpactPace::AT_ONCE_GAINS * ImpactPace::Loudest() * CPhysicBallListener::LEVEL_SLACK;
     if (ball < mRollGains.size())
         mRollGains[ball] = heard ? gain : 0.0f;
     return heard;
