@@ -23,9 +23,9 @@ CReplayMgr gReplayMgr;
 namespace {
 
 const int kWorldSpace = 2;
-using ReplayWire::kFrameBytes;
-using ReplayWire::kSoundBytes;
-using ReplayWire::kSoundsHeadBytes;
+using ReplayBody::kFrameBytes;
+using ReplayBody::kSoundBytes;
+using ReplayBody::kSoundsHeadBytes;
 
 Ogre::Vector3 WorldPosition(const CKEMSceneNode* node)
 {

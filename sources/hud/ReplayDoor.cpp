@@ -17,8 +17,15 @@
 
 namespace {
 
-using ReplayWire::kFrameBytes;
-using ReplayWire::kSoundBytes;
+using ReplayBody::kFrameBytes;
+using ReplayBody::kSoundBytes;
+
+template <typename Track>
+bool InPlayAt(const Track& track, size_t f)
+{
+    return ReplayBody::InPlayAt(track.thrown, f, track.visible.size(),
+                                [&track](size_t k) { return track.visible[k] != 0; });
+}
 // An impact's ball is looked at over this many frames either side of the
 // frame at its moment: the contact came within the game frame that ended
 // there, which the samples around it share.
@@ -112,16 +119,15 @@ bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, cons
         // that made it: the one before counts too.
         const BallTrack& track = balls[s.ball];
         const size_t frame = spacing > 0 ? std::min<size_t>(s.time / spacing, track.visible.size()) : 0;
-        const bool shown = (frame < track.visible.size() && track.visible[frame]) ||
-                           (frame > 0 && frame - 1 < track.visible.size() && track.visible[frame - 1]);
-        if (!track.thrown || !shown)
+        if (!InPlayAt(track, frame))
             return fail("a sound of a ball not in play");
         // NaN fails every comparison. A hair of slack for the float steps
         // the thrower's level took.
         const CPhysicBallListener::ImpactBounds bounds = CPhysicBallListener::Bounds(ReplaySound::Kind(s.kind));
         if (!(s.gain >= 0.0f && s.gain <= bounds.gainMax * CPhysicBallListener::LEVEL_SLACK))
             return fail("a sound's gain is not finite or louder than the game plays it");
-        if (!(s.pitch >= bounds.pitchMin / CPhysicBallListener::LEVEL_SLACK && s.pitch <= bounds.pitchMax * CPhysicBallListener::LEVEL_SLACK))
+        const float slack = CPhysicBallListener::LEVEL_SLACK;
+        if (!(s.pitch >= bounds.pitchMin / slack && s.pitch <= bounds.pitchMax * slack))
             return fail("a sound's pitch is not finite or out of the game's range");
         if (!CheckSoundMotion(s, balls, spacing, why))
             return false;
@@ -187,19 +193,6 @@ bool CReplayMgr::CheckMotion(const std::vector<BallTrack>& balls, uint32_t spaci
     }
     return true;
 }
-
-namespace {
-
-// A ball in play at frame f: thrown, and shown then or in the frame before
-// (the frame at a moment may already show hidden the ball that made it).
-template <typename Track>
-bool InPlayAt(const Track& track, size_t f)
-{
-    const size_t n = track.visible.size();
-    return track.thrown && ((f < n && track.visible[f]) || (f > 0 && f - 1 < n && track.visible[f - 1]));
-}
-
-}  // namespace
 
 bool CReplayMgr::CheckSoundMotion(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing,
                                   std::string* why) const

@@ -28,6 +28,7 @@
 #include <CPhysicObject.h>
 #include <CPhysicsSystemODE.h>
 #include <CReplayMgr.h>
+#include <ReplayDoor.h>
 #include <CWrapOgreSystem.h>
 #include <CWrapOgreWorld.h>
 #include <HalTimer.h>
@@ -182,11 +183,11 @@ struct Scene {
     bool wall = false;
 };
 
-// Entity `e` in play at frame f: thrown, shown then or in the frame before.
+// Entity `e` in play at frame f, as the door reads it.
 bool InPlayAt(const CReplayEntity* e, uint32_t f, uint32_t count)
 {
-    const bool shown = (f < count && e->mRecords[f].visible == 1) || (f > 0 && f - 1 < count && e->mRecords[f - 1].visible == 1);
-    return e->mRecvState != CBall::STATE_NONE && shown;
+    return ReplayBody::InPlayAt(e->mRecvState != CBall::STATE_NONE, f, count,
+                                [e](size_t k) { return e->mRecords[k].visible == 1; });
 }
 
 Ogre::Vector3 Place(const CReplayEntity* e, uint32_t f)
