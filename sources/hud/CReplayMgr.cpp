@@ -235,6 +235,7 @@ void CReplayMgr::DeleteAllEntities()
     mTopLaunchSpeed = 0.0f;
     mGravity = 0.0f;
     mVenueWall = false;
+    mKnownBalls = nullptr;
 }
 
 void CReplayMgr::StartCapture(uint32_t now)

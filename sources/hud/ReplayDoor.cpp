@@ -7,7 +7,9 @@
 #include <CKEMSceneNode.h>
 #include <CObjnet.h>
 #include <CPhysicBallListener.h>
+#include <BallsRest.h>
 #include <ImpactPace.h>
+#include <PhysicTricksEffects.h>
 #include <Platform.h>
 #include <ReplayDoor.h>
 
@@ -30,6 +32,18 @@ bool InPlayAt(const Track& track, size_t f)
 // frame at its moment: the contact came within the game frame that ended
 // there, which the samples around it share.
 const uint32_t kSoundFrames = 2;
+// An impact's cause is looked for this far either side of its moment: the
+// samples of one game frame lie on the line between its two poses, and the
+// game is played at frames of up to 200 ms.
+const uint32_t kCauseWindowMs = 250;
+// Two balls touch with their centres this far apart: a boule's diameter,
+// and a hair for the float steps of the places (m).
+const float kTouchDistance = 2.0f * BallsRest::kBallRadius + 0.005f;
+// A frame's places give a ball's mean speed over the frame: an impact may
+// have come this much faster.
+const float kImpactSpeedMargin = 1.5f;
+// Two steps of one game frame, interpolated, differ by no more than this (m).
+const float kSameStep = 1e-4f;
 
 bool Finite(const Ogre::Vector3& v)
 {
@@ -64,7 +78,7 @@ float CReplayMgr::MaxLevelSpeed() const
     return SPEED_MARGIN * STRUCK_SPEED_FACTOR * mTopLaunchSpeed;
 }
 
-float CReplayMgr::MaxClimbSpeed(float seconds) const
+float CReplayMgr::MaxFallSpeed(float seconds) const
 {
     return SPEED_MARGIN * (STRUCK_SPEED_FACTOR * mTopLaunchSpeed + mGravity * std::max(seconds, 0.0f));
 }
@@ -137,10 +151,19 @@ bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, cons
         return fail("data after the sounds");
     if (!sounds)
         return true;
-    LeaveOutWhatTheGameDoesNotPlay(read, sounds);
-    if (sounds->size() < read.size())
+    // A sound whose cause the frames do not show is left out, as one the
+    // pace refuses: the rest of the throw is still the thrower's.
+    std::vector<ReplaySound> caused;
+    for (const ReplaySound& s : read)
+        if (ShowsItsCause(s, balls, spacing))
+            caused.push_back(s);
+    if (caused.size() < read.size())
+        PlatLog("CReplayMgr: %u of a peer's %u sounds left out: their frames do not show their cause",
+                unsigned(read.size() - caused.size()), unsigned(read.size()));
+    LeaveOutWhatTheGameDoesNotPlay(caused, sounds);
+    if (sounds->size() < caused.size())
         PlatLog("CReplayMgr: %u of a peer's %u sounds left out: closer together than a throw makes them",
-                unsigned(read.size() - sounds->size()), unsigned(read.size()));
+                unsigned(caused.size() - sounds->size()), unsigned(caused.size()));
     return true;
 }
 
@@ -173,7 +196,8 @@ bool CReplayMgr::CheckMotion(const std::vector<BallTrack>& balls, uint32_t spaci
     };
     *lastMove = 0;
     const float dt = float(spacing) / 1000.0f;
-    for (const BallTrack& ball : balls) {
+    for (size_t b = 0; b < balls.size(); ++b) {
+        const BallTrack& ball = balls[b];
         for (size_t k = 1; k < ball.places.size(); ++k) {
             const Ogre::Vector3 step = ball.places[k] - ball.places[k - 1];
             if (step == Ogre::Vector3::ZERO)
@@ -184,14 +208,51 @@ bool CReplayMgr::CheckMotion(const std::vector<BallTrack>& balls, uint32_t spaci
                 return fail("a ball not thrown moves in the frames");
             if (!ball.visible[k - 1] && !ball.visible[k])
                 return fail("a ball out of play moves in the frames");
-            // Reach keeps every place finite: so is the step.
+            // Reach keeps every place finite: so is the step. Only a fall
+            // grows with the throw's time; a ball rises no faster than a
+            // throw leaves the hand.
             const float level = Ogre::Vector2(step.x, step.z).length();
-            if (!(level <= MaxLevelSpeed() * dt && std::fabs(step.y) <= MaxClimbSpeed(float(k) * dt) * dt))
+            const float vertical = step.y > 0.0f ? MaxRiseSpeed() : MaxFallSpeed(float(k) * dt);
+            if (!(level <= MaxLevelSpeed() * dt && std::fabs(step.y) <= vertical * dt))
                 return fail("a ball moves faster than a throw can");
-            *lastMove = std::max(*lastMove, uint32_t(k));
+            if (MovesAsTheGameJudgesIt(balls, b, k, dt))
+                *lastMove = std::max(*lastMove, uint32_t(k));
         }
+        // Where the thrower's ball lay when it wrote the body: where its
+        // last sample leaves it, give or take one more frame at the pace the
+        // last frames show (a sample may come up to a frame before the
+        // throw's end), and a hair for the float steps.
+        if (ball.places.empty())
+            continue;
+        const Ogre::Vector3 last = ball.places.back();
+        const float lastStep =
+            ball.places.size() > 1 ? (last - ball.places[ball.places.size() - 2]).length() : 0.0f;
+        const float slack = lastStep + 2.0f * mGravity * dt * dt + BallsRest::kRestSpeed * dt + 0.001f;
+        if (!(ball.final.distance(last) <= slack))
+            return fail("a ball's final place is not where its last frame leaves it");
     }
     return true;
+}
+
+bool CReplayMgr::MovesAsTheGameJudgesIt(const std::vector<BallTrack>& balls, size_t b, size_t k, float dt)
+{
+    // The thrower's throw is at rest once every ball in play creeps
+    // (BallsRest) for the rest time, and the ground stops a ball slower than
+    // its stop speed that touches no other: neither is a move that keeps a
+    // replay going.
+    const BallTrack& ball = balls[b];
+    const float speed = ball.places[k].distance(ball.places[k - 1]) / dt;
+    if (!(speed > BallsRest::kRestSpeed))
+        return false;
+    if (speed >= VelTresholdStab)
+        return true;
+    for (size_t o = 0; o < balls.size(); ++o) {
+        if (o == b || k >= balls[o].places.size() || !InPlayAt(balls[o], k))
+            continue;
+        if (ball.places[k].distance(balls[o].places[k]) <= kTouchDistance)
+            return true;
+    }
+    return false;
 }
 
 bool CReplayMgr::CheckSoundMotion(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing,
@@ -214,15 +275,88 @@ bool CReplayMgr::CheckSoundMotion(const ReplaySound& sound, const std::vector<Ba
         return fail("an impact of a ball that does not move around its moment");
     if (sound.kind == ReplaySound::WALL && !mVenueWall)
         return fail("a wall sound in a venue without a wall");
-    if (sound.kind == ReplaySound::BALL) {
-        // Knocks sound between two boules only: the target ball plays none.
-        bool second = false;
-        for (size_t i = 0; i < balls.size() && !second; ++i)
-            second = i != sound.ball && balls[i].boule && InPlayAt(balls[i], at);
-        if (!track.boule || !second)
-            return fail("a knock without a second boule in play");
-    }
+    // Knocks sound between two boules only: the target ball plays none.
+    if (sound.kind == ReplaySound::BALL && !track.boule)
+        return fail("a knock of a ball that is not a boule");
     return true;
+}
+
+bool CReplayMgr::ShowsItsCause(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing) const
+{
+    const BallTrack& own = balls[sound.ball];
+    const size_t n = own.places.size();
+    if (spacing == 0 || n < 2)
+        return false;
+    const float dt = float(spacing) / 1000.0f;
+    const size_t at = std::min<size_t>(sound.time / spacing, n - 1);
+    const size_t reach = std::max<size_t>(kSoundFrames, (kCauseWindowMs + spacing - 1) / spacing);
+    const size_t lo = at > reach ? at - reach : 0;
+    const size_t hi = std::min(n - 1, at + reach);
+    // Samples within one game frame are equal steps on the line between its
+    // two poses: a long game frame hides what happened in it, a hop, the
+    // speed at the impact. There the frames bound neither.
+    auto oneFrame = [&](const std::vector<Ogre::Vector3>& places, size_t k) {
+        const Ogre::Vector3 step = places[k] - places[k - 1];
+        return k >= 2 && step != Ogre::Vector3::ZERO && step.distance(places[k - 1] - places[k - 2]) <= kSameStep;
+    };
+    bool coarse = false;
+    for (size_t k = lo + 1; k <= hi; ++k)
+        coarse = coarse || oneFrame(own.places, k);
+    const float slack = CPhysicBallListener::LEVEL_SLACK;
+    if (sound.kind == ReplaySound::GROUND) {
+        // The listener sounds a landing as the ball meets the ground, at the
+        // level of its speed then: the ball comes down around the moment (or,
+        // within a long game frame, moves as the game judges its balls moving).
+        bool down = false;
+        float fastest = 0.0f;
+        for (size_t k = lo + 1; k <= hi; ++k) {
+            const Ogre::Vector3 step = own.places[k] - own.places[k - 1];
+            down = down || step.y < 0.0f || (oneFrame(own.places, k) && MovesAsTheGameJudgesIt(balls, sound.ball, k, dt));
+            fastest = std::max(fastest, step.length() / dt);
+        }
+        const float s = kImpactSpeedMargin * fastest;
+        const float top = CPhysicBallListener::Level(CPhysicBallListener::HitGroundFamily(), s * s).gain;
+        return down && (coarse || sound.gain <= top * slack);
+    }
+    if (sound.kind != ReplaySound::BALL)
+        return true;
+    // A knock: a second boule in play within touching distance of this one
+    // around the moment. A sample's distance may exceed the touch by what
+    // the two balls' closing speed covers over the game frame it lies in
+    // (its run of equal relative steps); at the level that speed gives.
+    for (size_t o = 0; o < balls.size(); ++o) {
+        const BallTrack& other = balls[o];
+        if (o == sound.ball || !other.boule || other.places.size() != n)
+            continue;
+        bool inPlay = false;
+        for (size_t k = lo; k <= hi && !inPlay; ++k)
+            inPlay = InPlayAt(other, k);
+        if (!inPlay)
+            continue;
+        std::vector<Ogre::Vector3> between(n);
+        for (size_t k = lo; k <= hi; ++k)
+            between[k] = own.places[k] - other.places[k];
+        float closing = 0.0f;
+        bool pairCoarse = coarse;
+        for (size_t k = lo + 1; k <= hi; ++k) {
+            closing = std::max(closing, (between[k] - between[k - 1]).length() / dt);
+            pairCoarse = pairCoarse || oneFrame(other.places, k);
+        }
+        const float s = kImpactSpeedMargin * closing;
+        if (!pairCoarse && !(sound.gain <= CPhysicBallListener::ClickLevel(s * s, 1.0f).gain * slack))
+            continue;
+        for (size_t k = lo; k <= hi; ++k) {
+            size_t first = k, last = k;
+            while (first > lo + 1 && oneFrame(between, first))
+                --first;
+            while (last + 1 <= hi && oneFrame(between, last + 1))
+                ++last;
+            const float frame = std::min(float(last - first + 1) * dt, float(kCauseWindowMs) / 1000.0f);
+            if (between[k].length() <= kTouchDistance + kImpactSpeedMargin * closing * frame)
+                return true;
+        }
+    }
+    return false;
 }
 
 bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, uint32_t* playable,
@@ -246,10 +380,20 @@ bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, 
     const uint32_t stride = (word >> 16) + 1;
     if (count > 0 && count >= mCapacity)
         return fail("record count larger than the ring");
-    // Any spacing a long throw needs, but no replay longer than a throw.
+    // Any spacing a long throw needs up to the widest our sender writes,
+    // but no replay longer than a throw.
+    if (stride > MAX_STRIDE)
+        return fail("frames spaced wider than a sender spaces them");
     const uint32_t spacing = stride * PERIOD_MS;
     if (uint64_t(count) * spacing > MAX_RECEIVED_STREAM_MS)
         return fail("frame spacing makes the throw longer than a throw lasts");
+    // A ball is in play only when this machine saw it thrown, or when this
+    // throw launches it: a body cannot bring a waiting ball into play.
+    const KnownBalls known = mKnownBalls ? mKnownBalls() : KnownBalls{};
+    auto seenThrown = [&known](uint32_t index) {
+        return (index < known.states.size() && known.states[index] != CBall::STATE_NONE) ||
+               int64_t(index) == known.thrown;
+    };
     uint32_t blocks = 0;
     std::vector<bool> seen(mMatchBalls.size(), false);
     std::vector<BallTrack> tracks(mMatchBalls.size());
@@ -284,8 +428,11 @@ bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, 
         seen[index] = true;
         if (state < CBall::STATE_NONE || state > CBall::STATE_OUT)
             return fail("unknown ball state");
+        if (state != CBall::STATE_NONE && !seenThrown(index))
+            return fail("a ball this machine has not seen thrown is claimed in play");
         tracks[index].thrown = state != CBall::STATE_NONE;
         tracks[index].boule = CPhysicBallListener::IsBoule(name);
+        tracks[index].final = Ogre::Vector3(x, y, z);
         if (!Within(mReach, x, y, z))
             return fail("a ball's place is not finite or out of the venue's reach");
         const uint32_t left = uint32_t(r.GetSize() - r.GetPosition());

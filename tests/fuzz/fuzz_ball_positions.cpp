@@ -124,6 +124,15 @@ struct Scene {
         Check(gReplayMgr.MaxLevelSpeed() > 0.0f);
         wall = CKEMSceneGraph::FindNode("mur_entrainement") != nullptr;
         gReplayMgr.SetVenueWall(wall);
+        // Every ball of the match seen thrown but the last boule, which this
+        // throw launches.
+        gReplayMgr.SetKnownBalls([this] {
+            CReplayMgr::KnownBalls known;
+            for (const auto& ball : balls)
+                known.states.push_back(ball->mState);
+            known.thrown = int(balls.size()) - 1;
+            return known;
+        });
         // The other side's balls stay out of the match, as the set-up leaves them.
         for (const char* name : {"boule 4", "boule 5", "boule 6", "boule 10", "boule 11", "boule 12"}) {
             CKEMSceneNode* node = CKEMSceneGraph::FindNode(name);
@@ -159,7 +168,7 @@ struct Scene {
             object->SetActive(true);
             object->setLinearVelocity(Ogre::Vector3::ZERO);
             object->setAngularVelocity(Ogre::Vector3::ZERO);
-            balls[i]->mState = CBall::STATE_LAUNCHED;
+            balls[i]->mState = i + 1 < balls.size() ? CBall::STATE_LAUNCHED : CBall::STATE_NONE;
         }
     }
     void UpdateScene()
@@ -230,6 +239,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Check(!in.HasMoreData() && !in.IsFailed());
     Check(size_t(replay.mEntities.GetCount()) == scene.balls.size());
+    // The frames the body carried (stored whole, played to its rest).
+    const uint32_t sent = (uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 | data[3]) & 0xFFFFu;
     std::vector<bool> named(scene.balls.size(), false);
     const Ogre::AxisAlignedBox& reach = replay.GetReach();
     for (CReplayEntity* e = replay.mEntities.GetHead(); e; e = e->mNext) {
@@ -238,6 +249,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(e->mRecords != nullptr && e->mCapacity == CReplayMgr::CAPACITY);
         Check(e->mNode != nullptr && e->mNode == replay.MatchBall(e->mBallIndex));
         Check(reach.contains(e->mRecvPosition));
+        // The final place where the body's last frame leaves it, give or
+        // take a frame at the fastest a ball moves.
+        if (sent > 0) {
+            const float dt = float(replay.mPeriod) / 1000.0f;
+            Check(e->mRecvPosition.distance(Place(e, sent - 1)) <=
+                  (replay.MaxLevelSpeed() + replay.MaxFallSpeed(32.0f)) * dt * 2.0f + 0.01f);
+        }
         for (uint32_t r = 0; r < count; ++r)
             Check(reach.contains(
                 Ogre::Vector3(e->mRecords[r].position[0], e->mRecords[r].position[1], e->mRecords[r].position[2])));
@@ -272,7 +290,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(e->mRecvState != CBall::STATE_NONE);
             Check(e->mRecords[r - 1].visible == 1 || e->mRecords[r].visible == 1);
             Check(Ogre::Vector2(step.x, step.z).length() <= replay.MaxLevelSpeed() * dt * 1.001f);
-            Check(std::fabs(step.y) <= replay.MaxClimbSpeed(float(r) * dt) * dt * 1.001f);
+            const float vertical = step.y > 0.0f ? replay.MaxRiseSpeed() : replay.MaxFallSpeed(float(r) * dt);
+            Check(std::fabs(step.y) <= vertical * dt * 1.001f);
         }
     }
     for (const ReplaySound& sound : sounds) {

@@ -14,6 +14,7 @@
 #include <CObjnet.h>
 #include <CReplayMgr.h>
 #include <NetMessages.h>
+#include <PhysicTricksEffects.h>
 #include <Platform.h>
 
 #include <algorithm>
@@ -45,12 +46,33 @@ protected:
         HitGroundGainMax = 0.9f;
         HitGroundPitchMin = 0.8f;
         HitGroundPitchMax = 1.0f;
+        // The ground stops a ball slower than this that touches nothing.
+        VelTresholdStab = 0.05f;
     }
     void TearDown() override
     {
         mReplay.DeleteAllEntities();
         mBalls.clear();
+        VelTresholdStab = 0.0f;
+        ShippedSpeedRanges(false);
         SceneGraphTest::TearDown();
+    }
+
+    // The impacts' speed ranges as shipped (knock 0.2-6 m/s, landing
+    // 0.3-8 m/s), or none (every impact at its top level).
+    static void ShippedSpeedRanges(bool shipped)
+    {
+        auto set = [](float lo, float hi, float& lo2, float& hi2, float& inv) {
+            lo2 = lo * lo;
+            hi2 = hi * hi;
+            inv = hi2 > lo2 ? 1.0f / (hi2 - lo2) : 0.0f;
+        };
+        set(shipped ? 0.2f : 0.0f, shipped ? 6.0f : 0.0f, HitBallVelocityMin2, HitBallVelocityMax2,
+            HitBallInvVelocityRange2);
+        set(shipped ? 0.3f : 0.0f, shipped ? 8.0f : 0.0f, HitGroundVelocityMin2, HitGroundVelocityMax2,
+            HitGroundInvVelocityRange2);
+        HitBallGainRange = HitBallGainMax - HitBallGainMin;
+        HitGroundGainRange = HitGroundGainMax - HitGroundGainMin;
     }
 
     CKEMSceneNode* AddNode(const std::string& name, const Ogre::Vector3& position)
@@ -87,13 +109,20 @@ protected:
         return node;
     }
     // As the match's set-up does it: the balls under their indices, the
-    // venue (x and z -10..10, y 0..5, no wall) and the throw limits.
+    // venue (x and z -10..10, y 0..5, no wall) and the throw limits; this
+    // machine saw every ball thrown.
     static void SetUpMatch(CReplayMgr& replay, const std::vector<CKEMSceneNode*>& balls)
     {
         for (size_t i = 0; i < balls.size(); ++i)
             ASSERT_TRUE(replay.AddEntity(balls[i], uint8_t(i)));
         replay.SetVenueBounds(kVenue);
         replay.SetThrowLimits(kTopLaunch, kGravity);
+        const size_t n = balls.size();
+        replay.SetKnownBalls([n] {
+            CReplayMgr::KnownBalls known;
+            known.states.assign(n, CBall::STATE_LAUNCHED);
+            return known;
+        });
     }
     static inline const Ogre::AxisAlignedBox kVenue{-10, 0, -10, 10, 5, 10};
     // About what the shipped throw limits give (m/s), and the venues' gravity.
@@ -151,12 +180,13 @@ inline void WriteBlock(CObjnet& out, uint8_t index, const std::string& name, flo
 }
 
 // A ball thrown and shown, rolling along x at 0.625 m/s over `frames`
-// frames 16 ms apart, on a line of its own.
+// frames 16 ms apart down a slope, beside the ball of the index before
+// (touching it): what its knocks and landings need.
 inline void WriteRolling(CObjnet& out, uint8_t index, const std::string& name, uint32_t frames)
 {
     std::vector<Ogre::Vector3> places;
     for (uint32_t k = 0; k < frames; ++k)
-        places.emplace_back(0.01f * float(k), 0.04f, float(index));
+        places.emplace_back(0.01f * float(k), 0.5f - 0.001f * float(k), 0.076f * float(index));
     WriteBlock(out, index, name, 1, places.empty() ? Ogre::Vector3(0, 0.04f, 0) : places.back(), places);
 }
 
@@ -228,16 +258,17 @@ inline void TargetThrowBody(CObjnet& out, const std::vector<CKEMSceneNode*>& bal
 }
 
 // A ball's frames as given, with its state and shown flags; its final place
-// is its last frame.
+// is its last frame, moved by `off`.
 inline void WriteTrack(CObjnet& out, uint8_t index, const std::string& name, int32_t state,
-                const std::vector<Ogre::Vector3>& places, const std::vector<uint8_t>& shown)
+                       const std::vector<Ogre::Vector3>& places, const std::vector<uint8_t>& shown,
+                       const Ogre::Vector3& off = Ogre::Vector3::ZERO)
 {
     out.WriteByte(index);
     out.WriteString(name.c_str());
     out.WriteInt(state);
     out.WriteInt(shown.empty() ? 0 : shown.back());
     out.WriteInt(0);
-    const Ogre::Vector3 last = places.empty() ? Ogre::Vector3::ZERO : places.back();
+    const Ogre::Vector3 last = (places.empty() ? Ogre::Vector3::ZERO : places.back()) + off;
     out.WriteFloat(last.x);
     out.WriteFloat(last.y);
     out.WriteFloat(last.z);

@@ -137,7 +137,6 @@ TEST_F(ReplayTest, BallPositionsRoundTrip)
         mReplay.CaptureFrame(20 + 30 * i);   // times the receiver does not get
     }
     mReplay.EndCapture(100);
-    Move(a, 7);
     mBalls[0]->mState = CBall::STATE_LAUNCHED;
     mBalls[1]->mState = CBall::STATE_OUT;
     b->setToVisible(false);
@@ -172,7 +171,7 @@ TEST_F(ReplayTest, BallPositionsRoundTrip)
     EXPECT_EQ(ra->mRecvState, CBall::STATE_LAUNCHED);
     EXPECT_EQ(rb->mRecvState, CBall::STATE_OUT);
     EXPECT_EQ(rb->mRecvVisible, 0);
-    EXPECT_NEAR(ra->mRecvPosition.x, 7.0f, 1e-5f);
+    EXPECT_NEAR(ra->mRecvPosition.x, 2.0f, 1e-5f);
     // Frames at 20, 50 (hidden) and 80 ms, sampled between them.
     const float x[] = {0.0f, 0.0f, 0.4f, 0.9333f, 1.4667f, 2.0f, 2.0f};
     const uint8_t visible[] = {1, 1, 1, 1, 0, 1, 1};
@@ -188,7 +187,7 @@ TEST_F(ReplayTest, BallPositionsRoundTrip)
     b->setToVisible(true);
     receiver.ApplyFinalState(Balls());
     updateSceneGraph();
-    EXPECT_NEAR(WorldPosition(a).x, 7.0f, 1e-5f);
+    EXPECT_NEAR(WorldPosition(a).x, 2.0f, 1e-5f);
     EXPECT_EQ(mBalls[0]->mState, CBall::STATE_LAUNCHED);
     EXPECT_FALSE(b->IsVisible());
     receiver.DeleteAllEntities();
@@ -269,9 +268,13 @@ TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
     SetUpMatch(mReplay, {a, b});
     mReplay.RecordSound(a, ReplaySound::GROUND, 0.5f, 0.9f, 1000);   // not capturing: not kept
     mReplay.StartCapture(1000);
+    // Boule A comes down by 1300 ms and rolls into boule B at 1600 ms,
+    // which rolls on.
     for (uint32_t t = 1100; t <= 2000; t += 100) {
-        Move(a, float(t - 1000) / 100.0f);
-        Move(b, 5.0f - float(t - 1000) / 1000.0f);
+        const float s = float(t - 1000) / 1000.0f;
+        a->setPosition(Ogre::Vector3(std::min(10.0f * s, 6.0f), std::max(0.0f, 0.3f - s), 0.0f), false);
+        b->setPosition(Ogre::Vector3(6.075f + std::max(0.0f, s - 0.6f), 0.0f, 0.0f), false);
+        updateSceneGraph();
         mReplay.CaptureFrame(t);
         if (t == 1300)
             mReplay.RecordSound(a, ReplaySound::GROUND, 0.81f, 0.95f, t);
@@ -340,7 +343,8 @@ TEST_F(ReplayTest, ALongThrowReachesThePeerWholeFromItsLaunch)
     const Case cases[] = {{2, 20000}, {13, 20000}, {13, 30100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.balls << " balls, " << c.thrown << " ms");
-        // Ball 0's x is the throw's time in seconds; game frames 20 ms apart.
+        // Ball 0's x is the throw's time in seconds, coming down onto the
+        // ground over the first second; game frames 20 ms apart.
         std::vector<CKEMSceneNode*> nodes;
         std::vector<CBall*> balls;
         for (int i = 0; i < c.balls; ++i) {
@@ -355,7 +359,7 @@ TEST_F(ReplayTest, ALongThrowReachesThePeerWholeFromItsLaunch)
         SetUpMatch(receiver, nodes);
         sender.StartCapture(0);
         for (uint32_t t = 20; t <= c.thrown; t += 20) {
-            nodes[0]->setPosition(Ogre::Vector3(t / 1000.0f, 0, 0), false);
+            nodes[0]->setPosition(Ogre::Vector3(t / 1000.0f, std::max(0.0f, 1.0f - t / 1000.0f), 0), false);
             updateSceneGraph();
             sender.CaptureFrame(t);
             if (t == 1000)
@@ -400,6 +404,35 @@ TEST_F(ReplayTest, ALongThrowReachesThePeerWholeFromItsLaunch)
     }
 }
 
+// The reader takes a body's sounds from its check and reads through them to
+// the body's end: nothing of the sound section is taken for a ball block,
+// and nothing is left unread.
+TEST_F(ReplayTest, TheReaderReadsThroughABodysSoundsToItsEnd)
+{
+    const std::vector<CKEMSceneNode*> balls = {AddBall("boule x", 0), AddBall("boule y", 0), AddBall("boule z", 0)};
+    SetUpMatch(mReplay, balls);
+    const std::vector<SentSound> sounds = {{100, 1, 0, 1.0f, 1.0f}, {100, 1, 1, 0.5f, 1.0f}, {300, 0, 2, 0.9f, 0.9f}};
+    CObjnet sent;
+    sent.Start(kTypeId);
+    sent.WriteUInt(40);
+    for (size_t i = 0; i < balls.size(); ++i)
+        WriteRolling(sent, uint8_t(i), balls[i]->getName(), 40);
+    WriteSounds(sent, sounds);
+    CObjnet in;
+    Received(sent, in);
+    ASSERT_EQ(mReplay.UnserializePositions(in), 40u);
+    EXPECT_FALSE(in.IsFailed());
+    EXPECT_FALSE(in.HasMoreData());
+    EXPECT_EQ(in.GetPosition(), in.GetSize());
+    EXPECT_EQ(mReplay.mEntities.GetCount(), 3);
+    ASSERT_EQ(mReplay.Sounds().size(), sounds.size());
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        EXPECT_EQ(mReplay.Sounds()[i].time, sounds[i].time);
+        EXPECT_EQ(mReplay.Sounds()[i].ball, sounds[i].ball);
+        EXPECT_EQ(mReplay.Sounds()[i].gain, sounds[i].gain);
+    }
+}
+
 TEST_F(ReplayTest, LongNamesAreCutAndOnlyOneMeansVisible)
 {
     CKEMSceneNode* longName = AddBall(std::string(127, 'n'), 0);
@@ -407,6 +440,11 @@ TEST_F(ReplayTest, LongNamesAreCutAndOnlyOneMeansVisible)
     mReplay.SetVenueBounds(kVenue);
     ASSERT_TRUE(mReplay.AddEntity(longName, 3));
     ASSERT_TRUE(mReplay.AddEntity(b, 4));
+    mReplay.SetKnownBalls([] {
+        CReplayMgr::KnownBalls known;
+        known.states.assign(5, CBall::STATE_LAUNCHED);
+        return known;
+    });
     CObjnet sent;
     sent.Start(kTypeId);
     sent.WriteUInt(1);

@@ -65,8 +65,20 @@ TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
                  WriteBlock(out, uint8_t(i), i == 0 ? "x" : i == 1 ? "y" : "b" + std::to_string(i), 0, {});
          }},
         {"frames spaced so that the throw outlasts the settle limit", "longer than a throw lasts",
-         [](CObjnet& out) { out.WriteUInt((976u << 16) | 2u); WriteBlock(out, 0, "x", 0, {1, 1}); }},
-        {"the widest spacing the word holds", "longer than a throw lasts",
+         [](CObjnet& out) { out.WriteUInt(((CReplayMgr::MAX_STRIDE - 1) << 16) | 31u); WriteBlock(out, 0, "x", 0, {1}); }},
+        {"two frames 15 s apart", "wider than a sender spaces them",
+         [&](CObjnet& out) {
+             out.WriteUInt((937u << 16) | 2u);
+             WriteBlock(out, 0, "x", 1, {1, 1});
+             WriteRest(out, balls, 1, 2);
+         }},
+        {"frames one period wider apart than a sender spaces them", "wider than a sender spaces them",
+         [&](CObjnet& out) {
+             out.WriteUInt((CReplayMgr::MAX_STRIDE << 16) | 2u);
+             WriteBlock(out, 0, "x", 1, {1, 1});
+             WriteRest(out, balls, 1, 2);
+         }},
+        {"the widest spacing the word holds", "wider than a sender spaces them",
          [](CObjnet& out) { out.WriteUInt(0xFFFF0001u); WriteBlock(out, 0, "x", 0, {1}); }},
 
         {"NaN final place", "not finite",
@@ -201,22 +213,22 @@ TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
     }
     EXPECT_EQ(WorldPosition(ground), Ogre::Vector3::ZERO);
 
-    // A long throw on a coarse grid is taken, up to the settle limit: 15
-    // frames 1.92 s apart, the ball creeping on all along.
+    // A long throw on the sender's coarsest grid is taken, up to the settle
+    // limit: 29 frames 1,024 ms apart, the ball rolling on all along.
     CObjnet longThrow;
     longThrow.Start(kTypeId);
-    longThrow.WriteUInt((119u << 16) | 15u);
-    std::vector<Ogre::Vector3> creeping;
-    for (int k = 0; k < 15; ++k)
-        creeping.emplace_back(1.0f + 0.01f * float(k), 0.04f, 0.0f);
-    WriteBlock(longThrow, 0, "x", 1, creeping.back(), creeping);
-    WriteRest(longThrow, balls, 1, 15);
+    longThrow.WriteUInt(((CReplayMgr::MAX_STRIDE - 1) << 16) | 29u);
+    std::vector<Ogre::Vector3> rolling;
+    for (int k = 0; k < 29; ++k)
+        rolling.emplace_back(-5.0f + 0.3f * float(k), 0.04f, 0.0f);
+    WriteBlock(longThrow, 0, "x", 1, rolling.back(), rolling);
+    WriteRest(longThrow, balls, 1, 29);
     CObjnet longIn;
     Received(longThrow, longIn);
     std::string longWhy;
     EXPECT_TRUE(mReplay.CheckPositionsBody(longIn, &longWhy)) << longWhy;
-    EXPECT_EQ(mReplay.UnserializePositions(longIn), 15u);
-    EXPECT_EQ(mReplay.mDuration, 15u * 120 * CReplayMgr::PERIOD_MS);
+    EXPECT_EQ(mReplay.UnserializePositions(longIn), 29u);
+    EXPECT_EQ(mReplay.mDuration, 29u * CReplayMgr::MAX_STRIDE * CReplayMgr::PERIOD_MS);
 
     // The far edge of the reach itself is a place a ball can be.
     CObjnet edgeBody;
@@ -253,6 +265,15 @@ TEST_F(ReplayTest, APeersFramesMoveOnlyBallsInPlayNoFasterThanAThrow)
     for (size_t i = 0; i < names.size(); ++i)
         balls.push_back(AddBall(names[i], float(i)));
     SetUpMatch(mReplay, balls);
+    // This machine saw every ball thrown but the last two: the first of
+    // them is this throw's, the other one waits in its side's hand.
+    mReplay.SetKnownBalls([] {
+        CReplayMgr::KnownBalls known;
+        known.states.assign(7, CBall::STATE_LAUNCHED);
+        known.states[5] = known.states[6] = CBall::STATE_NONE;
+        known.thrown = 5;
+        return known;
+    });
 
     // Frames 128 ms apart (the spacing of a long throw's body), 242 of them:
     // 31 s, just within the longest stream taken.
@@ -263,6 +284,7 @@ TEST_F(ReplayTest, APeersFramesMoveOnlyBallsInPlayNoFasterThanAThrow)
         int32_t state;
         std::vector<Ogre::Vector3> places;
         std::vector<uint8_t> shown;
+        Ogre::Vector3 finalOff = Ogre::Vector3::ZERO;   // the final place off the last frame
     };
     // Every ball where it lies, thrown or not, for the whole stream; a
     // rolling one moves for its first second (to frame 8).
@@ -291,14 +313,15 @@ TEST_F(ReplayTest, APeersFramesMoveOnlyBallsInPlayNoFasterThanAThrow)
         std::vector<SentSound> sounds;
         bool wall = false;
         uint32_t played = frames;   // frames played when taken
+        size_t kept = SIZE_MAX;     // sounds kept when taken; all of them by default
     };
     std::vector<Case> cases;
 
     {
         // Six boules circling the target ball at 4 m/s: they move as balls
         // of a throw can (what the receiver hears of them is held apart).
-        Case c{"six boules circling the target ball at 4 m/s for 31 s", nullptr, inPlay(), {}};
-        for (size_t i = 1; i <= 6; ++i) {
+        Case c{"five boules circling the target ball at 4 m/s for 31 s", nullptr, inPlay(), {}};
+        for (size_t i = 1; i <= 5; ++i) {
             c.tracks[i] = lying(i, CBall::STATE_LAUNCHED);
             for (uint32_t k = 0; k < frames; ++k) {
                 const float a = 8.0f * float(k) * dt + float(i);   // 4 m/s on a 0.5 m circle
@@ -321,6 +344,50 @@ TEST_F(ReplayTest, APeersFramesMoveOnlyBallsInPlayNoFasterThanAThrow)
         cases.push_back(c);
     }
     {
+        Case c{"this throw's boule, not seen thrown before", nullptr, inPlay(), {}};
+        c.tracks[5] = rolling(5, 3.0f);
+        c.played = 8 + 1 + (BallsRest::kRestHoldMs + spacing - 1) / spacing;   // rolled to frame 8
+        cases.push_back(c);
+    }
+    {
+        Case c{"the other side's waiting boule claimed thrown and rolled into play",
+               "has not seen thrown is claimed in play", inPlay(), {}};
+        c.tracks[6] = rolling(6, 1.0f);
+        cases.push_back(c);
+    }
+    {
+        Case c{"the other side's waiting boule claimed thrown where it stands",
+               "has not seen thrown is claimed in play", inPlay(), {}};
+        c.tracks[6].state = CBall::STATE_LAUNCHED;
+        cases.push_back(c);
+    }
+    {
+        // 30 s into the throw a fall may be fast; a rise is not.
+        Case c{"a boule lifted 10 m in one frame late in the body", "faster than a throw can", inPlay(), {}};
+        for (uint32_t k = 235; k < frames; ++k)
+            c.tracks[1].places[k].y += 10.0f;
+        cases.push_back(c);
+    }
+    {
+        Case c{"a boule falling 10 m in one frame late in the body", nullptr, inPlay(), {}};
+        for (uint32_t k = 0; k < 235; ++k)
+            c.tracks[1].places[k].y += 10.0f;
+        cases.push_back(c);
+    }
+    {
+        Case c{"a boule whose final place is 3 m off its last frame", "final place is not where its last frame",
+               inPlay(), {}};
+        c.tracks[1] = rolling(1, 2.0f);
+        c.tracks[1].finalOff = Ogre::Vector3(3.0f, 0.0f, 0.0f);
+        cases.push_back(c);
+    }
+    {
+        Case c{"a boule whose final place is 4 km below its last frame", "final place is not where its last frame",
+               inPlay(), {}};
+        c.tracks[1].finalOff = Ogre::Vector3(0.0f, -4000.0f, 0.0f);
+        cases.push_back(c);
+    }
+    {
         Case c{"a boule leaving at 60 m/s", "faster than a throw can", inPlay(), {}};
         c.tracks[1] = rolling(1, 60.0f);
         cases.push_back(c);
@@ -332,14 +399,17 @@ TEST_F(ReplayTest, APeersFramesMoveOnlyBallsInPlayNoFasterThanAThrow)
     }
     {
         // 122 knocks of gain 1 every 250 ms while boule 1 is the only boule in play.
-        Case c{"knocks of the only boule in play", "a knock without a second boule", inPlay(), {}};
+        // Left out: nothing shows their cause.
+        Case c{"knocks of the only boule in play", nullptr, inPlay(), {}};
         c.tracks[1] = rolling(1, 0.5f);
         for (uint32_t k = 0; k < 4; ++k)
             c.sounds.push_back({k * 250, ReplaySound::BALL, 1, 1.0f, 1.0f});
+        c.played = 8 + 1 + (BallsRest::kRestHoldMs + spacing - 1) / spacing;
+        c.kept = 0;
         cases.push_back(c);
     }
     {
-        Case c{"a knock of the target ball", "a knock without a second boule", inPlay(), {}};
+        Case c{"a knock of the target ball", "a knock of a ball that is not a boule", inPlay(), {}};
         c.tracks[0] = rolling(0, 2.0f);
         c.tracks[1] = rolling(1, 2.0f);
         c.sounds.push_back({500, ReplaySound::BALL, 0, 1.0f, 1.0f});
@@ -363,17 +433,27 @@ TEST_F(ReplayTest, APeersFramesMoveOnlyBallsInPlayNoFasterThanAThrow)
         cases.push_back(c);
     }
     {
-        // What the game makes: a knock between two boules rolling, a
-        // landing of the one thrown, a wall sound on the training ground.
-        Case c{"a knock, a landing and a wall sound on the training ground", nullptr, inPlay(), {}};
-        c.tracks[1] = rolling(1, 2.0f);
-        c.tracks[2] = rolling(2, 1.0f);
-        c.sounds = {{300, ReplaySound::GROUND, 1, 0.9f, 1.0f},
-                    {700, ReplaySound::BALL, 1, 1.0f, 1.0f},
-                    {700, ReplaySound::BALL, 2, 0.5f, 1.0f},
-                    {900, ReplaySound::WALL, 2, 0.5f, 1.0f}};
+        // What the game makes: a boule thrown comes down onto the ground
+        // by frame 2 and rolls into a lying one, which rolls on to the
+        // training wall; a landing, the knock heard at both, the wall.
+        Case c{"a landing, a knock and a wall sound on the training ground", nullptr, inPlay(), {}};
+        const Ogre::Vector3 lying = c.tracks[2].places[0];
+        c.tracks[2].state = CBall::STATE_LAUNCHED;
+        c.tracks[2].shown.assign(frames, 1);
+        const float meet = 2.0f * BallsRest::kBallRadius;
+        for (uint32_t k = 0; k < frames; ++k) {
+            const float t = float(k) * dt;
+            Ogre::Vector3& thrown = c.tracks[1].places[k];
+            thrown = lying + Ogre::Vector3(0.0f, 0.0f, meet + 2.0f * std::max(0.0f, 0.768f - t));
+            thrown.y += std::max(0.0f, 1.0f - 4.0f * t);   // down by frame 2
+            c.tracks[2].places[k].z -= 2.0f * std::min(std::max(0.0f, t - 0.768f), 0.5f);
+        }
+        c.sounds = {{256, ReplaySound::GROUND, 1, 0.9f, 1.0f},
+                    {768, ReplaySound::BALL, 1, 1.0f, 1.0f},
+                    {768, ReplaySound::BALL, 2, 0.5f, 1.0f},
+                    {1150, ReplaySound::WALL, 2, 0.5f, 1.0f}};
         c.wall = true;
-        c.played = 8 + 1 + (BallsRest::kRestHoldMs + spacing - 1) / spacing;   // rolled to frame 8
+        c.played = 10 + 1 + (BallsRest::kRestHoldMs + spacing - 1) / spacing;   // rolled to frame 10
         cases.push_back(c);
     }
     {
@@ -398,7 +478,8 @@ TEST_F(ReplayTest, APeersFramesMoveOnlyBallsInPlayNoFasterThanAThrow)
         sent.Start(kTypeId);
         sent.WriteUInt((uint32_t(spacing / CReplayMgr::PERIOD_MS - 1) << 16) | frames);
         for (size_t i = 0; i < balls.size(); ++i)
-            WriteTrack(sent, uint8_t(i), names[i], c.tracks[i].state, c.tracks[i].places, c.tracks[i].shown);
+            WriteTrack(sent, uint8_t(i), names[i], c.tracks[i].state, c.tracks[i].places, c.tracks[i].shown,
+                       c.tracks[i].finalOff);
         if (!c.sounds.empty())
             WriteSounds(sent, c.sounds);
         CObjnet in;
@@ -414,7 +495,7 @@ TEST_F(ReplayTest, APeersFramesMoveOnlyBallsInPlayNoFasterThanAThrow)
         ASSERT_TRUE(taken) << why;
         EXPECT_EQ(mReplay.UnserializePositions(in), c.played);
         EXPECT_EQ(mReplay.mDuration, c.played * spacing);
-        EXPECT_EQ(mReplay.Sounds().size(), c.sounds.size());
+        EXPECT_EQ(mReplay.Sounds().size(), c.kept == SIZE_MAX ? c.sounds.size() : c.kept);
     }
 }
 
@@ -551,6 +632,129 @@ TEST_F(ReplayTest, ABodyWithoutEveryBallIsDroppedAndLaterBodiesStayWhole)
     for (CReplayEntity* e = mReplay.mEntities.GetHead(); e; e = e->mNext)
         taken += e->mBallIndex == 2 && e->mRecvPosition.x == 4.0f;
     EXPECT_EQ(taken, 1);
+}
+
+// A peer's impact is played only where its frames show its cause, as the
+// game's own listener plays it: a knock where two boules in play come
+// within touching distance around its moment, at a level their closing
+// speed gives; a landing where its ball comes down, at a level its speed
+// gives. What shows no cause is left out; the rest of the throw plays, to
+// the rest the game judges as its own (a boule creeping a hair a frame
+// touching nothing is at rest). Frames 16 ms apart, the shipped levels.
+TEST_F(ReplayTest, APeersImpactIsPlayedOnlyWhereItsFramesShowItsCause)
+{
+    const std::vector<std::string> names = {"cochonnet", "boule 1", "boule 2", "boule 3",
+                                            "boule 7",   "boule 8", "boule 9"};
+    std::vector<CKEMSceneNode*> balls;
+    for (size_t i = 0; i < names.size(); ++i)
+        balls.push_back(AddBall(names[i], float(i)));
+    SetUpMatch(mReplay, balls);
+    ShippedSpeedRanges(true);
+    const uint32_t spacing = CReplayMgr::PERIOD_MS;
+    const float dt = spacing / 1000.0f;
+    const uint32_t rest = (BallsRest::kRestHoldMs + spacing - 1) / spacing;
+    const float r = BallsRest::kBallRadius;
+
+    struct Case {
+        const char* what;
+        uint32_t frames;
+        std::vector<std::vector<Ogre::Vector3>> tracks;   // every ball, every frame
+        std::vector<SentSound> sounds;
+        size_t kept;       // sounds played
+        uint32_t played;   // frames played
+    };
+    // Every ball thrown and lying 1 m apart along x, the target ball at 0.
+    auto lying = [&](uint32_t frames) {
+        std::vector<std::vector<Ogre::Vector3>> tracks;
+        for (size_t i = 0; i < balls.size(); ++i)
+            tracks.emplace_back(frames, Ogre::Vector3(float(i), i == 0 ? 0.015f : r, 0.0f));
+        return tracks;
+    };
+    std::vector<Case> cases;
+    {
+        // Boule 1 creeps 0.1 mm a frame for 11 s, 0.7 m from boule 2 and
+        // touching nothing, with 128 full knocks.
+        Case c{"a creeping boule's knocks", 688, lying(688), {}, 0, 1 + rest};
+        c.tracks[2][0].x = 1.0f + 0.7f + 2.0f * r;
+        c.tracks[2].assign(688, c.tracks[2][0]);
+        for (uint32_t k = 0; k < 688; ++k)
+            c.tracks[1][k].z = 0.0001f * float(k);
+        for (uint32_t k = 0; k < CReplayMgr::MAX_SOUNDS; ++k)
+            c.sounds.push_back({k * 85, ReplaySound::BALL, 1, 1.0f, 1.0f});
+        cases.push_back(c);
+    }
+    {
+        // Boule 1 thrown over the others, 1 m and more beside its path,
+        // with 15 full knocks in flight.
+        Case c{"knocks in flight with no boule within reach", 120, lying(120), {}, 0, 120};
+        for (uint32_t k = 0; k < 120; ++k) {
+            const float t = float(k) * dt;
+            c.tracks[1][k] = Ogre::Vector3(2.0f, 1.0f + 5.0f * t - 0.5f * kGravity * t * t, 8.0f - 8.0f * t);
+        }
+        for (uint32_t k = 0; k < 15; ++k)
+            c.sounds.push_back({100 + k * 60, ReplaySound::BALL, 1, 1.0f, 1.0f});
+        cases.push_back(c);
+    }
+    {
+        Case c{"a landing of a boule rolling on flat ground", 60, lying(60), {}, 0, 60};
+        for (uint32_t k = 0; k < 60; ++k) {
+            const float t = float(k) * dt;
+            c.tracks[1][k].z = -3.0f * t + 2.0f * t * t;   // slowing down, frame by frame
+        }
+        c.sounds.push_back({400, ReplaySound::GROUND, 1, 0.5f, 0.9f});
+        cases.push_back(c);
+    }
+    {
+        // Boule 1 drops 10 cm (1.4 m/s) and rolls on, slowing, into boule 2
+        // at 0.4 m/s: a full landing and a full knock are louder than that.
+        Case c{"a full landing and knock of a slow boule", 60, lying(60), {}, 0, 60};
+        for (uint32_t k = 0; k < 60; ++k) {
+            const float t = float(k) * dt, u = std::min(t, 0.5f);
+            c.tracks[1][k] = Ogre::Vector3(2.0f - 2.0f * r, r + std::max(0.0f, 0.1f - 4.9f * t * t),
+                                           0.25f - 0.7f * u + 0.4f * u * u);
+        }
+        c.sounds = {{144, ReplaySound::GROUND, 1, 0.9f, 1.0f}, {496, ReplaySound::BALL, 1, 1.0f, 1.1f}};
+        cases.push_back(c);
+    }
+    {
+        // What the game makes: boule 1 lobbed down onto the ground at
+        // 4.5 m/s, rolling at 4.5 m/s into boule 2, which rolls on; a full
+        // landing, the full knock heard at both boules, boule 2's landing
+        // after a hop.
+        Case c{"a lob, its landing and a full knock", 80, lying(80), {}, 4, 0};
+        const float land = 0.2f, meet = land + 0.5f;
+        for (uint32_t k = 0; k < 80; ++k) {
+            const float t = float(k) * dt;
+            Ogre::Vector3& thrown = c.tracks[1][k];
+            thrown = Ogre::Vector3(2.0f, r + 4.5f * std::max(0.0f, land - t), 2.0f * r + 4.5f * std::max(0.0f, meet - t));
+            c.tracks[2][k].z = -4.0f * std::max(0.0f, t - meet);
+            c.tracks[2][k].y = r + std::max(0.0f, 0.02f - 2.0f * std::fabs(t - meet - 0.05f));
+        }
+        c.sounds = {{208, ReplaySound::GROUND, 1, 0.9f, 1.0f},
+                    {704, ReplaySound::BALL, 1, 1.0f, 1.1f},
+                    {704, ReplaySound::BALL, 2, 1.0f, 1.1f},
+                    {768, ReplaySound::GROUND, 2, 0.5f, 0.9f}};
+        c.played = 80;
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CObjnet sent;
+        sent.Start(kTypeId);
+        sent.WriteUInt(c.frames);
+        for (size_t i = 0; i < balls.size(); ++i)
+            WriteTrack(sent, uint8_t(i), names[i], CBall::STATE_LAUNCHED, c.tracks[i],
+                       std::vector<uint8_t>(c.frames, 1));
+        WriteSounds(sent, c.sounds);
+        CObjnet in;
+        Received(sent, in);
+        std::string why;
+        ASSERT_TRUE(mReplay.CheckPositionsBody(in, &why)) << why;
+        EXPECT_EQ(mReplay.UnserializePositions(in), c.played);
+        EXPECT_EQ(mReplay.Sounds().size(), c.kept);
+        std::printf("%s: %zu of %zu sounds kept, %u ms replayed\n", c.what, mReplay.Sounds().size(), c.sounds.size(),
+                    mReplay.mDuration);
+    }
 }
 
 }  // namespace
