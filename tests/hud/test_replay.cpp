@@ -3,6 +3,13 @@
 // of a throw's ball positions (round trip, and bodies a peer must not trust).
 #include "ReplayTestUtil.h"
 
+#include <COdeWorld.h>
+#include <CPhysicMgr.h>
+#include <CPhysicObject.h>
+#include <CPhysicsSystemODE.h>
+
+#include <cstring>
+
 namespace {
 
 using namespace replaytest;
@@ -779,6 +786,35 @@ TEST_F(ReplayTest, TheBallPositionBodysLayoutIsPinnedToTheMessageRevision)
     const nettest::NetLayoutPin* pin = nettest::PinOfThisRevision();
     ASSERT_NE(pin, nullptr);
     EXPECT_EQ(pin->ballsBody, NET_LAYOUT_BALLS_BODY) << "a revision's line may not be re-pinned: raise the revision";
+
+    // The pinned body's balls have no physics body: the same throw with
+    // ball A's body taking part in the simulation differs in A's physics
+    // word alone, which reads 1 (the word after its state and visible).
+    COdeWorld* world = CPhysicsSystemODE().CreateWorld();
+    gPhysicMgr.CreateWorld(world);
+    CPhysicObject* body = new CPhysicObject(CPhysicObject::MOVABLE_ACTOR);
+    a->attachPhysicObject(body);
+    body->SetSphereShape(0.0375f);
+    body->BuildShapes(CPhysicObject::SHAPE_SPHERE, nullptr);
+    body->SetActive(true);
+    ASSERT_TRUE(body->IsActive());
+    CObjnet active;
+    active.Start(kTypeId);
+    const int at = active.GetSize();
+    ASSERT_GT(mReplay.SerializePositions(active, Balls()), 0u);
+    ASSERT_EQ(active.GetSize(), sent.GetSize());
+    std::vector<int> differ;
+    for (int i = 0; i < sent.GetSize(); ++i)
+        if (sent.GetData()[i] != active.GetData()[i])
+            differ.push_back(i);
+    const int physicsWord = at + 4 + 1 + 4 + int(std::strlen("BouleA")) + 4 + 4;
+    EXPECT_EQ(differ, std::vector<int>{physicsWord + 3});
+    EXPECT_EQ(active.GetData()[physicsWord + 3], 1);
+    a->detachPhysicObject();
+    delete body;
+    gPhysicMgr.Clear();
+    delete world;
+    gPhysicMgr.CreateWorld(nullptr);
 }
 
 }  // namespace
