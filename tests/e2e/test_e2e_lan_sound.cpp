@@ -30,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -563,15 +564,46 @@ struct Body {
     }
 };
 
+// The block of the ball a body's frames move the furthest: the thrown one.
+const Body::Block* Thrown(const Body& body) {
+    const Body::Block* thrown = nullptr;
+    double longest = -1.0;
+    for (const Body::Block& b : body.blocks) {
+        double path = 0.0;
+        for (size_t f = 1; f < b.frames.size(); ++f)
+            path += std::hypot(b.frames[f].place[0] - b.frames[f - 1].place[0],
+                               b.frames[f].place[1] - b.frames[f - 1].place[1],
+                               b.frames[f].place[2] - b.frames[f - 1].place[2]);
+        if (path > longest) {
+            longest = path;
+            thrown = &b;
+        }
+    }
+    return thrown;
+}
+
+double Apart(const Body::Frame& a, const Body::Frame& b) {
+    return std::hypot(a.place[0] - b.place[0], a.place[1] - b.place[1], a.place[2] - b.place[2]);
+}
+
 // What the relay sends the client in place of one of the host's bodies:
-// the first one standing still for the longest stream, the second the
-// thrower's frames spaced out to it, every later one with the boules in
-// play circling the target ball for it; the last two with the loudest
-// impacts the checks take. (What the checks refuse ends the match: those
-// bodies are the refusal game's and the receiver's unit tests'.)
+// the first one standing still for the longest stream (once a boule is
+// thrown, that boule creeping 0.1 mm a frame there, touching nothing, with
+// a full knock every 85 ms); the second the thrower's frames spaced out
+// as far as a sender spaces them; the third the thrower's own with full
+// knocks of its thrown boule in flight, no other boule within a metre;
+// every later one with the boules in play circling the target ball for it;
+// the spaced and the circling with the loudest impacts the checks take.
+// (What the checks refuse ends the match: those bodies are the refusal
+// game's and the receiver's unit tests'.)
 struct Roar {
     Loudest loudest;
     int bodies = 0;
+    bool crept = false;
+    std::vector<std::string> kinds;   // of each body sent, in order
+    // What the client was sent: the creeping body's and the flight's knocks.
+    int creepingKnocks = 0, farKnocks = 0;
+    double nearestFar = 1e9, furthestFar = 0.0;   // m, from a far knock's boule to the nearest other boule
 
     std::vector<unsigned char> operator()(const std::vector<unsigned char>& message) {
         Body genuine;
@@ -579,15 +611,53 @@ struct Roar {
             return {};
         Body shown = genuine;
         const int body = bodies++;
+        const Body::Block* thrown = Thrown(genuine);
         if (body == 1 && genuine.count > 0) {
-            // The thrower's own frames spaced out to the longest stream.
-            shown.stride = std::max(1u, loudest.frames * loudest.stride / genuine.count);
+            // The thrower's own frames spaced out toward the longest stream.
+            shown.stride = std::min(64u, std::max(1u, loudest.frames * loudest.stride / genuine.count));
             shown.LoudestSounds(loudest);
+            kinds.push_back("spaced");
         } else if (body == 0) {
-            shown.Stretch(loudest, [](const Body::Block& b, uint32_t) {
-                return Body::Frame{uint8_t(b.visible != 0 ? 1 : 0), {b.place[0], b.place[1], b.place[2]}};
+            const bool creep = thrown && thrown->Boule() && thrown->state == 1;
+            shown.Stretch(loudest, [&](const Body::Block& b, uint32_t f) {
+                Body::Frame frame{uint8_t(b.visible != 0 ? 1 : 0), {b.place[0], b.place[1], b.place[2]}};
+                if (creep && &b - shown.blocks.data() == thrown - genuine.blocks.data())
+                    frame.place[0] += 0.0001f * float(f);
+                return frame;
             });
             shown.sounds.clear();
+            if (creep) {
+                crept = true;
+                Body::Block& mover = shown.blocks[size_t(thrown - genuine.blocks.data())];
+                for (int k = 0; k < 3; ++k)
+                    mover.place[k] = mover.frames.back().place[k];
+                for (uint32_t t = 0; t < 11000 && shown.sounds.size() < 128; t += 85)
+                    shown.sounds.push_back({t, 1, mover.index, loudest.knockGain, loudest.knockPitch});
+                creepingKnocks = int(shown.sounds.size());
+            } else {
+                --bodies;   // until a boule is thrown: still bodies
+            }
+            kinds.push_back(creep ? "creeping" : "still");
+        } else if (body == 2) {
+            shown.sounds.clear();
+            const uint32_t spacing = shown.Spacing();
+            for (size_t f = 1; thrown && thrown->Boule() && f < thrown->frames.size() && shown.sounds.size() < 15; ++f) {
+                if (!thrown->Moves(f) || thrown->frames[f].place[1] < 0.1f)
+                    continue;
+                double nearest = 1e9;
+                for (const Body::Block& b : genuine.blocks)
+                    for (size_t k = f > 16 ? f - 16 : 0; &b != thrown && b.Boule() && k < b.frames.size() && k <= f + 16; ++k)
+                        if (b.InPlay(k))
+                            nearest = std::min(nearest, Apart(b.frames[k], thrown->frames[k]));
+                if (nearest < 1.0)
+                    continue;
+                nearestFar = std::min(nearestFar, nearest);
+                furthestFar = std::max(furthestFar, nearest < 1e9 ? nearest : 0.0);
+                shown.sounds.push_back({uint32_t(f) * spacing, 1, thrown->index, loudest.knockGain, loudest.knockPitch});
+                f += 3;
+            }
+            farKnocks = int(shown.sounds.size());
+            kinds.push_back("far");
         } else {
             const Body::Block* pig = nullptr;
             for (const Body::Block& b : genuine.blocks)
@@ -601,6 +671,11 @@ struct Roar {
                 return Body::Frame{1, {cx + loudest.circleRadius * std::cos(a), b.place[1],
                                        cz + loudest.circleRadius * std::sin(a)}};
             });
+            kinds.push_back("circling");
+            // Each ball ends where its last frame leaves it.
+            for (Body::Block& b : shown.blocks)
+                for (int k = 0; k < 3 && !b.frames.empty(); ++k)
+                    b.place[k] = b.frames.back().place[k];
             shown.LoudestSounds(loudest);
         }
         return shown.Write();
@@ -635,6 +710,57 @@ std::vector<unsigned char> AGainOverTheTop(const std::vector<unsigned char>& mes
     auto loudest = std::max_element(body.sounds.begin(), body.sounds.end(),
                                     [](const Body::Sound& x, const Body::Sound& y) { return x.gain < y.gain; });
     loudest->gain = 4.0f;
+    return body.Write();
+}
+
+// The first body of the host with frames, its thrown ball lifted 10 m in
+// the frame before its last one (and left there).
+std::vector<unsigned char> ARiseOf10MLate(const std::vector<unsigned char>& message) {
+    Body body;
+    if (!body.Read(message) || body.count < 4)
+        return {};
+    Body::Block& thrown = body.blocks[size_t(Thrown(body) - body.blocks.data())];
+    for (size_t f = body.count - 2; f < body.count; ++f)
+        thrown.frames[f].place[1] += 10.0f;
+    thrown.place[1] = thrown.frames.back().place[1];
+    return body.Write();
+}
+
+// The first body of the host with frames, its thrown ball's final place
+// 3 m off its last frame.
+std::vector<unsigned char> AFinalPlaceOffTheLastFrame(const std::vector<unsigned char>& message) {
+    Body body;
+    if (!body.Read(message) || body.count < 2)
+        return {};
+    body.blocks[size_t(Thrown(body) - body.blocks.data())].place[0] += 3.0f;
+    return body.Write();
+}
+
+// The first body of the host with a boule waiting in a side's hand, that
+// boule claimed thrown where it stands.
+std::vector<unsigned char> AWaitingBallClaimedThrown(const std::vector<unsigned char>& message) {
+    Body body;
+    if (!body.Read(message))
+        return {};
+    for (Body::Block& b : body.blocks)
+        if (b.Boule() && b.state == 0) {
+            b.state = 1;
+            return body.Write();
+        }
+    return {};
+}
+
+// The first body of the host with frames, sent as its first and last frame
+// 15 s apart.
+std::vector<unsigned char> FramesFifteenSecondsApart(const std::vector<unsigned char>& message) {
+    Body body;
+    if (!body.Read(message) || body.count < 2)
+        return {};
+    body.count = 2;
+    body.stride = 15000 / 16;
+    for (Body::Block& b : body.blocks)
+        b.frames = {b.frames.front(), b.frames.back()};
+    body.sounds.clear();
     return body.Write();
 }
 
@@ -876,7 +1002,9 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
         ASSERT_TRUE(std::regex_search(settings, volume));
         std::ofstream(file, std::ios::trunc) << std::regex_replace(settings, volume, "$013$02");
     }
-    Relay relay(hostPort, uint16_t(clientPort + 1), Loudest{});
+    auto roar = std::make_shared<Roar>();
+    Relay relay(hostPort, uint16_t(clientPort + 1),
+                Rewrite([roar](const std::vector<unsigned char>& message) { return (*roar)(message); }));
     ASSERT_TRUE(relay.Up());
     ASSERT_NO_FATAL_FAILURE(MeetAndStartSingles(host, client));
     // The first mene whole on the client.
@@ -891,8 +1019,9 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     const std::vector<std::pair<double, double>> menus = MenuSounds(client);
     double own = -1000.0, hostile = -1000.0, spaced = -1000.0, circling = -1000.0, circlingMean = -1000.0;
     double together = 0.0;
-    uint32_t longestReplay = 0, stillReplay = 0;
+    uint32_t longestReplay = 0, stillReplay = 0, creepingReplay = 0;
     int ownThrows = 0, ownHeard = 0, hostileSounds = 0, hostThrows = 0, walls = 0;
+    int creepingKnocksPlayed = -1, farKnocksPlayed = -1;
     bool afterHostile = false;
     std::ostringstream figures;
     for (const Throw& t : Listen(client, clientWave)) {
@@ -913,14 +1042,22 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
             afterHostile = afterHostile || !t.impacts.empty();
             if (t.rest > t.start) {
                 longestReplay = std::max(longestReplay, t.rest - t.start);
-                // The first of the host's throws stands still, the second is its
-                // own spaced out, the later ones circle.
-                const int index = hostThrows++;
-                if (index == 0) {
+                // Each of the host's throws as the relay rewrote it.
+                const size_t index = size_t(hostThrows++);
+                const std::string kind = index < roar->kinds.size() ? roar->kinds[index] : "";
+                int knocks = 0;
+                for (const Impact& impact : t.impacts)
+                    knocks += impact.kind == "ball";
+                if (kind == "still" && index == 0) {
                     stillReplay = t.rest - t.start;
-                } else if (index == 1) {
+                } else if (kind == "creeping") {
+                    creepingReplay = t.rest - t.start;
+                    creepingKnocksPlayed = knocks;
+                } else if (kind == "spaced") {
                     spaced = loudest;
-                } else {
+                } else if (kind == "far") {
+                    farKnocksPlayed = knocks;
+                } else if (kind == "circling") {
                     circling = std::max(circling, loudest);
                     circlingMean = std::max(circlingMean, MeanDb(samples, t.startAt, t.restAt));
                 }
@@ -945,7 +1082,11 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
             << " dBFS, of the circling ones " << circling
             << " dBFS (mean over the replay " << circlingMean << " dBFS), of the client's own impacts brought to the top gain "
             << own << " dBFS; own throws after them heard " << ownHeard << " of " << ownThrows
-            << "; the still body replayed " << stillReplay << " ms; longest replay " << longestReplay
+            << "; the still body replayed " << stillReplay << " ms; the creeping boule's knocks played "
+            << creepingKnocksPlayed << " of " << roar->creepingKnocks << ", its body replayed " << creepingReplay
+            << " ms; knocks in flight played " << farKnocksPlayed << " of " << roar->farKnocks
+            << " (nearest other boule " << roar->nearestFar << " to " << roar->furthestFar << " m)"
+            << "; longest replay " << longestReplay
             << " ms; impact gains together at most " << together << "; wall sounds heard " << walls
             << "\n";
     std::ofstream(client.Root() / "figures.txt") << figures.str();
@@ -968,6 +1109,16 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     EXPECT_GT(stillReplay, 0u) << figures.str();
     EXPECT_LE(stillReplay, 1000u + 1000u) << figures.str();
     EXPECT_EQ(walls, 0) << figures.str();
+    // Claims without a cause in the frames are not played: a creeping
+    // boule's knocks (its body at rest as the game judges its own), knocks
+    // of a boule in flight with none other within reach.
+    ASSERT_TRUE(roar->crept) << figures.str();
+    EXPECT_GT(roar->creepingKnocks, 0) << figures.str();
+    EXPECT_EQ(creepingKnocksPlayed, 0) << figures.str();
+    EXPECT_GT(creepingReplay, 0u) << figures.str();
+    EXPECT_LE(creepingReplay, 1000u + 1000u) << figures.str();
+    EXPECT_GT(roar->farKnocks, 0) << figures.str();
+    EXPECT_EQ(farKnocksPlayed, 0) << figures.str();
 }
 
 // The text of a language key as the run's table holds it, in either language.
@@ -1001,7 +1152,9 @@ std::string NetLostWords(e2e::GameRun& game, const std::string& file) {
 }
 
 // A relay rewrites the host's throw into a body the client refuses at the
-// door: one frame over the longest replay, or a sound over the top gain.
+// door: one frame over the longest replay, a sound over the top gain, a
+// ball rising 10 m in a frame, a final place off the last frame, a waiting
+// ball claimed thrown, frames 15 s apart.
 // The client's match cannot go on without that throw: it parts from the
 // host, and within a minute both machines have left the match and say why
 // (the client that it refused the other machine's throw, the host that the
@@ -1015,6 +1168,10 @@ TEST(LanSound, ABodyRefusedAtTheDoorEndsTheMatchOnBothMachinesWithinAMinute) {
     } cases[] = {
         {"lan_overcap", &OneFrameOverTheCap, "longer than a throw lasts"},
         {"lan_overtop", &AGainOverTheTop, "gain"},
+        {"lan_rise", &ARiseOf10MLate, "faster than a throw can"},
+        {"lan_finalplace", &AFinalPlaceOffTheLastFrame, "final place is not where its last frame leaves it"},
+        {"lan_waiting", &AWaitingBallClaimedThrown, "has not seen thrown is claimed in play"},
+        {"lan_15s", &FramesFifteenSecondsApart, "wider than a sender spaces them"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
