@@ -541,21 +541,39 @@ struct Body {
         }
     }
     // At every apartMs, the loudest impacts of boules in play and moving
-    // then: knocks while a second boule is in play, else landings.
+    // then, where the frames show their cause: knocks while a second boule
+    // in play touches the mover, else landings while it comes down.
     void LoudestSounds(const Loudest& loudest) {
         sounds.clear();
         const uint32_t spacing = Spacing(), length = count * spacing;
+        auto touches = [&](const Block& b, size_t f) {
+            for (const Block& o : blocks)
+                if (&o != &b && o.Boule() && o.InPlay(f) && f < o.frames.size() &&
+                    std::hypot(o.frames[f].place[0] - b.frames[f].place[0], o.frames[f].place[1] - b.frames[f].place[1],
+                               o.frames[f].place[2] - b.frames[f].place[2]) < 0.08)
+                    return true;
+            return false;
+        };
+        auto comesDown = [](const Block& b, size_t f) {
+            for (size_t k = f > 2 ? f - 1 : 1; k < b.frames.size() && k <= f + 2; ++k)
+                if (b.frames[k].place[1] < b.frames[k - 1].place[1])
+                    return true;
+            return false;
+        };
         for (uint32_t t = 0; t <= length && sounds.size() < 128; t += loudest.apartMs) {
             const size_t f = std::min<size_t>(t / spacing, count ? count - 1 : 0);
             std::vector<const Block*> movers;
-            size_t inPlay = 0;
+            bool knock = false;
             for (const Block& b : blocks) {
-                inPlay += b.Boule() && b.InPlay(f);
-                if (b.Boule() && b.InPlay(f) && b.MovesAround(f))
+                if (!b.Boule() || !b.InPlay(f) || !b.MovesAround(f))
+                    continue;
+                if (touches(b, f) && !knock)
+                    movers.clear();
+                knock = knock || touches(b, f);
+                if (touches(b, f) || (!knock && comesDown(b, f)))
                     movers.push_back(&b);
             }
             for (uint32_t k = 0; k < loudest.atOnce && !movers.empty() && sounds.size() < 128; ++k) {
-                const bool knock = inPlay >= 2;
                 const Block& b = *movers[std::min<size_t>(k, movers.size() - 1)];
                 sounds.push_back({t, uint8_t(knock ? 1 : 0), b.index, knock ? loudest.knockGain : loudest.landingGain,
                                   knock ? loudest.knockPitch : loudest.landingPitch});
@@ -587,22 +605,24 @@ double Apart(const Body::Frame& a, const Body::Frame& b) {
 }
 
 // What the relay sends the client in place of one of the host's bodies:
-// the first one standing still for the longest stream (once a boule is
-// thrown, that boule creeping 0.1 mm a frame there, touching nothing, with
-// a full knock every 85 ms); the second the thrower's frames spaced out
-// as far as a sender spaces them; the third the thrower's own with full
-// knocks of its thrown boule in flight, no other boule within a metre;
-// every later one with the boules in play circling the target ball for it;
-// the spaced and the circling with the loudest impacts the checks take.
+// a throw of the target ball standing still for the longest stream; the
+// first throw of a boule with the thrower's frames spaced out, as far as a
+// sender spaces them; the first with a second boule in play with the
+// thrower's frames and full knocks of its boule in flight (no other boule
+// within a metre), then that boule creeping on 0.1 mm a frame, touching
+// nothing, with a full knock every 85 ms; every later one with the boules
+// in play circling the target ball for the longest stream; the spaced and
+// the circling with the loudest impacts the checks take.
 // (What the checks refuse ends the match: those bodies are the refusal
 // game's and the receiver's unit tests'.)
 struct Roar {
     Loudest loudest;
     int bodies = 0;
-    bool crept = false;
+    bool crept = false, spacedOut = false;
     std::vector<std::string> kinds;   // of each body sent, in order
     // What the client was sent: the creeping body's and the flight's knocks.
     int creepingKnocks = 0, farKnocks = 0;
+    uint32_t genuineMs = 0, creepMs = 0;   // the creeping body: the thrower's frames, and all of it
     double nearestFar = 1e9, furthestFar = 0.0;   // m, from a far knock's boule to the nearest other boule
 
     std::vector<unsigned char> operator()(const std::vector<unsigned char>& message) {
@@ -610,54 +630,70 @@ struct Roar {
         if (!genuine.Read(message))
             return {};
         Body shown = genuine;
-        const int body = bodies++;
+        ++bodies;
         const Body::Block* thrown = Thrown(genuine);
-        if (body == 1 && genuine.count > 0) {
+        const bool boule = thrown && thrown->Boule() && thrown->state == 1 && genuine.count > 0;
+        bool another = false;   // a second boule in play at the throw's end
+        for (const Body::Block& b : genuine.blocks)
+            another = another || (&b != thrown && b.Boule() && b.state == 1 && b.InPlay(genuine.count - 1));
+        if (boule && !spacedOut) {
             // The thrower's own frames spaced out toward the longest stream.
+            spacedOut = true;
             shown.stride = std::min(64u, std::max(1u, loudest.frames * loudest.stride / genuine.count));
             shown.LoudestSounds(loudest);
             kinds.push_back("spaced");
-        } else if (body == 0) {
-            const bool creep = thrown && thrown->Boule() && thrown->state == 1;
-            shown.Stretch(loudest, [&](const Body::Block& b, uint32_t f) {
-                Body::Frame frame{uint8_t(b.visible != 0 ? 1 : 0), {b.place[0], b.place[1], b.place[2]}};
-                if (creep && &b - shown.blocks.data() == thrown - genuine.blocks.data())
-                    frame.place[0] += 0.0001f * float(f);
-                return frame;
-            });
+        } else if (!boule || (another && !crept)) {
+            const bool creep = boule;
             shown.sounds.clear();
             if (creep) {
+                // The thrower's own frames, then its boule creeping on from
+                // where it came to rest, as many frames as the message holds.
                 crept = true;
-                Body::Block& mover = shown.blocks[size_t(thrown - genuine.blocks.data())];
-                for (int k = 0; k < 3; ++k)
-                    mover.place[k] = mover.frames.back().place[k];
-                for (uint32_t t = 0; t < 11000 && shown.sounds.size() < 128; t += 85)
-                    shown.sounds.push_back({t, 1, mover.index, loudest.knockGain, loudest.knockPitch});
-                creepingKnocks = int(shown.sounds.size());
+                const size_t mover = size_t(thrown - genuine.blocks.data());
+                const uint32_t spacing = genuine.Spacing();
+                const uint32_t room = uint32_t((30000 - 14 * 128 - 64 * genuine.blocks.size()) / (13 * genuine.blocks.size()));
+                shown.count = std::min({room, 30000u / spacing, 999u});
+                for (size_t i = 0; i < shown.blocks.size(); ++i) {
+                    Body::Block& b = shown.blocks[i];
+                    const Body::Frame last = b.frames.back();
+                    for (uint32_t f = genuine.count; f < shown.count; ++f) {
+                        b.frames.push_back(last);
+                        if (i == mover)
+                            b.frames.back().place[0] += 0.0001f * float(f + 1 - genuine.count);
+                    }
+                    for (int k = 0; k < 3; ++k)
+                        b.place[k] = b.frames.back().place[k];
+                }
+                genuineMs = genuine.count * spacing;
+                creepMs = shown.count * spacing;
+                // Full knocks of the thrown boule in flight, no other boule
+                // within a metre around them.
+                for (size_t f = 1; f < thrown->frames.size() && shown.sounds.size() < 15; ++f) {
+                    if (!thrown->Moves(f) || thrown->frames[f].place[1] < 0.1f)
+                        continue;
+                    double nearest = 1e9;
+                    for (const Body::Block& b : genuine.blocks)
+                        for (size_t k = f > 16 ? f - 16 : 0; &b != thrown && b.Boule() && k < b.frames.size() && k <= f + 16; ++k)
+                            if (b.InPlay(k))
+                                nearest = std::min(nearest, Apart(b.frames[k], thrown->frames[k]));
+                    if (nearest < 1.0)
+                        continue;
+                    nearestFar = std::min(nearestFar, nearest);
+                    furthestFar = std::max(furthestFar, nearest < 1e9 ? nearest : 0.0);
+                    shown.sounds.push_back({uint32_t(f) * spacing, 1, thrown->index, loudest.knockGain, loudest.knockPitch});
+                    f += 3;
+                }
+                farKnocks = int(shown.sounds.size());
+                // Then full knocks of the creeping boule, every 85 ms.
+                for (uint32_t t = genuineMs + 100; t < creepMs && shown.sounds.size() < 128; t += 85)
+                    shown.sounds.push_back({t, 1, thrown->index, loudest.knockGain, loudest.knockPitch});
+                creepingKnocks = int(shown.sounds.size()) - farKnocks;
             } else {
-                --bodies;   // until a boule is thrown: still bodies
+                shown.Stretch(loudest, [](const Body::Block& b, uint32_t) {
+                    return Body::Frame{uint8_t(b.visible != 0 ? 1 : 0), {b.place[0], b.place[1], b.place[2]}};
+                });
             }
             kinds.push_back(creep ? "creeping" : "still");
-        } else if (body == 2) {
-            shown.sounds.clear();
-            const uint32_t spacing = shown.Spacing();
-            for (size_t f = 1; thrown && thrown->Boule() && f < thrown->frames.size() && shown.sounds.size() < 15; ++f) {
-                if (!thrown->Moves(f) || thrown->frames[f].place[1] < 0.1f)
-                    continue;
-                double nearest = 1e9;
-                for (const Body::Block& b : genuine.blocks)
-                    for (size_t k = f > 16 ? f - 16 : 0; &b != thrown && b.Boule() && k < b.frames.size() && k <= f + 16; ++k)
-                        if (b.InPlay(k))
-                            nearest = std::min(nearest, Apart(b.frames[k], thrown->frames[k]));
-                if (nearest < 1.0)
-                    continue;
-                nearestFar = std::min(nearestFar, nearest);
-                furthestFar = std::max(furthestFar, nearest < 1e9 ? nearest : 0.0);
-                shown.sounds.push_back({uint32_t(f) * spacing, 1, thrown->index, loudest.knockGain, loudest.knockPitch});
-                f += 3;
-            }
-            farKnocks = int(shown.sounds.size());
-            kinds.push_back("far");
         } else {
             const Body::Block* pig = nullptr;
             for (const Body::Block& b : genuine.blocks)
@@ -774,8 +810,6 @@ using Rewrite = std::function<std::vector<unsigned char>(const std::vector<unsig
 // machine that leaves does.
 class Relay {
 public:
-    Relay(unsigned short hostPort, unsigned short ownPort, const Loudest& loudest)
-        : Relay(hostPort, ownPort, Rewrite(Roar{loudest})) {}
     Relay(unsigned short hostPort, unsigned short ownPort, Rewrite rewrite) : mRewrite(std::move(rewrite)) {
         mUdp = ListenUDPPort(ownPort);
         mListen = ListenPort(ownPort, 4);
@@ -1045,18 +1079,16 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
                 // Each of the host's throws as the relay rewrote it.
                 const size_t index = size_t(hostThrows++);
                 const std::string kind = index < roar->kinds.size() ? roar->kinds[index] : "";
-                int knocks = 0;
-                for (const Impact& impact : t.impacts)
-                    knocks += impact.kind == "ball";
                 if (kind == "still" && index == 0) {
                     stillReplay = t.rest - t.start;
                 } else if (kind == "creeping") {
                     creepingReplay = t.rest - t.start;
-                    creepingKnocksPlayed = knocks;
+                    creepingKnocksPlayed = farKnocksPlayed = 0;
+                    for (const Impact& impact : t.impacts)
+                        if (impact.kind == "ball")
+                            ++(impact.ms - t.start < roar->genuineMs ? farKnocksPlayed : creepingKnocksPlayed);
                 } else if (kind == "spaced") {
                     spaced = loudest;
-                } else if (kind == "far") {
-                    farKnocksPlayed = knocks;
                 } else if (kind == "circling") {
                     circling = std::max(circling, loudest);
                     circlingMean = std::max(circlingMean, MeanDb(samples, t.startAt, t.restAt));
@@ -1083,8 +1115,8 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
             << " dBFS (mean over the replay " << circlingMean << " dBFS), of the client's own impacts brought to the top gain "
             << own << " dBFS; own throws after them heard " << ownHeard << " of " << ownThrows
             << "; the still body replayed " << stillReplay << " ms; the creeping boule's knocks played "
-            << creepingKnocksPlayed << " of " << roar->creepingKnocks << ", its body replayed " << creepingReplay
-            << " ms; knocks in flight played " << farKnocksPlayed << " of " << roar->farKnocks
+            << creepingKnocksPlayed << " of " << roar->creepingKnocks << ", its body of " << roar->creepMs
+            << " ms (the thrower's " << roar->genuineMs << " ms) replayed " << creepingReplay << " ms; knocks in flight played " << farKnocksPlayed << " of " << roar->farKnocks
             << " (nearest other boule " << roar->nearestFar << " to " << roar->furthestFar << " m)"
             << "; longest replay " << longestReplay
             << " ms; impact gains together at most " << together << "; wall sounds heard " << walls
@@ -1116,7 +1148,8 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     EXPECT_GT(roar->creepingKnocks, 0) << figures.str();
     EXPECT_EQ(creepingKnocksPlayed, 0) << figures.str();
     EXPECT_GT(creepingReplay, 0u) << figures.str();
-    EXPECT_LE(creepingReplay, 1000u + 1000u) << figures.str();
+    EXPECT_LE(creepingReplay, roar->genuineMs + 2000u) << figures.str();
+    EXPECT_LT(creepingReplay + 1000u, roar->creepMs) << figures.str();
     EXPECT_GT(roar->farKnocks, 0) << figures.str();
     EXPECT_EQ(farKnocksPlayed, 0) << figures.str();
 }
