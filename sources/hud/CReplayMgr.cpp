@@ -9,6 +9,7 @@
 #include <CPhysicObject.h>
 #include <HalNet.h>
 #include <ImpactPace.h>
+#include <ReplayDoor.h>
 #include <Platform.h>
 
 #include <algorithm>
@@ -22,19 +23,9 @@ CReplayMgr gReplayMgr;
 namespace {
 
 const int kWorldSpace = 2;
-// Bytes of one sent frame: visible byte + three floats.
-const uint32_t kFrameBytes = 13;
-// Bytes of one sent sound: time, kind, ball, gain, pitch; and of the
-// section's mark and count.
-const uint32_t kSoundBytes = 14;
-const uint32_t kSoundsHeadBytes = 5;
-// A received level may pass the listener's bounds by this factor: the
-// thrower's float steps, not a louder sound (0.001 dB).
-const float kLevelSlack = 1.0001f;
-// An impact's ball is looked at over this many frames either side of the
-// frame at its moment: the contact came within the game frame that ended
-// there, which the samples around it share.
-const uint32_t kSoundFrames = 2;
+using ReplayBody::kFrameBytes;
+using ReplayBody::kSoundBytes;
+using ReplayBody::kSoundsHeadBytes;
 
 Ogre::Vector3 WorldPosition(const CKEMSceneNode* node)
 {
@@ -59,21 +50,6 @@ bool PhysicsActive(const CKEMSceneNode* node)
 const char* NodeName(const CKEMSceneNode* node)
 {
     return node ? node->getName().c_str() : "";
-}
-
-bool Finite(const Ogre::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// NaN fails every comparison, so it is out of any box too.
-bool Within(const Ogre::AxisAlignedBox& box, float x, float y, float z)
-{
-    if (!box.isFinite() || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-        return false;
-    const Ogre::Vector3& lo = box.getMinimum();
-    const Ogre::Vector3& hi = box.getMaximum();
-    return x >= lo.x && x <= hi.x && y >= lo.y && y <= hi.y && z >= lo.z && z <= hi.z;
 }
 
 }  // namespace
@@ -259,40 +235,7 @@ void CReplayMgr::DeleteAllEntities()
     mTopLaunchSpeed = 0.0f;
     mGravity = 0.0f;
     mVenueWall = false;
-}
-
-void CReplayMgr::SetThrowLimits(float topLaunchSpeed, float gravity)
-{
-    if (!(topLaunchSpeed >= 0.0f && topLaunchSpeed < 1e5f && gravity >= 0.0f && gravity < 1e5f)) {
-        PlatLog("CReplayMgr: throw limits %g m/s under %g m/s2 are not a throw's; no ball may move",
-                double(topLaunchSpeed), double(gravity));
-        topLaunchSpeed = gravity = 0.0f;
-    }
-    mTopLaunchSpeed = topLaunchSpeed;
-    mGravity = gravity;
-}
-
-float CReplayMgr::MaxLevelSpeed() const
-{
-    return SPEED_MARGIN * STRUCK_SPEED_FACTOR * mTopLaunchSpeed;
-}
-
-float CReplayMgr::MaxClimbSpeed(float seconds) const
-{
-    return SPEED_MARGIN * (STRUCK_SPEED_FACTOR * mTopLaunchSpeed + mGravity * std::max(seconds, 0.0f));
-}
-
-void CReplayMgr::SetVenueBounds(const Ogre::AxisAlignedBox& venue)
-{
-    const Ogre::Vector3& lo = venue.getMinimum();
-    const Ogre::Vector3& hi = venue.getMaximum();
-    if (!venue.isFinite() || !Finite(lo) || !Finite(hi)) {
-        PlatLog("CReplayMgr: the venue has no finite bounds; no ball positions will be taken");
-        mReach.setNull();
-        return;
-    }
-    const Ogre::Vector3 reach(BALL_REACH_M);
-    mReach.setExtents(venue.getMinimum() - reach, venue.getMaximum() + reach);
+    mKnownBalls = nullptr;
 }
 
 void CReplayMgr::StartCapture(uint32_t now)
@@ -632,83 +575,6 @@ void CReplayMgr::WriteSounds(CObjnet& out, uint32_t length) const
     }
 }
 
-bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, const std::vector<BallTrack>& balls,
-                            std::vector<ReplaySound>* sounds, std::string* why) const
-{
-    auto fail = [why](const char* text) {
-        if (why)
-            *why = text;
-        return false;
-    };
-    const uint32_t count = in.ReadUInt();
-    if (in.IsFailed())
-        return fail("truncated sounds");
-    if (count > MAX_SOUNDS)
-        return fail("more sounds than a throw keeps");
-    if (uint64_t(count) * kSoundBytes > uint64_t(in.GetSize() - in.GetPosition()))
-        return fail("sound count larger than the sounds received");
-    std::vector<ReplaySound> read;
-    for (uint32_t k = 0; k < count; ++k) {
-        ReplaySound s;
-        s.time = in.ReadUInt();
-        s.kind = uint8_t(in.ReadByte());
-        s.ball = uint8_t(in.ReadByte());
-        s.gain = in.ReadFloat();
-        s.pitch = in.ReadFloat();
-        if (in.IsFailed())
-            return fail("truncated sounds");
-        if (s.time > length)
-            return fail("a sound after the end of the throw");
-        if (s.kind > ReplaySound::WALL)
-            return fail("unknown sound kind");
-        if (!MatchBall(s.ball) || s.ball >= balls.size())
-            return fail("a sound of a ball the match does not have");
-        // The listener plays a ball's contacts only while the ball is in
-        // play: thrown, and shown (a ball out of play is hidden at once).
-        // The frame at a sound's moment may already show the ball hidden
-        // that made it: the one before counts too.
-        const BallTrack& track = balls[s.ball];
-        const size_t frame = spacing > 0 ? std::min<size_t>(s.time / spacing, track.visible.size()) : 0;
-        const bool shown = (frame < track.visible.size() && track.visible[frame]) ||
-                           (frame > 0 && frame - 1 < track.visible.size() && track.visible[frame - 1]);
-        if (!track.thrown || !shown)
-            return fail("a sound of a ball not in play");
-        // NaN fails every comparison. A hair of slack for the float steps
-        // the thrower's level took.
-        const CPhysicBallListener::ImpactBounds bounds = CPhysicBallListener::Bounds(ReplaySound::Kind(s.kind));
-        if (!(s.gain >= 0.0f && s.gain <= bounds.gainMax * kLevelSlack))
-            return fail("a sound's gain is not finite or louder than the game plays it");
-        if (!(s.pitch >= bounds.pitchMin / kLevelSlack && s.pitch <= bounds.pitchMax * kLevelSlack))
-            return fail("a sound's pitch is not finite or out of the game's range");
-        if (!CheckSoundMotion(s, balls, spacing, why))
-            return false;
-        read.push_back(s);
-    }
-    if (in.HasMoreData())
-        return fail("data after the sounds");
-    if (!sounds)
-        return true;
-    LeaveOutWhatTheGameDoesNotPlay(read, sounds);
-    if (sounds->size() < read.size())
-        PlatLog("CReplayMgr: %u of a peer's %u sounds left out: closer together than a throw makes them",
-                unsigned(read.size() - sounds->size()), unsigned(read.size()));
-    return true;
-}
-
-void CReplayMgr::LeaveOutWhatTheGameDoesNotPlay(std::vector<ReplaySound> read, std::vector<ReplaySound>* kept)
-{
-    // The thrower's listeners played its sounds under the same pace on the
-    // same moments, so a whole throw passes; what it refuses is a body the
-    // game never makes. Left out rather than refused: the rest of the throw
-    // is still the thrower's.
-    std::stable_sort(read.begin(), read.end(), [](const ReplaySound& x, const ReplaySound& y) { return x.time < y.time; });
-    ImpactPace pace;
-    kept->clear();
-    for (const ReplaySound& s : read)
-        if (pace.Admit(s.time, s.ball, s.kind == ReplaySound::BALL, s.gain))
-            kept->push_back(s);
-}
-
 void CReplayMgr::ResetAfterRejectedBody(const char* why)
 {
     PlatLog("CReplayMgr: ball-position body rejected: %s", why);
@@ -720,198 +586,6 @@ void CReplayMgr::ResetAfterRejectedBody(const char* why)
     for (uint32_t i = 0; i < mCapacity; ++i)
         mFrameTimes[i] = 0;
     CloseTraceSocket();
-}
-
-bool CReplayMgr::CheckPositionsBody(const CObjnet& in, std::string* why) const
-{
-    return CheckBody(in, nullptr, nullptr, why);
-}
-
-bool CReplayMgr::CheckMotion(const std::vector<BallTrack>& balls, uint32_t spacing, uint32_t* lastMove,
-                             std::string* why) const
-{
-    auto fail = [why](const char* text) {
-        if (why)
-            *why = text;
-        return false;
-    };
-    *lastMove = 0;
-    const float dt = float(spacing) / 1000.0f;
-    for (const BallTrack& ball : balls) {
-        for (size_t k = 1; k < ball.places.size(); ++k) {
-            const Ogre::Vector3 step = ball.places[k] - ball.places[k - 1];
-            if (step == Ogre::Vector3::ZERO)
-                continue;
-            // A ball in the hand, not thrown yet, or out of play is out of the
-            // simulation and hidden: it stands where it is.
-            if (!ball.thrown)
-                return fail("a ball not thrown moves in the frames");
-            if (!ball.visible[k - 1] && !ball.visible[k])
-                return fail("a ball out of play moves in the frames");
-            // Reach keeps every place finite: so is the step.
-            const float level = Ogre::Vector2(step.x, step.z).length();
-            if (!(level <= MaxLevelSpeed() * dt && std::fabs(step.y) <= MaxClimbSpeed(float(k) * dt) * dt))
-                return fail("a ball moves faster than a throw can");
-            *lastMove = std::max(*lastMove, uint32_t(k));
-        }
-    }
-    return true;
-}
-
-namespace {
-
-// A ball in play at frame f: thrown, and shown then or in the frame before
-// (the frame at a moment may already show hidden the ball that made it).
-template <typename Track>
-bool InPlayAt(const Track& track, size_t f)
-{
-    const size_t n = track.visible.size();
-    return track.thrown && ((f < n && track.visible[f]) || (f > 0 && f - 1 < n && track.visible[f - 1]));
-}
-
-}  // namespace
-
-bool CReplayMgr::CheckSoundMotion(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing,
-                                  std::string* why) const
-{
-    auto fail = [why](const char* text) {
-        if (why)
-            *why = text;
-        return false;
-    };
-    // The listener plays an impact at a contact's start: the ball hits
-    // something, or is hit, so it moves then.
-    const BallTrack& track = balls[sound.ball];
-    const size_t n = track.places.size();
-    const size_t at = spacing > 0 ? std::min<size_t>(sound.time / spacing, n) : 0;
-    bool moves = false;
-    for (size_t k = at > kSoundFrames ? at - kSoundFrames + 1 : 1; k < n && k <= at + kSoundFrames; ++k)
-        moves = moves || track.places[k] != track.places[k - 1];
-    if (!moves)
-        return fail("an impact of a ball that does not move around its moment");
-    if (sound.kind == ReplaySound::WALL && !mVenueWall)
-        return fail("a wall sound in a venue without a wall");
-    if (sound.kind == ReplaySound::BALL) {
-        // Knocks sound between two boules only: the target ball plays none.
-        bool second = false;
-        for (size_t i = 0; i < balls.size() && !second; ++i)
-            second = i != sound.ball && balls[i].boule && InPlayAt(balls[i], at);
-        if (!track.boule || !second)
-            return fail("a knock without a second boule in play");
-    }
-    return true;
-}
-
-bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, uint32_t* playable,
-                           std::string* why) const
-{
-    auto fail = [why](const char* text) {
-        if (why)
-            *why = text;
-        return false;
-    };
-    const int at = in.GetPosition();
-    if (in.IsFailed() || !in.GetData() || at < 4 || at > in.GetSize())
-        return fail("no body");
-    // A reader of our own over the same bytes, so that nothing is consumed.
-    CObjnet r;
-    r.AttachBuffer(const_cast<unsigned char*>(in.GetData()) + at - 4, in.GetSize() - at + 4);
-    const uint32_t word = r.ReadUInt();
-    if (r.IsFailed())
-        return fail("no record count");
-    const uint32_t count = word & 0xFFFFu;
-    const uint32_t stride = (word >> 16) + 1;
-    if (count > 0 && count >= mCapacity)
-        return fail("record count larger than the ring");
-    // Any spacing a long throw needs, but no replay longer than a throw.
-    const uint32_t spacing = stride * PERIOD_MS;
-    if (uint64_t(count) * spacing > MAX_RECEIVED_STREAM_MS)
-        return fail("frame spacing makes the throw longer than a throw lasts");
-    uint32_t blocks = 0;
-    std::vector<bool> seen(mMatchBalls.size(), false);
-    std::vector<BallTrack> tracks(mMatchBalls.size());
-    bool soundsFollow = false;
-    while (r.HasMoreData()) {
-        const uint32_t index = uint8_t(r.ReadByte());
-        if (index == SOUNDS_MARK) {
-            soundsFollow = true;
-            break;
-        }
-        if (++blocks > MAX_BALL_BLOCKS)
-            return fail("more ball blocks than a match has balls");
-        char name[NAME_SIZE];
-        r.ReadStringInto(name, sizeof(name));
-        const int32_t state = r.ReadInt();
-        r.ReadInt();   // visible and physics are read as flags: any value is one
-        r.ReadInt();
-        const float x = r.ReadFloat();
-        const float y = r.ReadFloat();
-        const float z = r.ReadFloat();
-        if (r.IsFailed())
-            return fail("truncated ball block");
-        // Only the match's own balls may be moved: any other node (the
-        // ground, the venue, a camera) would be hidden, moved or have its
-        // static body handled as a ball's.
-        const CKEMSceneNode* ball = MatchBall(index);
-        name[NAME_SIZE - 1] = '\0';
-        if (!ball || ball->getName() != name)
-            return fail("a block names a node that is not that ball of the match");
-        if (seen[index])
-            return fail("a ball named twice");
-        seen[index] = true;
-        if (state < CBall::STATE_NONE || state > CBall::STATE_OUT)
-            return fail("unknown ball state");
-        tracks[index].thrown = state != CBall::STATE_NONE;
-        tracks[index].boule = CPhysicBallListener::IsBoule(name);
-        if (!Within(mReach, x, y, z))
-            return fail("a ball's place is not finite or out of the venue's reach");
-        const uint32_t left = uint32_t(r.GetSize() - r.GetPosition());
-        if (uint64_t(count) * kFrameBytes > left)
-            return fail("record count larger than the frames received");
-        for (uint32_t k = 0; k < count; ++k) {
-            tracks[index].visible.push_back(r.ReadByte() == 1 ? 1 : 0);
-            const float fx = r.ReadFloat();
-            const float fy = r.ReadFloat();
-            const float fz = r.ReadFloat();
-            if (r.IsFailed())
-                return fail("truncated frames");
-            if (!Within(mReach, fx, fy, fz))
-                return fail("a frame's place is not finite or out of the venue's reach");
-            tracks[index].places.emplace_back(fx, fy, fz);
-        }
-    }
-    if (soundsFollow) {
-        std::string reason;
-        if (!ReadSounds(r, count * spacing, spacing, tracks, sounds, &reason))
-            return fail(reason.c_str());
-    } else if (sounds) {
-        sounds->clear();
-    }
-    // The recorder is rebuilt from the body and sent on from it: a body
-    // without some ball would leave that ball out of every later body.
-    for (size_t i = 0; i < mMatchBalls.size(); ++i) {
-        if (mMatchBalls[i] && !seen[i]) {
-            if (why)
-                *why = "ball " + std::to_string(i) + " of the match is missing";
-            return false;
-        }
-    }
-    uint32_t lastMove = 0;
-    if (!CheckMotion(tracks, spacing, &lastMove, why))
-        return false;
-    // The thrower's throw ends once its balls have stood still for the rest
-    // time: what a body shows after that is not played.
-    const uint32_t rest = (BallsRest::kRestHoldMs + spacing - 1) / spacing;
-    const uint32_t kept = count == 0 ? 0 : std::min(count, lastMove + 1 + std::max(rest, 1u));
-    if (playable)
-        *playable = kept;
-    if (sounds && kept < count) {
-        const uint32_t length = kept * spacing;
-        sounds->erase(std::remove_if(sounds->begin(), sounds->end(),
-                                     [length](const ReplaySound& s) { return s.time >= length; }),
-                      sounds->end());
-    }
-    return true;
 }
 
 uint32_t CReplayMgr::UnserializePositions(CObjnet& in, bool* refused)

@@ -12,6 +12,7 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ public:
     static constexpr uint32_t MAX_BALL_BLOCKS = 16;
     // The network refuses bigger frames; the sender thins its frames to fit.
     static constexpr int MAX_MESSAGE_BYTES = 32767;
+    // The widest the sender spaces its frames, in PERIOD_MS: a body spaced
+    // wider is not our game's.
     static constexpr uint32_t MAX_STRIDE = 64;
     // No throw outlasts the thrower's settle limit: the frames sent span at
     // most this (count x spacing), whatever the capture held.
@@ -103,8 +106,8 @@ public:
     // Marks the sound section after the ball blocks: no ball has this index.
     static constexpr uint8_t SOUNDS_MARK = 0xFF;
     // How fast a peer's frames may move a ball, over the fastest launch the
-    // throw limits give (plus, up or down, what gravity adds since the
-    // throw's start): a lighter ball struck head on leaves at up to twice its
+    // throw limits give (plus, falling, what gravity adds since the throw's
+    // start): a lighter ball struck head on leaves at up to twice its
     // striker's speed, and a sample may hold one physics step more than its
     // share of time.
     static constexpr float STRUCK_SPEED_FACTOR = 2.0f;
@@ -129,10 +132,21 @@ public:
     // (m/s²). Until they are set no received ball may move.
     void SetThrowLimits(float topLaunchSpeed, float gravity);
     // The fastest a received frame may move a ball across the ground's
-    // plane (gravity adds nothing to that), and up or down `seconds` into
-    // the throw (m/s).
+    // plane or up (gravity adds nothing to that: a ball rises no faster than
+    // a throw leaves the hand), and down `seconds` into the throw (m/s).
     float MaxLevelSpeed() const;
-    float MaxClimbSpeed(float seconds) const;
+    float MaxRiseSpeed() const { return MaxLevelSpeed(); }
+    float MaxFallSpeed(float seconds) const;
+    // What this machine knows of the match's balls when a peer's body
+    // comes: each ball's state before the throw, by ball index, and the
+    // index of the ball the throw launches (-1: none).
+    struct KnownBalls {
+        std::vector<int32_t> states;
+        int thrown = -1;
+    };
+    // The match's referee tells it, asked once per body; until it is set
+    // no ball of a body is in play.
+    void SetKnownBalls(std::function<KnownBalls()> known) { mKnownBalls = std::move(known); }
     // Whether the venue has the wall a ball may sound against (the training
     // ground's); a match venue has none.
     void SetVenueWall(bool wall) { mVenueWall = wall; }
@@ -182,15 +196,18 @@ public:
     // ring, the stream no longer than MAX_STREAM_MS, at most MAX_BALL_BLOCKS
     // blocks, nothing cut short; every block names one of the match's balls
     // under its own index, once, with a ball state; every place is finite
-    // and within reach of the venue; a sound section, last, holds at most
+    // and within reach of the venue, a ball's final place where its last
+    // frame leaves it; frames no wider apart than the sender spaces them;
+    // a ball in play only when this machine saw it thrown or the throw
+    // launches it (KnownBalls); a sound section, last, holds at most
     // MAX_SOUNDS sounds of known kinds, inside the stream, each of a ball
     // thrown and shown at its moment, no louder, lower or higher than the
     // game's own contact listener plays that kind.
     // The frames move only balls in play (thrown, and shown in both frames
-    // of a move), no faster than MaxLevelSpeed and MaxClimbSpeed; every
-    // impact's ball moves
-    // around its moment, a knock has a second boule in play then, and a
-    // wall sounds only in a venue with a wall.
+    // of a move), no faster than MaxLevelSpeed, MaxRiseSpeed and
+    // MaxFallSpeed; every impact's ball moves around its moment, and a wall
+    // sounds only in a venue with a wall. (Sounds whose cause the frames do
+    // not show are left out when the body is read.)
     // Reads nothing off `in`; `why` gets the reason of a refusal.
     bool CheckPositionsBody(const CObjnet& in, std::string* why = nullptr) const;
     // Ring access for the throw driver and tests.
@@ -222,6 +239,7 @@ private:
     struct BallTrack {
         bool thrown = false;
         bool boule = false;   // knocks: the target ball plays none
+        Ogre::Vector3 final = Ogre::Vector3::ZERO;
         std::vector<uint8_t> visible;
         std::vector<Ogre::Vector3> places;
     };
@@ -231,12 +249,16 @@ private:
     // moves a ball, as the thrower's throw ends.
     bool CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, uint32_t* playable, std::string* why) const;
     // The frames of every ball move it only while it is in play, no faster
-    // than a throw can; `lastMove` gets the last frame that moves a ball (0
-    // when none does).
+    // than a throw can, and leave it at its final place; `lastMove` gets the
+    // last frame that moves a ball as the game judges its own balls moving
+    // (0 when none does).
     bool CheckMotion(const std::vector<BallTrack>& balls, uint32_t spacing, uint32_t* lastMove,
                      std::string* why) const;
+    // Whether ball `b` moves between frames k - 1 and k as the game judges
+    // its own balls moving (not creeping, not stopped by the ground).
+    static bool MovesAsTheGameJudgesIt(const std::vector<BallTrack>& balls, size_t b, size_t k, float dt);
     // What an impact needs of the frames around its moment: its ball moving,
-    // a second boule in play for a knock, a wall for a wall sound.
+    // a boule for a knock, a wall for a wall sound.
     bool CheckSoundMotion(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing,
                           std::string* why) const;
     // Reads the sound section after its mark; every sound within `length` ms
@@ -244,6 +266,10 @@ private:
     bool ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, const std::vector<BallTrack>& balls,
                     std::vector<ReplaySound>* sounds, std::string* why) const;
 
+    // Whether the frames show an impact's cause: for a knock a second boule
+    // in play within touching distance around its moment, for a landing its
+    // ball coming down; at a level the frames' speeds can give.
+    bool ShowsItsCause(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing) const;
     // The sounds of `read` the game plays, in the order of their moments.
     static void LeaveOutWhatTheGameDoesNotPlay(std::vector<ReplaySound> read, std::vector<ReplaySound>* kept);
 
@@ -255,6 +281,7 @@ private:
     float mTopLaunchSpeed = 0.0f;              // m/s; 0: no throw limits yet
     float mGravity = 0.0f;                     // m/s²
     bool mVenueWall = false;
+    std::function<KnownBalls()> mKnownBalls;
     uint32_t mFrameTime = 0;                   // game time of the last frame captured from
     std::vector<ReplaySound> mSounds;
 };

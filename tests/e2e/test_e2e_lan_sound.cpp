@@ -9,6 +9,7 @@
 // mene.
 #include <E2EDriver.h>
 #include <FrameChecks.h>
+#include "RelayBodies.h"
 
 #include <CNetGameDesc.h>
 #include <CObjnet.h>
@@ -30,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,6 +41,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace lanrelay;
 
 const unsigned kSeed = 20261212;
 const int kRate = 22050;            // the game's sound files' rate
@@ -382,262 +386,6 @@ std::vector<std::pair<double, double>> MenuSounds(const e2e::GameRun& game) {
     return found;
 }
 
-// What a peer's sounds may be, at most, for the receiver's checks: a knock
-// at the tuning's top gain and the click's lowest pitch, a landing likewise,
-// two sounding together, a throw replayed for as long as the settle limit
-// allows (242 frames 128 ms apart).
-struct Loudest {
-    float knockGain = 1.0f, knockPitch = 0.9f;
-    float landingGain = 0.9f, landingPitch = 0.8f;
-    uint32_t apartMs = 250;
-    uint32_t atOnce = 2;
-    uint32_t frames = 242, stride = 8;
-    float circleSpeed = 4.0f, circleRadius = 0.5f;   // m/s, m
-};
-
-uint32_t Be32(const std::vector<unsigned char>& b, size_t at) {
-    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | uint32_t(b[at + 3]);
-}
-
-void PutBe32(std::vector<unsigned char>& b, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        b.push_back(uint8_t(v >> shift));
-}
-
-float LeFloat(const std::vector<unsigned char>& b, size_t at) {
-    float v;
-    std::memcpy(&v, b.data() + at, 4);   // little-endian on this machine, as on the wire
-    return v;
-}
-
-void PutFloat(std::vector<unsigned char>& b, float v) {
-    unsigned char raw[4];
-    std::memcpy(raw, &v, 4);
-    b.insert(b.end(), raw, raw + 4);
-}
-
-// A ball-position message (after its length) as the relay reads it.
-struct Body {
-    struct Frame {
-        uint8_t shown;
-        float place[3];
-        bool operator!=(const Frame& o) const {
-            return place[0] != o.place[0] || place[1] != o.place[1] || place[2] != o.place[2];
-        }
-    };
-    struct Block {
-        uint8_t index;
-        std::string name;
-        int32_t state, visible, physics;
-        float place[3];
-        std::vector<Frame> frames;
-        bool Boule() const { return name.rfind("boule", 0) == 0; }
-        bool InPlay(size_t f) const {
-            return state != 0 && ((f < frames.size() && frames[f].shown == 1) || (f > 0 && frames[f - 1].shown == 1));
-        }
-        // Moving between frame f - 1 and f.
-        bool Moves(size_t f) const { return f > 0 && f < frames.size() && frames[f] != frames[f - 1]; }
-        // Moving within two frames of f, as the receiver looks at an impact.
-        bool MovesAround(size_t f) const {
-            bool moves = false;
-            for (size_t k = f > 2 ? f - 1 : 1; k <= f + 2; ++k)
-                moves = moves || Moves(k);
-            return moves;
-        }
-    };
-    struct Sound {
-        uint32_t time;
-        uint8_t kind, ball;
-        float gain, pitch;
-    };
-    std::vector<unsigned char> head;   // type, client id, controller
-    uint32_t count = 0, stride = 1;
-    std::vector<Block> blocks;
-    std::vector<Sound> sounds;
-
-    uint32_t Spacing() const { return stride * 16; }
-    bool Read(const std::vector<unsigned char>& m) {
-        if (m.size() < 16)
-            return false;
-        head.assign(m.begin(), m.begin() + 12);
-        const uint32_t word = Be32(m, 12);
-        count = word & 0xFFFFu;
-        stride = (word >> 16) + 1;
-        size_t at = 16;
-        while (at < m.size() && m[at] != 0xFF) {
-            if (at + 5 > m.size())
-                return false;
-            Block b;
-            b.index = m[at];
-            const uint32_t length = Be32(m, at + 1);
-            if (at + 5 + length + 24 + 13 * size_t(count) > m.size())
-                return false;
-            b.name.assign(m.begin() + long(at + 5), m.begin() + long(at + 5 + length));
-            at += 5 + length;
-            b.state = int32_t(Be32(m, at));
-            b.visible = int32_t(Be32(m, at + 4));
-            b.physics = int32_t(Be32(m, at + 8));
-            for (int k = 0; k < 3; ++k)
-                b.place[k] = LeFloat(m, at + 12 + 4 * k);
-            at += 24;
-            for (uint32_t f = 0; f < count; ++f, at += 13)
-                b.frames.push_back({m[at], {LeFloat(m, at + 1), LeFloat(m, at + 5), LeFloat(m, at + 9)}});
-            blocks.push_back(b);
-        }
-        if (at < m.size()) {
-            if (at + 5 > m.size())
-                return false;
-            const uint32_t n = Be32(m, at + 1);
-            at += 5;
-            if (at + 14 * size_t(n) != m.size())
-                return false;
-            for (uint32_t k = 0; k < n; ++k, at += 14)
-                sounds.push_back({Be32(m, at), m[at + 4], m[at + 5], LeFloat(m, at + 6), LeFloat(m, at + 10)});
-        }
-        return true;
-    }
-    std::vector<unsigned char> Write() const {
-        std::vector<unsigned char> out(head);
-        PutBe32(out, count | ((stride - 1) << 16));
-        for (const Block& b : blocks) {
-            out.push_back(b.index);
-            PutBe32(out, uint32_t(b.name.size()));
-            out.insert(out.end(), b.name.begin(), b.name.end());
-            PutBe32(out, uint32_t(b.state));
-            PutBe32(out, uint32_t(b.visible));
-            PutBe32(out, uint32_t(b.physics));
-            for (float v : b.place)
-                PutFloat(out, v);
-            for (const Frame& f : b.frames) {
-                out.push_back(f.shown);
-                for (float v : f.place)
-                    PutFloat(out, v);
-            }
-        }
-        if (!sounds.empty()) {
-            out.push_back(0xFF);
-            PutBe32(out, uint32_t(sounds.size()));
-            for (const Sound& s : sounds) {
-                PutBe32(out, s.time);
-                out.push_back(s.kind);
-                out.push_back(s.ball);
-                PutFloat(out, s.gain);
-                PutFloat(out, s.pitch);
-            }
-        }
-        return out;
-    }
-    // The longest stream: every ball's frames `frames` long (`place` for frame f).
-    template <typename Place>
-    void Stretch(const Loudest& loudest, Place place) {
-        count = loudest.frames;
-        stride = loudest.stride;
-        for (Block& b : blocks) {
-            std::vector<Frame> frames;
-            for (uint32_t f = 0; f < count; ++f)
-                frames.push_back(place(b, f));
-            b.frames = frames;
-        }
-    }
-    // At every apartMs, the loudest impacts of boules in play and moving
-    // then: knocks while a second boule is in play, else landings.
-    void LoudestSounds(const Loudest& loudest) {
-        sounds.clear();
-        const uint32_t spacing = Spacing(), length = count * spacing;
-        for (uint32_t t = 0; t <= length && sounds.size() < 128; t += loudest.apartMs) {
-            const size_t f = std::min<size_t>(t / spacing, count ? count - 1 : 0);
-            std::vector<const Block*> movers;
-            size_t inPlay = 0;
-            for (const Block& b : blocks) {
-                inPlay += b.Boule() && b.InPlay(f);
-                if (b.Boule() && b.InPlay(f) && b.MovesAround(f))
-                    movers.push_back(&b);
-            }
-            for (uint32_t k = 0; k < loudest.atOnce && !movers.empty() && sounds.size() < 128; ++k) {
-                const bool knock = inPlay >= 2;
-                const Block& b = *movers[std::min<size_t>(k, movers.size() - 1)];
-                sounds.push_back({t, uint8_t(knock ? 1 : 0), b.index, knock ? loudest.knockGain : loudest.landingGain,
-                                  knock ? loudest.knockPitch : loudest.landingPitch});
-            }
-        }
-    }
-};
-
-// What the relay sends the client in place of one of the host's bodies:
-// the first one standing still for the longest stream, the second the
-// thrower's frames spaced out to it, every later one with the boules in
-// play circling the target ball for it; the last two with the loudest
-// impacts the checks take. (What the checks refuse ends the match: those
-// bodies are the refusal game's and the receiver's unit tests'.)
-struct Roar {
-    Loudest loudest;
-    int bodies = 0;
-
-    std::vector<unsigned char> operator()(const std::vector<unsigned char>& message) {
-        Body genuine;
-        if (!genuine.Read(message))
-            return {};
-        Body shown = genuine;
-        const int body = bodies++;
-        if (body == 1 && genuine.count > 0) {
-            // The thrower's own frames spaced out to the longest stream.
-            shown.stride = std::max(1u, loudest.frames * loudest.stride / genuine.count);
-            shown.LoudestSounds(loudest);
-        } else if (body == 0) {
-            shown.Stretch(loudest, [](const Body::Block& b, uint32_t) {
-                return Body::Frame{uint8_t(b.visible != 0 ? 1 : 0), {b.place[0], b.place[1], b.place[2]}};
-            });
-            shown.sounds.clear();
-        } else {
-            const Body::Block* pig = nullptr;
-            for (const Body::Block& b : genuine.blocks)
-                pig = !b.Boule() ? &b : pig;
-            const float cx = pig ? pig->place[0] : 0.0f, cz = pig ? pig->place[2] : 0.0f;
-            const float step = loudest.circleSpeed / loudest.circleRadius * loudest.stride * 0.016f;   // rad a frame
-            shown.Stretch(loudest, [&](const Body::Block& b, uint32_t f) {
-                if (!b.Boule() || b.state != 1)
-                    return Body::Frame{uint8_t(b.visible != 0 ? 1 : 0), {b.place[0], b.place[1], b.place[2]}};
-                const float a = step * float(f) + float(b.index);
-                return Body::Frame{1, {cx + loudest.circleRadius * std::cos(a), b.place[1],
-                                       cz + loudest.circleRadius * std::sin(a)}};
-            });
-            shown.LoudestSounds(loudest);
-        }
-        return shown.Write();
-    }
-};
-
-// The first body of the host, stretched to one frame more than the longest
-// replay takes (243 frames 128 ms apart: 31.1 s), each ball held at its
-// last frame; its sounds left out.
-std::vector<unsigned char> OneFrameOverTheCap(const std::vector<unsigned char>& message) {
-    Body body;
-    if (!body.Read(message))
-        return {};
-    body.count = 243;
-    body.stride = 8;
-    for (Body::Block& block : body.blocks) {
-        Body::Frame last{1, {block.place[0], block.place[1], block.place[2]}};   // shown, at its final place
-        if (!block.frames.empty())
-            last = block.frames.back();
-        block.frames.resize(body.count, last);
-    }
-    body.sounds.clear();
-    return body.Write();
-}
-
-// The first body of the host that carries sounds, its loudest one raised
-// over the top gain of every kind the game plays.
-std::vector<unsigned char> AGainOverTheTop(const std::vector<unsigned char>& message) {
-    Body body;
-    if (!body.Read(message) || body.sounds.empty())
-        return {};
-    auto loudest = std::max_element(body.sounds.begin(), body.sounds.end(),
-                                    [](const Body::Sound& x, const Body::Sound& y) { return x.gain < y.gain; });
-    loudest->gain = 4.0f;
-    return body.Write();
-}
-
 // A ball-position message rewritten; empty: passed on as it came.
 using Rewrite = std::function<std::vector<unsigned char>(const std::vector<unsigned char>&)>;
 
@@ -648,8 +396,6 @@ using Rewrite = std::function<std::vector<unsigned char>(const std::vector<unsig
 // machine that leaves does.
 class Relay {
 public:
-    Relay(unsigned short hostPort, unsigned short ownPort, const Loudest& loudest)
-        : Relay(hostPort, ownPort, Rewrite(Roar{loudest})) {}
     Relay(unsigned short hostPort, unsigned short ownPort, Rewrite rewrite) : mRewrite(std::move(rewrite)) {
         mUdp = ListenUDPPort(ownPort);
         mListen = ListenPort(ownPort, 4);
@@ -876,7 +622,9 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
         ASSERT_TRUE(std::regex_search(settings, volume));
         std::ofstream(file, std::ios::trunc) << std::regex_replace(settings, volume, "$013$02");
     }
-    Relay relay(hostPort, uint16_t(clientPort + 1), Loudest{});
+    auto roar = std::make_shared<Roar>();
+    Relay relay(hostPort, uint16_t(clientPort + 1),
+                Rewrite([roar](const std::vector<unsigned char>& message) { return (*roar)(message); }));
     ASSERT_TRUE(relay.Up());
     ASSERT_NO_FATAL_FAILURE(MeetAndStartSingles(host, client));
     // The first mene whole on the client.
@@ -891,8 +639,9 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     const std::vector<std::pair<double, double>> menus = MenuSounds(client);
     double own = -1000.0, hostile = -1000.0, spaced = -1000.0, circling = -1000.0, circlingMean = -1000.0;
     double together = 0.0;
-    uint32_t longestReplay = 0, stillReplay = 0;
+    uint32_t longestReplay = 0, stillReplay = 0, creepingReplay = 0;
     int ownThrows = 0, ownHeard = 0, hostileSounds = 0, hostThrows = 0, walls = 0;
+    int creepingKnocksPlayed = -1, farKnocksPlayed = -1;
     bool afterHostile = false;
     std::ostringstream figures;
     for (const Throw& t : Listen(client, clientWave)) {
@@ -913,14 +662,20 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
             afterHostile = afterHostile || !t.impacts.empty();
             if (t.rest > t.start) {
                 longestReplay = std::max(longestReplay, t.rest - t.start);
-                // The first of the host's throws stands still, the second is its
-                // own spaced out, the later ones circle.
-                const int index = hostThrows++;
-                if (index == 0) {
+                // Each of the host's throws as the relay rewrote it.
+                const size_t index = size_t(hostThrows++);
+                const std::string kind = index < roar->kinds.size() ? roar->kinds[index] : "";
+                if (kind == "still" && index == 0) {
                     stillReplay = t.rest - t.start;
-                } else if (index == 1) {
+                } else if (kind == "creeping") {
+                    creepingReplay = t.rest - t.start;
+                    creepingKnocksPlayed = farKnocksPlayed = 0;
+                    for (const Impact& impact : t.impacts)
+                        if (impact.kind == "ball")
+                            ++(impact.ms - t.start < roar->genuineMs ? farKnocksPlayed : creepingKnocksPlayed);
+                } else if (kind == "spaced") {
                     spaced = loudest;
-                } else {
+                } else if (kind == "circling") {
                     circling = std::max(circling, loudest);
                     circlingMean = std::max(circlingMean, MeanDb(samples, t.startAt, t.restAt));
                 }
@@ -945,7 +700,11 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
             << " dBFS, of the circling ones " << circling
             << " dBFS (mean over the replay " << circlingMean << " dBFS), of the client's own impacts brought to the top gain "
             << own << " dBFS; own throws after them heard " << ownHeard << " of " << ownThrows
-            << "; the still body replayed " << stillReplay << " ms; longest replay " << longestReplay
+            << "; the still body replayed " << stillReplay << " ms; the creeping boule's knocks played "
+            << creepingKnocksPlayed << " of " << roar->creepingKnocks << ", its body of " << roar->creepMs
+            << " ms (the thrower's " << roar->genuineMs << " ms) replayed " << creepingReplay << " ms; knocks in flight played " << farKnocksPlayed << " of " << roar->farKnocks
+            << " (nearest other boule " << roar->nearestFar << " to " << roar->furthestFar << " m)"
+            << "; longest replay " << longestReplay
             << " ms; impact gains together at most " << together << "; wall sounds heard " << walls
             << "\n";
     std::ofstream(client.Root() / "figures.txt") << figures.str();
@@ -968,6 +727,17 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     EXPECT_GT(stillReplay, 0u) << figures.str();
     EXPECT_LE(stillReplay, 1000u + 1000u) << figures.str();
     EXPECT_EQ(walls, 0) << figures.str();
+    // Claims without a cause in the frames are not played: a creeping
+    // boule's knocks (its body at rest as the game judges its own), knocks
+    // of a boule in flight with none other within reach.
+    ASSERT_TRUE(roar->crept) << figures.str();
+    EXPECT_GT(roar->creepingKnocks, 0) << figures.str();
+    EXPECT_EQ(creepingKnocksPlayed, 0) << figures.str();
+    EXPECT_GT(creepingReplay, 0u) << figures.str();
+    EXPECT_LE(creepingReplay, roar->genuineMs + 2000u) << figures.str();
+    EXPECT_LT(creepingReplay + 1000u, roar->creepMs) << figures.str();
+    EXPECT_GT(roar->farKnocks, 0) << figures.str();
+    EXPECT_EQ(farKnocksPlayed, 0) << figures.str();
 }
 
 // The text of a language key as the run's table holds it, in either language.
@@ -1001,7 +771,9 @@ std::string NetLostWords(e2e::GameRun& game, const std::string& file) {
 }
 
 // A relay rewrites the host's throw into a body the client refuses at the
-// door: one frame over the longest replay, or a sound over the top gain.
+// door: one frame over the longest replay, a sound over the top gain, a
+// ball rising 10 m in a frame, a final place off the last frame, a waiting
+// ball claimed thrown, frames 15 s apart.
 // The client's match cannot go on without that throw: it parts from the
 // host, and within a minute both machines have left the match and say why
 // (the client that it refused the other machine's throw, the host that the
@@ -1015,6 +787,10 @@ TEST(LanSound, ABodyRefusedAtTheDoorEndsTheMatchOnBothMachinesWithinAMinute) {
     } cases[] = {
         {"lan_overcap", &OneFrameOverTheCap, "longer than a throw lasts"},
         {"lan_overtop", &AGainOverTheTop, "gain"},
+        {"lan_rise", &ARiseOf10MLate, "faster than a throw can"},
+        {"lan_finalplace", &AFinalPlaceOffTheLastFrame, "final place is not where its last frame leaves it"},
+        {"lan_waiting", &AWaitingBallClaimedThrown, "has not seen thrown is claimed in play"},
+        {"lan_15s", &FramesFifteenSecondsApart, "wider than a sender spaces them"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -28,6 +28,7 @@
 #include <CPhysicObject.h>
 #include <CPhysicsSystemODE.h>
 #include <CReplayMgr.h>
+#include <ReplayDoor.h>
 #include <CWrapOgreSystem.h>
 #include <CWrapOgreWorld.h>
 #include <HalTimer.h>
@@ -123,6 +124,15 @@ struct Scene {
         Check(gReplayMgr.MaxLevelSpeed() > 0.0f);
         wall = CKEMSceneGraph::FindNode("mur_entrainement") != nullptr;
         gReplayMgr.SetVenueWall(wall);
+        // Every ball of the match seen thrown but the last boule, which this
+        // throw launches.
+        gReplayMgr.SetKnownBalls([this] {
+            CReplayMgr::KnownBalls known;
+            for (const auto& ball : balls)
+                known.states.push_back(ball->mState);
+            known.thrown = int(balls.size()) - 1;
+            return known;
+        });
         // The other side's balls stay out of the match, as the set-up leaves them.
         for (const char* name : {"boule 4", "boule 5", "boule 6", "boule 10", "boule 11", "boule 12"}) {
             CKEMSceneNode* node = CKEMSceneGraph::FindNode(name);
@@ -158,7 +168,7 @@ struct Scene {
             object->SetActive(true);
             object->setLinearVelocity(Ogre::Vector3::ZERO);
             object->setAngularVelocity(Ogre::Vector3::ZERO);
-            balls[i]->mState = CBall::STATE_LAUNCHED;
+            balls[i]->mState = i + 1 < balls.size() ? CBall::STATE_LAUNCHED : CBall::STATE_NONE;
         }
     }
     void UpdateScene()
@@ -182,11 +192,11 @@ struct Scene {
     bool wall = false;
 };
 
-// Entity `e` in play at frame f: thrown, shown then or in the frame before.
+// Entity `e` in play at frame f, as the door reads it.
 bool InPlayAt(const CReplayEntity* e, uint32_t f, uint32_t count)
 {
-    const bool shown = (f < count && e->mRecords[f].visible == 1) || (f > 0 && f - 1 < count && e->mRecords[f - 1].visible == 1);
-    return e->mRecvState != CBall::STATE_NONE && shown;
+    return ReplayBody::InPlayAt(e->mRecvState != CBall::STATE_NONE, f, count,
+                                [e](size_t k) { return e->mRecords[k].visible == 1; });
 }
 
 Ogre::Vector3 Place(const CReplayEntity* e, uint32_t f)
@@ -229,6 +239,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Check(!in.HasMoreData() && !in.IsFailed());
     Check(size_t(replay.mEntities.GetCount()) == scene.balls.size());
+    // The frames the body carried (stored whole, played to its rest).
+    const uint32_t sent = (uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 | data[3]) & 0xFFFFu;
     std::vector<bool> named(scene.balls.size(), false);
     const Ogre::AxisAlignedBox& reach = replay.GetReach();
     for (CReplayEntity* e = replay.mEntities.GetHead(); e; e = e->mNext) {
@@ -237,6 +249,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(e->mRecords != nullptr && e->mCapacity == CReplayMgr::CAPACITY);
         Check(e->mNode != nullptr && e->mNode == replay.MatchBall(e->mBallIndex));
         Check(reach.contains(e->mRecvPosition));
+        // The final place where the body's last frame leaves it, give or
+        // take a frame at the fastest a ball moves.
+        if (sent > 0) {
+            const float dt = float(replay.mPeriod) / 1000.0f;
+            Check(e->mRecvPosition.distance(Place(e, sent - 1)) <=
+                  (replay.MaxLevelSpeed() + replay.MaxFallSpeed(32.0f)) * dt * 2.0f + 0.01f);
+        }
         for (uint32_t r = 0; r < count; ++r)
             Check(reach.contains(
                 Ogre::Vector3(e->mRecords[r].position[0], e->mRecords[r].position[1], e->mRecords[r].position[2])));
@@ -253,9 +272,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(i == 0 || sounds[i - 1].time <= sound.time);
         Check(sound.time <= replay.mDuration && sound.kind <= ReplaySound::WALL && replay.MatchBall(sound.ball));
         const CPhysicBallListener::ImpactBounds bounds = CPhysicBallListener::Bounds(ReplaySound::Kind(sound.kind));
-        Check(std::isfinite(sound.gain) && sound.gain >= 0.0f && sound.gain <= bounds.gainMax * 1.001f);
-        Check(std::isfinite(sound.pitch) && sound.pitch >= bounds.pitchMin * 0.999f &&
-              sound.pitch <= bounds.pitchMax * 1.001f);
+        const float slack = CPhysicBallListener::LEVEL_SLACK;
+        Check(std::isfinite(sound.gain) && sound.gain >= 0.0f && sound.gain <= bounds.gainMax * slack);
+        Check(std::isfinite(sound.pitch) && sound.pitch >= bounds.pitchMin / slack &&
+              sound.pitch <= bounds.pitchMax * slack);
         // Every one the game's own listeners would play, after the others.
         Check(pace.Admit(sound.time, sound.ball, sound.kind == ReplaySound::BALL, sound.gain));
     }
@@ -270,7 +290,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(e->mRecvState != CBall::STATE_NONE);
             Check(e->mRecords[r - 1].visible == 1 || e->mRecords[r].visible == 1);
             Check(Ogre::Vector2(step.x, step.z).length() <= replay.MaxLevelSpeed() * dt * 1.001f);
-            Check(std::fabs(step.y) <= replay.MaxClimbSpeed(float(r) * dt) * dt * 1.001f);
+            const float vertical = step.y > 0.0f ? replay.MaxRiseSpeed() : replay.MaxFallSpeed(float(r) * dt);
+            Check(std::fabs(step.y) <= vertical * dt * 1.001f);
         }
     }
     for (const ReplaySound& sound : sounds) {

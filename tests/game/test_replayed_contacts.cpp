@@ -257,7 +257,7 @@ TEST_F(ReplayedContactsTest, AStalledFrameStartsNoMoreTogetherThanTheThrowerHear
     float together = 0.0f;
     for (const auto& h : mEars[1]->heard)
         together += h.gain;
-    EXPECT_LE(together, ImpactPace::AT_ONCE_GAINS * ImpactPace::Loudest() * 1.0001f);
+    EXPECT_LE(together, ImpactPace::AT_ONCE_GAINS * ImpactPace::Loudest() * CPhysicBallListener::LEVEL_SLACK);
     EXPECT_LE(mEars[1]->heard.size(), 4u) << "sounds over by now were started";
     EXPECT_GT(together, 0.0f);
     // The next frame, past the at-once span, starts what waited for room.
@@ -315,10 +315,10 @@ TEST_F(ReplayedContactsTest, RollsReadOffThePlacesStayWithinWhatTheGamePlaysToge
             gTimer.mCurrentClock = gNow;
         }
         contacts.Finish();
-        EXPECT_LE(loudest, 2.0f * 1.0001f);
+        EXPECT_LE(loudest, 2.0f * CPhysicBallListener::LEVEL_SLACK);
         EXPECT_GE(loudest, RollGroundGainMax) << "no roll heard";
         if (!c.sounds.empty()) {
-            EXPECT_LE(atKnock, c.rolls * 1.0001f);
+            EXPECT_LE(atKnock, c.rolls * CPhysicBallListener::LEVEL_SLACK);
         }
     }
 }

@@ -183,6 +183,12 @@ TEST_F(SettleTest, AReceiverKeepsEveryBallWhereTheBodySaysUntilTheNextThrow)
         replay->SetVenueBounds(Ogre::AxisAlignedBox(TerrainOrigin() - Ogre::Vector3(10, 1, 10),
                                                     TerrainOrigin() + Ogre::Vector3(10, 5, 10)));
     }
+    const size_t n = mBalls.size();
+    receiver.SetKnownBalls([n] {
+        CReplayMgr::KnownBalls known;
+        known.states.assign(n, CBall::STATE_LAUNCHED);
+        return known;
+    });
     Put(0, Ogre::Vector3(0.0f, 0.015f, -2.0f));
     Put(1, under);
     Put(2, onTop);

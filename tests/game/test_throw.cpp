@@ -554,6 +554,12 @@ TEST_F(LaunchTest, APeersThrowIsReplayedAndEndsOnTheOwnersPlaces)
     ASSERT_TRUE(gReplayMgr.AddEntity(node, 0));   // as the match's set-up does
     gReplayMgr.SetVenueBounds(Ogre::AxisAlignedBox(-10, 0, -10, 10, 5, 10));
     gReplayMgr.SetThrowLimits(18.0f, 9.81f);
+    gReplayMgr.SetKnownBalls([] {   // the ball in the hand is this throw's
+        CReplayMgr::KnownBalls known;
+        known.states = {CBall::STATE_NONE};
+        known.thrown = 0;
+        return known;
+    });
     CObjnet in;
     ASSERT_EQ(in.SetData(sent.GetData(), sent.GetSize()), 0);
     ASSERT_EQ(gReplayMgr.UnserializePositions(in), 12u);   // the start, 16 to 176 ms

@@ -1,114 +1,18 @@
 // The replay recorder on a headless scene graph: capture at 16 ms steps,
 // playback between recorded frames, the end of a playback, and the LAN body
 // of a throw's ball positions (round trip, and bodies a peer must not trust).
-#include "NetLayoutPins.h"
-#include "NetTestHelpers.h"
-#include "SceneGraphTest.h"
+#include "ReplayTestUtil.h"
 
-#include <CBall.h>
-#include <CMainApp.h>
-#include <CNetMgr.h>
-#include <ControlerTable.h>
-#include <DefaultContextSound.h>
-#include <CObjnet.h>
-#include <CReplayMgr.h>
-#include <NetMessages.h>
-#include <Platform.h>
+#include <COdeWorld.h>
+#include <CPhysicMgr.h>
+#include <CPhysicObject.h>
+#include <CPhysicsSystemODE.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cmath>
-#include <cstdint>
-#include <functional>
-#include <limits>
-#include <memory>
-#include <string>
-#include <vector>
+#include <cstring>
 
 namespace {
 
-const uint32_t kTypeId = 7;
-
-class ReplayTest : public SceneGraphTest {
-protected:
-    void SetUp() override
-    {
-        SceneGraphTest::SetUp();
-        ASSERT_TRUE(mReplay.Init());
-        // The shipped levels of the impacts, which a peer's sounds are held to.
-        HitBallGainMin = 0.3f;
-        HitBallGainMax = 1.0f;
-        HitBallPitchMin = 0.9f;
-        HitBallPitchMax = 1.1f;
-        HitGroundGainMin = 0.2f;
-        HitGroundGainMax = 0.9f;
-        HitGroundPitchMin = 0.8f;
-        HitGroundPitchMax = 1.0f;
-    }
-    void TearDown() override
-    {
-        mReplay.DeleteAllEntities();
-        mBalls.clear();
-        SceneGraphTest::TearDown();
-    }
-
-    CKEMSceneNode* AddNode(const std::string& name, const Ogre::Vector3& position)
-    {
-        CKEMSceneNode* node = CKEMSceneGraph::CreateNodeByType(9, nullptr, "");
-        node->setName(name);
-        node->setPosition(position, false);
-        updateSceneGraph();
-        return node;
-    }
-    void Move(CKEMSceneNode* node, float x, bool visible = true)
-    {
-        node->setPosition(Ogre::Vector3(x, 0, 0), false);
-        node->setToVisible(visible);
-        updateSceneGraph();
-    }
-    static Ogre::Vector3 WorldPosition(const CKEMSceneNode* node)
-    {
-        Ogre::Vector3 position;
-        node->GetPosition(position, 2);
-        return position;
-    }
-    std::vector<CBall*> Balls()
-    {
-        std::vector<CBall*> list;
-        for (auto& ball : mBalls)
-            list.push_back(ball.get());
-        return list;
-    }
-    CKEMSceneNode* AddBall(const std::string& name, float x)
-    {
-        CKEMSceneNode* node = AddNode(name, Ogre::Vector3(x, 0, 0));
-        mBalls.emplace_back(new CBall(CBall::KIND_BALL, node));
-        return node;
-    }
-    // As the match's set-up does it: the balls under their indices, the
-    // venue (x and z -10..10, y 0..5, no wall) and the throw limits.
-    static void SetUpMatch(CReplayMgr& replay, const std::vector<CKEMSceneNode*>& balls)
-    {
-        for (size_t i = 0; i < balls.size(); ++i)
-            ASSERT_TRUE(replay.AddEntity(balls[i], uint8_t(i)));
-        replay.SetVenueBounds(kVenue);
-        replay.SetThrowLimits(kTopLaunch, kGravity);
-    }
-    static const Ogre::AxisAlignedBox kVenue;
-    // About what the shipped throw limits give (m/s), and the venues' gravity.
-    static constexpr float kTopLaunch = 18.0f;
-    static constexpr float kGravity = 9.81f;
-    // A body read back as the network layer hands it over.
-    static void Received(const CObjnet& sent, CObjnet& in)
-    {
-        ASSERT_EQ(in.SetData(sent.GetData(), sent.GetSize()), 0);
-    }
-
-    CReplayMgr mReplay;
-    std::vector<std::unique_ptr<CBall>> mBalls;
-};
-
-const Ogre::AxisAlignedBox ReplayTest::kVenue(-10, 0, -10, 10, 5, 10);
+using namespace replaytest;
 
 TEST_F(ReplayTest, CapturesEvery16MsAndPlaysBetweenFrames)
 {
@@ -240,7 +144,6 @@ TEST_F(ReplayTest, BallPositionsRoundTrip)
         mReplay.CaptureFrame(20 + 30 * i);   // times the receiver does not get
     }
     mReplay.EndCapture(100);
-    Move(a, 7);
     mBalls[0]->mState = CBall::STATE_LAUNCHED;
     mBalls[1]->mState = CBall::STATE_OUT;
     b->setToVisible(false);
@@ -275,7 +178,7 @@ TEST_F(ReplayTest, BallPositionsRoundTrip)
     EXPECT_EQ(ra->mRecvState, CBall::STATE_LAUNCHED);
     EXPECT_EQ(rb->mRecvState, CBall::STATE_OUT);
     EXPECT_EQ(rb->mRecvVisible, 0);
-    EXPECT_NEAR(ra->mRecvPosition.x, 7.0f, 1e-5f);
+    EXPECT_NEAR(ra->mRecvPosition.x, 2.0f, 1e-5f);
     // Frames at 20, 50 (hidden) and 80 ms, sampled between them.
     const float x[] = {0.0f, 0.0f, 0.4f, 0.9333f, 1.4667f, 2.0f, 2.0f};
     const uint8_t visible[] = {1, 1, 1, 1, 0, 1, 1};
@@ -291,7 +194,7 @@ TEST_F(ReplayTest, BallPositionsRoundTrip)
     b->setToVisible(true);
     receiver.ApplyFinalState(Balls());
     updateSceneGraph();
-    EXPECT_NEAR(WorldPosition(a).x, 7.0f, 1e-5f);
+    EXPECT_NEAR(WorldPosition(a).x, 2.0f, 1e-5f);
     EXPECT_EQ(mBalls[0]->mState, CBall::STATE_LAUNCHED);
     EXPECT_FALSE(b->IsVisible());
     receiver.DeleteAllEntities();
@@ -372,9 +275,13 @@ TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
     SetUpMatch(mReplay, {a, b});
     mReplay.RecordSound(a, ReplaySound::GROUND, 0.5f, 0.9f, 1000);   // not capturing: not kept
     mReplay.StartCapture(1000);
+    // Boule A comes down by 1300 ms and rolls into boule B at 1600 ms,
+    // which rolls on.
     for (uint32_t t = 1100; t <= 2000; t += 100) {
-        Move(a, float(t - 1000) / 100.0f);
-        Move(b, 5.0f - float(t - 1000) / 1000.0f);
+        const float s = float(t - 1000) / 1000.0f;
+        a->setPosition(Ogre::Vector3(std::min(10.0f * s, 6.0f), std::max(0.0f, 0.3f - s), 0.0f), false);
+        b->setPosition(Ogre::Vector3(6.075f + std::max(0.0f, s - 0.6f), 0.0f, 0.0f), false);
+        updateSceneGraph();
         mReplay.CaptureFrame(t);
         if (t == 1300)
             mReplay.RecordSound(a, ReplaySound::GROUND, 0.81f, 0.95f, t);
@@ -443,7 +350,8 @@ TEST_F(ReplayTest, ALongThrowReachesThePeerWholeFromItsLaunch)
     const Case cases[] = {{2, 20000}, {13, 20000}, {13, 30100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.balls << " balls, " << c.thrown << " ms");
-        // Ball 0's x is the throw's time in seconds; game frames 20 ms apart.
+        // Ball 0's x is the throw's time in seconds, coming down onto the
+        // ground over the first second; game frames 20 ms apart.
         std::vector<CKEMSceneNode*> nodes;
         std::vector<CBall*> balls;
         for (int i = 0; i < c.balls; ++i) {
@@ -458,7 +366,7 @@ TEST_F(ReplayTest, ALongThrowReachesThePeerWholeFromItsLaunch)
         SetUpMatch(receiver, nodes);
         sender.StartCapture(0);
         for (uint32_t t = 20; t <= c.thrown; t += 20) {
-            nodes[0]->setPosition(Ogre::Vector3(t / 1000.0f, 0, 0), false);
+            nodes[0]->setPosition(Ogre::Vector3(t / 1000.0f, std::max(0.0f, 1.0f - t / 1000.0f), 0), false);
             updateSceneGraph();
             sender.CaptureFrame(t);
             if (t == 1000)
@@ -503,122 +411,33 @@ TEST_F(ReplayTest, ALongThrowReachesThePeerWholeFromItsLaunch)
     }
 }
 
-// Writes one ball block by hand: its state and final place, then one frame
-// per entry of `frames` (visible byte 1).
-void WriteBlock(CObjnet& out, uint8_t index, const std::string& name, int32_t state, const Ogre::Vector3& place,
-                const std::vector<Ogre::Vector3>& frames)
+// The reader takes a body's sounds from its check and reads through them to
+// the body's end: nothing of the sound section is taken for a ball block,
+// and nothing is left unread.
+TEST_F(ReplayTest, TheReaderReadsThroughABodysSoundsToItsEnd)
 {
-    out.WriteByte(index);
-    out.WriteString(name.c_str());
-    out.WriteInt(state);
-    out.WriteInt(1);
-    out.WriteInt(0);
-    out.WriteFloat(place.x);
-    out.WriteFloat(place.y);
-    out.WriteFloat(place.z);
-    for (const Ogre::Vector3& frame : frames) {
-        out.WriteByte(1);
-        out.WriteFloat(frame.x);
-        out.WriteFloat(frame.y);
-        out.WriteFloat(frame.z);
+    const std::vector<CKEMSceneNode*> balls = {AddBall("boule x", 0), AddBall("boule y", 0), AddBall("boule z", 0)};
+    SetUpMatch(mReplay, balls);
+    const std::vector<SentSound> sounds = {{100, 1, 0, 1.0f, 1.0f}, {100, 1, 1, 0.5f, 1.0f}, {300, 0, 2, 0.9f, 0.9f}};
+    CObjnet sent;
+    sent.Start(kTypeId);
+    sent.WriteUInt(40);
+    for (size_t i = 0; i < balls.size(); ++i)
+        WriteRolling(sent, uint8_t(i), balls[i]->getName(), 40);
+    WriteSounds(sent, sounds);
+    CObjnet in;
+    Received(sent, in);
+    ASSERT_EQ(mReplay.UnserializePositions(in), 40u);
+    EXPECT_FALSE(in.IsFailed());
+    EXPECT_FALSE(in.HasMoreData());
+    EXPECT_EQ(in.GetPosition(), in.GetSize());
+    EXPECT_EQ(mReplay.mEntities.GetCount(), 3);
+    ASSERT_EQ(mReplay.Sounds().size(), sounds.size());
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        EXPECT_EQ(mReplay.Sounds()[i].time, sounds[i].time);
+        EXPECT_EQ(mReplay.Sounds()[i].ball, sounds[i].ball);
+        EXPECT_EQ(mReplay.Sounds()[i].gain, sounds[i].gain);
     }
-}
-
-// The same with every place at (x, 0, 0) and the given frame visible bytes.
-void WriteBlock(CObjnet& out, uint8_t index, const std::string& name, float x,
-                const std::vector<uint8_t>& frameVisible)
-{
-    out.WriteByte(index);
-    out.WriteString(name.c_str());
-    out.WriteInt(1);
-    out.WriteInt(1);
-    out.WriteInt(0);
-    out.WriteFloat(x);
-    out.WriteFloat(0);
-    out.WriteFloat(0);
-    for (uint8_t v : frameVisible) {
-        out.WriteByte(v);
-        out.WriteFloat(x);
-        out.WriteFloat(0);
-        out.WriteFloat(0);
-    }
-}
-
-// A ball thrown and shown, rolling along x at 0.625 m/s over `frames`
-// frames 16 ms apart, on a line of its own.
-void WriteRolling(CObjnet& out, uint8_t index, const std::string& name, uint32_t frames)
-{
-    std::vector<Ogre::Vector3> places;
-    for (uint32_t k = 0; k < frames; ++k)
-        places.emplace_back(0.01f * float(k), 0.04f, float(index));
-    WriteBlock(out, index, name, 1, places.empty() ? Ogre::Vector3(0, 0.04f, 0) : places.back(), places);
-}
-
-// Blocks for the balls from `first` on, at rest where they stand, with
-// `frames` frames each: a body carries every ball of the match.
-void WriteRest(CObjnet& out, const std::vector<CKEMSceneNode*>& balls, size_t first, uint32_t frames)
-{
-    for (size_t i = first; i < balls.size(); ++i) {
-        Ogre::Vector3 at;
-        balls[i]->GetPosition(at, 2);
-        WriteBlock(out, uint8_t(i), balls[i]->getName(), 1, at, std::vector<Ogre::Vector3>(frames, at));
-    }
-}
-
-// A sound section as a thrower writes it after the blocks; `count` other
-// than the sounds' own for a lying one.
-struct SentSound {
-    uint32_t time;
-    uint8_t kind, ball;
-    float gain, pitch;
-};
-void WriteSounds(CObjnet& out, const std::vector<SentSound>& sounds, uint32_t count = UINT32_MAX)
-{
-    out.WriteByte(CReplayMgr::SOUNDS_MARK);
-    out.WriteUInt(count == UINT32_MAX ? uint32_t(sounds.size()) : count);
-    for (const SentSound& s : sounds) {
-        out.WriteUInt(s.time);
-        out.WriteByte(s.kind);
-        out.WriteByte(s.ball);
-        out.WriteFloat(s.gain);
-        out.WriteFloat(s.pitch);
-    }
-}
-
-// Two frames of every ball, ball 0 named "x".
-void GoodBody(CObjnet& out, const std::vector<CKEMSceneNode*>& balls)
-{
-    out.WriteUInt(2);
-    WriteBlock(out, 0, "x", 1, {1, 1});
-    WriteRest(out, balls, 1, 2);
-}
-
-// A block at (1, 0, 0) in the given state, its frames shown as given.
-void WriteBlockAs(CObjnet& out, uint8_t index, const std::string& name, int32_t state,
-                  const std::vector<uint8_t>& frameVisible)
-{
-    out.WriteByte(index);
-    out.WriteString(name.c_str());
-    out.WriteInt(state);
-    out.WriteInt(frameVisible.empty() ? 0 : frameVisible.back());
-    out.WriteInt(0);
-    for (int k = 0; k < 3; ++k)
-        out.WriteFloat(k == 0 ? 1.0f : 0.0f);
-    for (uint8_t v : frameVisible) {
-        out.WriteByte(v);
-        for (int k = 0; k < 3; ++k)
-            out.WriteFloat(k == 0 ? 1.0f : 0.0f);
-    }
-}
-
-// Two frames of a target-ball throw: ball 0 thrown and shown, every other
-// ball not thrown yet and hidden.
-void TargetThrowBody(CObjnet& out, const std::vector<CKEMSceneNode*>& balls)
-{
-    out.WriteUInt(2);
-    WriteBlock(out, 0, "x", 1, {1, 1});
-    for (size_t i = 1; i < balls.size(); ++i)
-        WriteBlockAs(out, uint8_t(i), balls[i]->getName(), CBall::STATE_NONE, {0, 0});
 }
 
 TEST_F(ReplayTest, LongNamesAreCutAndOnlyOneMeansVisible)
@@ -628,6 +447,11 @@ TEST_F(ReplayTest, LongNamesAreCutAndOnlyOneMeansVisible)
     mReplay.SetVenueBounds(kVenue);
     ASSERT_TRUE(mReplay.AddEntity(longName, 3));
     ASSERT_TRUE(mReplay.AddEntity(b, 4));
+    mReplay.SetKnownBalls([] {
+        CReplayMgr::KnownBalls known;
+        known.states.assign(5, CBall::STATE_LAUNCHED);
+        return known;
+    });
     CObjnet sent;
     sent.Start(kTypeId);
     sent.WriteUInt(1);
@@ -647,573 +471,6 @@ TEST_F(ReplayTest, LongNamesAreCutAndOnlyOneMeansVisible)
     EXPECT_EQ(second->mNode->getName(), "BouleB");
     EXPECT_FLOAT_EQ(second->mRecords[0].position[0], 2.0f);
     EXPECT_EQ(second->mRecords[0].visible, 1);
-}
-
-// Bodies a peer must not be trusted with: each is refused for its own
-// reason and the replay of the last good body stays whole. The first group
-// does not read whole; the second reads whole but would touch what is not
-// the match's ball or put a ball where no ball can be.
-TEST_F(ReplayTest, UntrustworthyBodiesAreRejected)
-{
-    std::vector<CKEMSceneNode*> balls = {AddBall("x", 0), AddBall("y", 0)};
-    for (int i = 2; i < int(CReplayMgr::MAX_BALL_BLOCKS); ++i)
-        balls.push_back(AddBall("b" + std::to_string(i), 0));
-    CKEMSceneNode* ground = AddNode("terrain_collision", Ogre::Vector3::ZERO);
-    AddNode("venue_cam", Ogre::Vector3(0, 8, 14));
-    SetUpMatch(mReplay, balls);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    const Ogre::Vector3 inside(1, 0.04f, 2);
-    const float edge = kVenue.getMaximum().x + CReplayMgr::BALL_REACH_M;
-
-    struct Case {
-        const char* what;
-        const char* why;   // part of the reason given
-        std::function<void(CObjnet&)> write;
-    };
-    const Case cases[] = {
-        {"count cut short", "no record count", [](CObjnet& out) { out.WriteByte(0); out.WriteByte(0); }},
-        {"count beyond the ring", "larger than the ring",
-         [](CObjnet& out) { out.WriteUInt(CReplayMgr::CAPACITY); WriteBlock(out, 0, "x", 0, {}); }},
-        {"count beyond the frames received", "larger than the frames received",
-         [](CObjnet& out) { out.WriteUInt(5); WriteBlock(out, 0, "x", 0, {1}); }},
-        {"huge count", "larger than the ring",
-         [](CObjnet& out) { out.WriteUInt(0xFFFFFFFFu); WriteBlock(out, 0, "x", 0, {1}); }},
-        {"name length beyond the body", "truncated ball block",
-         [](CObjnet& out) { out.WriteUInt(0); out.WriteByte(0); out.WriteUInt(0x7FFFFFFF); out.WriteInt(0); }},
-        {"block cut in its position", "truncated ball block",
-         [](CObjnet& out) {
-             out.WriteUInt(0);
-             out.WriteByte(0);
-             out.WriteString("x");
-             out.WriteInt(0);
-             out.WriteInt(0);
-             out.WriteInt(0);
-             out.WriteFloat(0);
-         }},
-        {"second block cut in its frames", "larger than the frames received",
-         [](CObjnet& out) {
-             out.WriteUInt(1);
-             WriteBlock(out, 0, "x", 0, {1});
-             WriteBlock(out, 1, "y", 0, {});
-             out.WriteByte(1);
-             out.WriteFloat(0);
-         }},
-        {"more ball blocks than a match has balls", "more ball blocks",
-         [](CObjnet& out) {
-             out.WriteUInt(0);
-             for (uint32_t i = 0; i <= CReplayMgr::MAX_BALL_BLOCKS; ++i)
-                 WriteBlock(out, uint8_t(i), i == 0 ? "x" : i == 1 ? "y" : "b" + std::to_string(i), 0, {});
-         }},
-        {"frames spaced so that the throw outlasts the settle limit", "longer than a throw lasts",
-         [](CObjnet& out) { out.WriteUInt((976u << 16) | 2u); WriteBlock(out, 0, "x", 0, {1, 1}); }},
-        {"the widest spacing the word holds", "longer than a throw lasts",
-         [](CObjnet& out) { out.WriteUInt(0xFFFF0001u); WriteBlock(out, 0, "x", 0, {1}); }},
-
-        {"NaN final place", "not finite",
-         [&](CObjnet& out) { out.WriteUInt(0); WriteBlock(out, 0, "x", 1, Ogre::Vector3(nan, 0, 0), {}); }},
-        {"infinite frame place", "not finite",
-         [&](CObjnet& out) { out.WriteUInt(1); WriteBlock(out, 0, "x", 1, inside, {Ogre::Vector3(0, -inf, 0)}); }},
-        {"a place of 1e30", "out of the venue's reach",
-         [&](CObjnet& out) { out.WriteUInt(0); WriteBlock(out, 0, "x", 1, Ogre::Vector3(0, 0, 1e30f), {}); }},
-        {"just outside the venue's reach", "out of the venue's reach",
-         [&](CObjnet& out) { out.WriteUInt(0); WriteBlock(out, 0, "x", 1, Ogre::Vector3(edge + 1, 0, 0), {}); }},
-        {"a bad frame among good ones of the match's balls", "a frame's place",
-         [&](CObjnet& out) {
-             out.WriteUInt(3);
-             WriteBlock(out, 0, "x", 1, inside, {inside, inside, inside});
-             WriteBlock(out, 1, "y", 1, inside, {inside, Ogre::Vector3(0, nan, 0), inside});
-         }},
-        {"the ground's collision node", "not that ball of the match",
-         [&](CObjnet& out) { out.WriteUInt(0); WriteBlock(out, 0, "terrain_collision", 1, inside, {}); }},
-        {"a camera", "not that ball of the match",
-         [&](CObjnet& out) { out.WriteUInt(0); WriteBlock(out, 1, "venue_cam", 1, inside, {}); }},
-        {"a ball of the match under another's index", "not that ball of the match",
-         [&](CObjnet& out) { out.WriteUInt(0); WriteBlock(out, 1, "x", 1, inside, {}); }},
-        {"an index past the match's balls", "not that ball of the match",
-         [&](CObjnet& out) { out.WriteUInt(0); WriteBlock(out, 200, "x", 1, inside, {}); }},
-        {"a ball named twice", "named twice",
-         [&](CObjnet& out) {
-             out.WriteUInt(0);
-             WriteBlock(out, 0, "x", 1, inside, {});
-             WriteBlock(out, 0, "x", 1, inside, {});
-         }},
-        {"an unknown ball state", "unknown ball state",
-         [&](CObjnet& out) { out.WriteUInt(0); WriteBlock(out, 0, "x", 77, inside, {}); }},
-        {"one ball of the match only", "ball 0 of the match is missing",
-         [&](CObjnet& out) { out.WriteUInt(0); WriteBlock(out, 1, "y", 1, inside, {}); }},
-        {"every ball of the match but the last", "is missing",
-         [&](CObjnet& out) {
-             out.WriteUInt(0);
-             for (size_t i = 0; i + 1 < balls.size(); ++i)
-                 WriteBlock(out, uint8_t(i), balls[i]->getName(), 1, inside, {});
-         }},
-        // The sounds after the blocks of a good two-frame body (32 ms of
-        // stream), held to what the game's own listener plays: a knock at
-        // gain 0.3-1.0 and pitch 0.9-1.1, a landing at 0.2-0.9 and 0.8-1.0.
-        {"a sound with a NaN gain", "gain is not finite",
-         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 0, 0, nan, 1.0f}}); }},
-        {"a knock at gain 4", "louder than the game plays it",
-         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 4.0f, 1.0f}}); }},
-        {"a knock just above the tuning's top", "louder than the game plays it",
-         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 1.01f, 1.0f}}); }},
-        {"a landing at a knock's top", "louder than the game plays it",
-         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 0, 0, 1.0f, 1.0f}}); }},
-        {"a knock at gain 1e30", "louder than the game plays it",
-         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 1e30f, 1.0f}}); }},
-        {"a knock at pitch 1e-6", "out of the game's range",
-         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 0.5f, 1e-6f}}); }},
-        {"a knock below the click's floor", "out of the game's range",
-         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 0.5f, 0.85f}}); }},
-        {"a landing above its top pitch", "out of the game's range",
-         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 0, 0, 0.5f, 1.05f}}); }},
-        {"a sound with a pitch of 1e30", "out of the game's range",
-         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 0.5f, 1e30f}}); }},
-        {"a sound with a NaN pitch", "out of the game's range",
-         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 0.5f, nan}}); }},
-        {"a sound with no pitch", "out of the game's range",
-         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 1, 0, 0.5f, 0.0f}}); }},
-        {"a knock in a target-ball throw of a ball not yet thrown", "not in play",
-         [&](CObjnet& out) { TargetThrowBody(out, balls); WriteSounds(out, {{10, 1, 1, 0.5f, 1.0f}}); }},
-        {"128 knocks in a target-ball throw of balls not yet thrown", "not in play",
-         [&](CObjnet& out) {
-             TargetThrowBody(out, balls);
-             std::vector<SentSound> knocks;
-             for (uint32_t k = 0; k < CReplayMgr::MAX_SOUNDS; ++k)
-                 knocks.push_back({10, 1, uint8_t(1 + k % (balls.size() - 1)), 1.0f, 1.0f});
-             WriteSounds(out, knocks);
-         }},
-        {"a landing of a ball out of play, hidden all along", "not in play",
-         [&](CObjnet& out) {
-             out.WriteUInt(2);
-             WriteBlockAs(out, 0, "x", CBall::STATE_OUT, {0, 0});
-             WriteRest(out, balls, 1, 2);
-             WriteSounds(out, {{20, 0, 0, 0.5f, 1.0f}});
-         }},
-        {"a sound of a ball the match does not have", "a ball the match does not have",
-         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 0, 200, 0.5f, 1.0f}}); }},
-        {"an unknown sound kind", "unknown sound kind",
-         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{10, 9, 0, 0.5f, 1.0f}}); }},
-        {"a sound after the end of the throw", "after the end of the throw",
-         [&](CObjnet& out) { GoodBody(out, balls); WriteSounds(out, {{33, 0, 0, 0.5f, 1.0f}}); }},
-        {"a flood of sounds", "more sounds than a throw keeps",
-         [&](CObjnet& out) {
-             GoodBody(out, balls);
-             WriteSounds(out, std::vector<SentSound>(CReplayMgr::MAX_SOUNDS + 1, {10, 0, 0, 0.5f, 1.0f}));
-         }},
-        {"a sound count beyond the sounds received", "sound count larger",
-         [&](CObjnet& out) {
-             GoodBody(out, balls);
-             WriteSounds(out, {{10, 0, 0, 0.5f, 1.0f}}, 5);
-         }},
-        {"a ball block after the sounds", "data after the sounds",
-         [&](CObjnet& out) {
-             out.WriteUInt(2);   // ball 0 rolling, so that its landing is one the game makes
-             WriteBlock(out, 0, "x", 1, inside, {Ogre::Vector3(1, 0.04f, 0), inside});
-             WriteSounds(out, {{10, 0, 0, 0.5f, 1.0f}});
-             WriteRest(out, balls, 1, 2);
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // A good transfer first: a rejected body must leave it whole.
-        CObjnet good;
-        good.Start(kTypeId);
-        good.WriteUInt(2);
-        WriteBlock(good, 0, "x", 1, {1, 1});
-        WriteRest(good, balls, 1, 2);
-        CObjnet in;
-        Received(good, in);
-        ASSERT_EQ(mReplay.UnserializePositions(in), 2u);
-
-        CObjnet bad;
-        bad.Start(kTypeId);
-        c.write(bad);
-        Received(bad, in);
-        std::string why;
-        EXPECT_FALSE(mReplay.CheckPositionsBody(in, &why));
-        EXPECT_NE(why.find(c.why), std::string::npos) << why;
-        EXPECT_EQ(mReplay.UnserializePositions(in), 0u);
-        ASSERT_EQ(mReplay.mEntities.GetCount(), int(balls.size()));
-        EXPECT_EQ(mReplay.mEntities.GetHead()->mNode, balls[0]);
-        EXPECT_EQ(mReplay.mEntities.GetHead()->mRecvPosition.x, 1.0f);
-        EXPECT_EQ(mReplay.mWriteIndex, 2u);
-        EXPECT_EQ(mReplay.mDuration, 32u);
-    }
-    EXPECT_EQ(WorldPosition(ground), Ogre::Vector3::ZERO);
-
-    // A long throw on a coarse grid is taken, up to the settle limit: 15
-    // frames 1.92 s apart, the ball creeping on all along.
-    CObjnet longThrow;
-    longThrow.Start(kTypeId);
-    longThrow.WriteUInt((119u << 16) | 15u);
-    std::vector<Ogre::Vector3> creeping;
-    for (int k = 0; k < 15; ++k)
-        creeping.emplace_back(1.0f + 0.01f * float(k), 0.04f, 0.0f);
-    WriteBlock(longThrow, 0, "x", 1, creeping.back(), creeping);
-    WriteRest(longThrow, balls, 1, 15);
-    CObjnet longIn;
-    Received(longThrow, longIn);
-    std::string longWhy;
-    EXPECT_TRUE(mReplay.CheckPositionsBody(longIn, &longWhy)) << longWhy;
-    EXPECT_EQ(mReplay.UnserializePositions(longIn), 15u);
-    EXPECT_EQ(mReplay.mDuration, 15u * 120 * CReplayMgr::PERIOD_MS);
-
-    // The far edge of the reach itself is a place a ball can be.
-    CObjnet edgeBody;
-    edgeBody.Start(kTypeId);
-    edgeBody.WriteUInt(0);
-    WriteBlock(edgeBody, 0, "x", 1, Ogre::Vector3(edge, 0, 0), {});
-    WriteRest(edgeBody, balls, 1, 0);
-    CObjnet in;
-    Received(edgeBody, in);
-    EXPECT_TRUE(mReplay.CheckPositionsBody(in));
-
-    // Once the match is over its balls are forgotten: nothing is taken.
-    mReplay.DeleteAllEntities();
-    CObjnet late;
-    late.Start(kTypeId);
-    late.WriteUInt(0);
-    WriteBlock(late, 0, "x", 1, inside, {});
-    Received(late, in);
-    EXPECT_FALSE(mReplay.CheckPositionsBody(in));
-}
-
-// A ball's frames as given, with its state and shown flags; its final place
-// is its last frame.
-void WriteTrack(CObjnet& out, uint8_t index, const std::string& name, int32_t state,
-                const std::vector<Ogre::Vector3>& places, const std::vector<uint8_t>& shown)
-{
-    out.WriteByte(index);
-    out.WriteString(name.c_str());
-    out.WriteInt(state);
-    out.WriteInt(shown.empty() ? 0 : shown.back());
-    out.WriteInt(0);
-    const Ogre::Vector3 last = places.empty() ? Ogre::Vector3::ZERO : places.back();
-    out.WriteFloat(last.x);
-    out.WriteFloat(last.y);
-    out.WriteFloat(last.z);
-    for (size_t k = 0; k < places.size(); ++k) {
-        out.WriteByte(shown[k]);
-        out.WriteFloat(places[k].x);
-        out.WriteFloat(places[k].y);
-        out.WriteFloat(places[k].z);
-    }
-}
-
-// The motion a peer's frames show is held to what the game's throws make:
-// only balls in play move, no faster than the fastest launch (twice it for
-// a struck ball, plus what gravity adds since the start); an impact needs
-// its ball moving, a knock a second boule in play, a wall sound a wall. Such
-// bodies are refused whole; one whose balls stand still is played only to
-// its rest, as the thrower's throw ends. Real throws, the fastest among
-// them, are taken whole.
-TEST_F(ReplayTest, APeersFramesMoveOnlyBallsInPlayNoFasterThanAThrow)
-{
-    const std::vector<std::string> names = {"cochonnet", "boule 1", "boule 2", "boule 3",
-                                            "boule 7",   "boule 8", "boule 9"};
-    std::vector<CKEMSceneNode*> balls;
-    for (size_t i = 0; i < names.size(); ++i)
-        balls.push_back(AddBall(names[i], float(i)));
-    SetUpMatch(mReplay, balls);
-
-    // Frames 128 ms apart (the spacing of a long throw's body), 242 of them:
-    // 31 s, just within the longest stream taken.
-    const uint32_t spacing = 128, frames = 242;
-    const float dt = spacing / 1000.0f;
-    const Ogre::Vector3 pig(0.0f, 0.03f, 0.0f);
-    struct Track {
-        int32_t state;
-        std::vector<Ogre::Vector3> places;
-        std::vector<uint8_t> shown;
-    };
-    // Every ball where it lies, thrown or not, for the whole stream; a
-    // rolling one moves for its first second (to frame 8).
-    auto lying = [&](size_t i, int32_t state) {
-        const Ogre::Vector3 at = i == 0 ? pig : Ogre::Vector3(float(i), 0.04f, 2.0f);
-        return Track{state, std::vector<Ogre::Vector3>(frames, at),
-                     std::vector<uint8_t>(frames, state == CBall::STATE_LAUNCHED)};
-    };
-    auto rolling = [&](size_t i, float speed) {
-        Track t = lying(i, CBall::STATE_LAUNCHED);
-        for (uint32_t k = 0; k < frames; ++k)
-            t.places[k].z -= std::min(float(k) * dt, 1.0f) * speed;   // rolls for a second
-        return t;
-    };
-    // The target ball and boule 1 in play, every other boule in the hand.
-    auto inPlay = [&]() {
-        std::vector<Track> tracks;
-        for (size_t i = 0; i < balls.size(); ++i)
-            tracks.push_back(lying(i, i <= 1 ? CBall::STATE_LAUNCHED : CBall::STATE_NONE));
-        return tracks;
-    };
-    struct Case {
-        const char* what;
-        const char* why;   // part of the reason; null: taken
-        std::vector<Track> tracks;
-        std::vector<SentSound> sounds;
-        bool wall = false;
-        uint32_t played = frames;   // frames played when taken
-    };
-    std::vector<Case> cases;
-
-    {
-        // Six boules circling the target ball at 4 m/s: they move as balls
-        // of a throw can (what the receiver hears of them is held apart).
-        Case c{"six boules circling the target ball at 4 m/s for 31 s", nullptr, inPlay(), {}};
-        for (size_t i = 1; i <= 6; ++i) {
-            c.tracks[i] = lying(i, CBall::STATE_LAUNCHED);
-            for (uint32_t k = 0; k < frames; ++k) {
-                const float a = 8.0f * float(k) * dt + float(i);   // 4 m/s on a 0.5 m circle
-                c.tracks[i].places[k] = pig + Ogre::Vector3(0.5f * std::cos(a), 0.01f, 0.5f * std::sin(a));
-            }
-        }
-        cases.push_back(c);
-    }
-    {
-        Case c{"a boule shown moving before it is thrown", "a ball not thrown moves", inPlay(), {}};
-        c.tracks[2] = rolling(2, 3.0f);
-        c.tracks[2].state = CBall::STATE_NONE;
-        cases.push_back(c);
-    }
-    {
-        Case c{"a boule out of play moving hidden", "a ball out of play moves", inPlay(), {}};
-        c.tracks[1] = rolling(1, 3.0f);
-        c.tracks[1].state = CBall::STATE_OUT;
-        c.tracks[1].shown.assign(frames, 0);
-        cases.push_back(c);
-    }
-    {
-        Case c{"a boule leaving at 60 m/s", "faster than a throw can", inPlay(), {}};
-        c.tracks[1] = rolling(1, 60.0f);
-        cases.push_back(c);
-    }
-    {
-        Case c{"a boule one frame away across the venue", "faster than a throw can", inPlay(), {}};
-        c.tracks[1].places[100] = Ogre::Vector3(9.0f, 0.04f, -9.0f);
-        cases.push_back(c);
-    }
-    {
-        // 122 knocks of gain 1 every 250 ms while boule 1 is the only boule in play.
-        Case c{"knocks of the only boule in play", "a knock without a second boule", inPlay(), {}};
-        c.tracks[1] = rolling(1, 0.5f);
-        for (uint32_t k = 0; k < 4; ++k)
-            c.sounds.push_back({k * 250, ReplaySound::BALL, 1, 1.0f, 1.0f});
-        cases.push_back(c);
-    }
-    {
-        Case c{"a knock of the target ball", "a knock without a second boule", inPlay(), {}};
-        c.tracks[0] = rolling(0, 2.0f);
-        c.tracks[1] = rolling(1, 2.0f);
-        c.sounds.push_back({500, ReplaySound::BALL, 0, 1.0f, 1.0f});
-        cases.push_back(c);
-    }
-    {
-        Case c{"a wall impact in a match venue", "a wall sound in a venue without a wall", inPlay(), {}};
-        c.tracks[1] = rolling(1, 2.0f);
-        c.sounds.push_back({500, ReplaySound::WALL, 1, 0.5f, 1.0f});
-        cases.push_back(c);
-    }
-    {
-        Case c{"a landing of a boule standing still", "does not move around its moment", inPlay(), {}};
-        c.tracks[1] = rolling(1, 2.0f);
-        c.sounds.push_back({2000, ReplaySound::GROUND, 1, 0.9f, 1.0f});   // at rest since 1 s
-        cases.push_back(c);
-    }
-    {
-        Case c{"a still body of 31 s", nullptr, inPlay(), {}};
-        c.played = 1 + (BallsRest::kRestHoldMs + spacing - 1) / spacing;
-        cases.push_back(c);
-    }
-    {
-        // What the game makes: a knock between two boules rolling, a
-        // landing of the one thrown, a wall sound on the training ground.
-        Case c{"a knock, a landing and a wall sound on the training ground", nullptr, inPlay(), {}};
-        c.tracks[1] = rolling(1, 2.0f);
-        c.tracks[2] = rolling(2, 1.0f);
-        c.sounds = {{300, ReplaySound::GROUND, 1, 0.9f, 1.0f},
-                    {700, ReplaySound::BALL, 1, 1.0f, 1.0f},
-                    {700, ReplaySound::BALL, 2, 0.5f, 1.0f},
-                    {900, ReplaySound::WALL, 2, 0.5f, 1.0f}};
-        c.wall = true;
-        c.played = 8 + 1 + (BallsRest::kRestHoldMs + spacing - 1) / spacing;   // rolled to frame 8
-        cases.push_back(c);
-    }
-    {
-        // The fastest launch, a head-on shot that sends the target ball off
-        // at twice that, and a boule that leaves the venue and falls until
-        // the settle limit.
-        Case c{"the fastest shot, its struck target ball, a fall of 30 s", nullptr, inPlay(), {}};
-        for (uint32_t k = 0; k < frames; ++k) {
-            const float t = float(k) * dt;
-            c.tracks[1].places[k] = Ogre::Vector3(1.0f, 1.2f, 12.0f - kTopLaunch * std::min(t, 0.5f));
-            if (t > 0.5f)
-                c.tracks[1].places[k].y -= 0.5f * kGravity * (t - 0.5f) * (t - 0.5f);
-            c.tracks[0].places[k].z -= 2.0f * kTopLaunch * std::max(0.0f, std::min(t, 0.6f) - 0.5f);
-        }
-        cases.push_back(c);
-    }
-
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        mReplay.SetVenueWall(c.wall);
-        CObjnet sent;
-        sent.Start(kTypeId);
-        sent.WriteUInt((uint32_t(spacing / CReplayMgr::PERIOD_MS - 1) << 16) | frames);
-        for (size_t i = 0; i < balls.size(); ++i)
-            WriteTrack(sent, uint8_t(i), names[i], c.tracks[i].state, c.tracks[i].places, c.tracks[i].shown);
-        if (!c.sounds.empty())
-            WriteSounds(sent, c.sounds);
-        CObjnet in;
-        Received(sent, in);
-        std::string why;
-        const bool taken = mReplay.CheckPositionsBody(in, &why);
-        if (c.why) {
-            EXPECT_FALSE(taken);
-            EXPECT_NE(why.find(c.why), std::string::npos) << why;
-            EXPECT_EQ(mReplay.UnserializePositions(in), 0u);
-            continue;
-        }
-        ASSERT_TRUE(taken) << why;
-        EXPECT_EQ(mReplay.UnserializePositions(in), c.played);
-        EXPECT_EQ(mReplay.mDuration, c.played * spacing);
-        EXPECT_EQ(mReplay.Sounds().size(), c.sounds.size());
-    }
-}
-
-// What a throw makes is taken whole, as the thrower's listeners played it;
-// what the game never plays is left out, not refused (the rest of the throw
-// is still the thrower's): one ball's knocks 50 ms apart or closer, more at
-// once than two of the loudest impacts, more within a sample's length than
-// three (128 full knocks at one moment play as two).
-TEST_F(ReplayTest, APeersSoundsComeNoOftenerThanTheGameMakesThem)
-{
-    const std::vector<CKEMSceneNode*> balls = {AddBall("boule x", 0), AddBall("boule y", 0), AddBall("boule z", 0)};
-    SetUpMatch(mReplay, balls);
-    std::vector<SentSound> flood;
-    for (uint32_t k = 0; k < CReplayMgr::MAX_SOUNDS; ++k)
-        flood.push_back({100, 1, uint8_t(k % 3), 1.0f, 1.0f});
-    // A shot into a cluster at 60 frames a second: the striker's knock, the
-    // struck balls' knocks on the next ones and their landings, eight
-    // impacts within 150 ms summing 2.17, past two loudest.
-    const std::vector<SentSound> shot = {{500, 1, 0, 0.62f, 1.0f},  {517, 1, 1, 0.31f, 0.9f},
-                                         {533, 0, 0, 0.2f, 0.8f},   {550, 1, 2, 0.33f, 0.9f},
-                                         {583, 1, 1, 0.25f, 0.9f},  {600, 0, 2, 0.21f, 0.8f},
-                                         {633, 1, 0, 0.05f, 0.9f},  {650, 0, 1, 0.2f, 0.8f}};
-    std::vector<std::pair<uint32_t, uint8_t>> wholeShot;
-    for (const SentSound& s : shot)
-        wholeShot.push_back({s.time, s.ball});
-    struct Case {
-        const char* what;
-        std::vector<SentSound> sent;
-        std::vector<std::pair<uint32_t, uint8_t>> kept;   // time, ball
-    };
-    const Case cases[] = {
-        // Real throws: every sound kept.
-        {"a knock heard at both balls, a landing, a later knock",
-         {{100, 1, 0, 0.96f, 1.0f}, {100, 1, 1, 0.3f, 0.9f}, {350, 0, 2, 0.9f, 0.8f}, {500, 1, 0, 0.5f, 1.1f}},
-         {{100, 0}, {100, 1}, {350, 2}, {500, 0}}},
-        {"a landing, then a knock heard at both balls over the struck ball's landing",
-         {{1188, 0, 1, 0.9f, 0.95f}, {1287, 1, 1, 0.336f, 0.9f}, {1287, 1, 0, 0.3f, 0.9f}, {1287, 0, 1, 0.203f, 0.8f}},
-         {{1188, 1}, {1287, 1}, {1287, 0}, {1287, 1}}},
-        {"a landing and its bounce two physics steps later",
-         {{1023, 0, 1, 0.9f, 1.0f}, {1056, 0, 1, 0.42f, 0.85f}}, {{1023, 1}, {1056, 1}}},
-        {"a shot into a cluster", shot, wholeShot},
-        {"a full knock while a full knock and landing still play",
-         {{100, 1, 0, 1.0f, 0.9f}, {200, 0, 1, 0.9f, 0.8f}, {300, 1, 2, 1.0f, 0.9f}, {360, 1, 2, 1.0f, 0.9f}},
-         {{100, 0}, {200, 1}, {300, 2}, {360, 2}}},
-        // What the game never plays: left out.
-        {"a ball's knocks 20 ms apart",
-         {{100, 1, 0, 1.0f, 1.0f}, {120, 1, 0, 1.0f, 1.0f}, {140, 1, 0, 1.0f, 1.0f}, {160, 1, 0, 1.0f, 1.0f}},
-         {{100, 0}, {160, 0}}},
-        {"128 knocks of every ball at one moment", flood, {{100, 0}, {100, 1}}},
-        {"full landings of every ball three at once and every 60 ms",
-         {{100, 0, 0, 0.9f, 0.8f}, {100, 0, 1, 0.9f, 0.8f}, {100, 0, 2, 0.9f, 0.8f}, {160, 0, 0, 0.9f, 0.8f},
-          {220, 0, 1, 0.9f, 0.8f}, {280, 0, 2, 0.9f, 0.8f}, {360, 0, 0, 0.9f, 0.8f}},
-         {{100, 0}, {100, 1}, {160, 0}, {360, 0}}},
-        {"sounds out of order", {{400, 1, 0, 1.0f, 1.0f}, {100, 1, 0, 1.0f, 1.0f}, {110, 1, 0, 1.0f, 1.0f}},
-         {{100, 0}, {400, 0}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CObjnet sent;
-        sent.Start(kTypeId);
-        sent.WriteUInt(100);   // 1.6 s, every ball thrown, shown and rolling
-        for (size_t i = 0; i < balls.size(); ++i)
-            WriteRolling(sent, uint8_t(i), balls[i]->getName(), 100);
-        WriteSounds(sent, c.sent);
-        CObjnet in;
-        Received(sent, in);
-        ASSERT_EQ(mReplay.UnserializePositions(in), 100u);
-        std::vector<std::pair<uint32_t, uint8_t>> kept;
-        for (const ReplaySound& sound : mReplay.Sounds())
-            kept.push_back({sound.time, sound.ball});
-        EXPECT_EQ(kept, c.kept);
-    }
-}
-
-// A body that leaves a ball of the match out is dropped whole: the recorder
-// keeps the last whole body, so that what this machine sends for its own
-// next throw still carries every ball, and the next whole body is taken.
-TEST_F(ReplayTest, ABodyWithoutEveryBallIsDroppedAndLaterBodiesStayWhole)
-{
-    const std::vector<CKEMSceneNode*> balls = {AddBall("cochonnet", 0.5f), AddBall("boule 1", 1.0f),
-                                               AddBall("boule 7", 2.0f)};
-    SetUpMatch(mReplay, balls);
-    auto receive = [&](const std::function<void(CObjnet&)>& write) {
-        CObjnet sent;
-        sent.Start(kTypeId);
-        write(sent);
-        CObjnet in;
-        Received(sent, in);
-        std::string why;
-        const bool taken = mReplay.CheckPositionsBody(in, &why);
-        mReplay.UnserializePositions(in);
-        return taken ? std::string() : why;
-    };
-    auto namedInOwnBody = [&]() {
-        CObjnet out;
-        out.Start(kTypeId);
-        mReplay.SerializePositions(out, Balls());
-        CObjnet in;
-        Received(out, in);
-        std::vector<std::string> names;
-        const uint32_t count = in.ReadUInt() & 0xFFFFu;
-        while (in.HasMoreData() && !in.IsFailed()) {
-            char name[CReplayMgr::NAME_SIZE];
-            in.ReadByte();
-            in.ReadStringInto(name, sizeof(name));
-            for (int k = 0; k < 3; ++k)
-                in.ReadInt();   // state, visible, physics
-            for (uint32_t k = 0; k < 3 + count * 4; ++k)
-                (k >= 3 && (k - 3) % 4 == 0) ? (void)in.ReadByte() : (void)in.ReadFloat();   // place, frames
-            names.push_back(name);
-        }
-        return names;
-    };
-    const std::vector<std::string> all = {"cochonnet", "boule 1", "boule 7"};
-
-    EXPECT_EQ(receive([&](CObjnet& out) { out.WriteUInt(1); WriteRest(out, balls, 0, 1); }), "");
-    EXPECT_EQ(namedInOwnBody(), all);
-
-    // A peer's body naming only "boule 7".
-    const std::string why = receive([&](CObjnet& out) {
-        out.WriteUInt(1);
-        WriteBlock(out, 2, "boule 7", 1, Ogre::Vector3(3, 0, 0), {Ogre::Vector3(3, 0, 0)});
-    });
-    EXPECT_NE(why.find("ball 0 of the match is missing"), std::string::npos) << why;
-    ASSERT_EQ(mReplay.mEntities.GetCount(), 3);
-    EXPECT_EQ(namedInOwnBody(), all);
-
-    // The next whole body is taken, and so are the ones after it.
-    Move(balls[2], 4.0f);
-    EXPECT_EQ(receive([&](CObjnet& out) { out.WriteUInt(2); WriteRest(out, balls, 0, 2); }), "");
-    EXPECT_EQ(mReplay.mWriteIndex, 2u);
-    EXPECT_EQ(namedInOwnBody(), all);
-    int taken = 0;
-    for (CReplayEntity* e = mReplay.mEntities.GetHead(); e; e = e->mNext)
-        taken += e->mBallIndex == 2 && e->mRecvPosition.x == 4.0f;
-    EXPECT_EQ(taken, 1);
 }
 
 // The LAN receiver of ball positions: a body for a controller the match does
@@ -1529,6 +786,35 @@ TEST_F(ReplayTest, TheBallPositionBodysLayoutIsPinnedToTheMessageRevision)
     const nettest::NetLayoutPin* pin = nettest::PinOfThisRevision();
     ASSERT_NE(pin, nullptr);
     EXPECT_EQ(pin->ballsBody, NET_LAYOUT_BALLS_BODY) << "a revision's line may not be re-pinned: raise the revision";
+
+    // The pinned body's balls have no physics body: the same throw with
+    // ball A's body taking part in the simulation differs in A's physics
+    // word alone, which reads 1 (the word after its state and visible).
+    COdeWorld* world = CPhysicsSystemODE().CreateWorld();
+    gPhysicMgr.CreateWorld(world);
+    CPhysicObject* body = new CPhysicObject(CPhysicObject::MOVABLE_ACTOR);
+    a->attachPhysicObject(body);
+    body->SetSphereShape(0.0375f);
+    body->BuildShapes(CPhysicObject::SHAPE_SPHERE, nullptr);
+    body->SetActive(true);
+    ASSERT_TRUE(body->IsActive());
+    CObjnet active;
+    active.Start(kTypeId);
+    const int at = active.GetSize();
+    ASSERT_GT(mReplay.SerializePositions(active, Balls()), 0u);
+    ASSERT_EQ(active.GetSize(), sent.GetSize());
+    std::vector<int> differ;
+    for (int i = 0; i < sent.GetSize(); ++i)
+        if (sent.GetData()[i] != active.GetData()[i])
+            differ.push_back(i);
+    const int physicsWord = at + 4 + 1 + 4 + int(std::strlen("BouleA")) + 4 + 4;
+    EXPECT_EQ(differ, std::vector<int>{physicsWord + 3});
+    EXPECT_EQ(active.GetData()[physicsWord + 3], 1);
+    a->detachPhysicObject();
+    delete body;
+    gPhysicMgr.Clear();
+    delete world;
+    gPhysicMgr.CreateWorld(nullptr);
 }
 
 }  // namespace

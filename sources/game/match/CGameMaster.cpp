@@ -140,6 +140,8 @@ CGameMaster::CGameMaster(MatchState* match) : CKEMSceneNode(nullptr), mMatch(mat
 
 CGameMaster::~CGameMaster()
 {
+    // The door asks this referee what it knows of the balls: no longer.
+    gReplayMgr.SetKnownBalls(nullptr);
     for (CBall* ball : mBalls)
         delete ball;
     mBalls.clear();
@@ -313,6 +315,16 @@ void CGameMaster::PlaceVenueLimits(Terrain* terrain)
     const float gravity = gPhysicMgr.GetGravity().length();
     gReplayMgr.SetThrowLimits(CAimGuide::TopLaunchSpeed(gravity), gravity);
     gReplayMgr.SetVenueWall(Find("mur_entrainement") != nullptr);
+    // A peer's body brings into play only the balls this machine saw
+    // thrown and the one the throw launches.
+    gReplayMgr.SetKnownBalls([this] {
+        CReplayMgr::KnownBalls known;
+        for (const CBall* ball : mBalls)
+            known.states.push_back(ball ? ball->mState : CBall::STATE_NONE);
+        const auto current = std::find(mBalls.begin(), mBalls.end(), mCurrentBall);
+        known.thrown = mCurrentBall && current != mBalls.end() ? int(current - mBalls.begin()) : -1;
+        return known;
+    });
     if (terrain) {
         terrain->SetLimits(limit1, limit2);
         mAimGuide->mTerrain = terrain;

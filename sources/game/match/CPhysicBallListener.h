@@ -69,6 +69,9 @@ public:
         float gainMax, pitchMin, pitchMax;
     };
     static ImpactBounds Bounds(ReplaySound::Kind kind);
+    // A level, or a sum of levels, may pass its bound by this factor: the
+    // float steps it took, not a louder sound (0.001 dB).
+    static constexpr float LEVEL_SLACK = 1.0001f;
     // The pace every listener's impacts keep together (one ball's knocks
     // spaced, no more at once than the game's loudest two): the rule a
     // peer's sounds are held to.

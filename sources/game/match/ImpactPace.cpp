@@ -4,14 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Levels pass the bounds by this factor: the float steps of a sum, not a
-// louder sound (0.001 dB).
-const float kGainSlack = 1.0001f;
-
-}  // namespace
-
 float ImpactPace::Loudest()
 {
     float loudest = 0.0f;
@@ -38,7 +30,8 @@ bool ImpactPace::Admit(uint32_t now, uintptr_t ball, bool knock, float gain)
         if (apart < AT_ONCE_MS)
             atOnce += p.gain;
     }
-    if (atOnce > AT_ONCE_GAINS * loudest * kGainSlack || overlapping > OVERLAP_GAINS * loudest * kGainSlack)
+    const float slack = CPhysicBallListener::LEVEL_SLACK;
+    if (atOnce > AT_ONCE_GAINS * loudest * slack || overlapping > OVERLAP_GAINS * loudest * slack)
         return false;
     mPlayed.push_back({now, ball, knock, gain});
     return true;

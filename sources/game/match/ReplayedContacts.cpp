@@ -211,7 +211,7 @@ void ReplayedContacts::Play(uint32_t elapsed)
     // start every sound the thrower kept.
     const auto old = [elapsed](const Begun& p) { return elapsed - p.at >= ImpactPace::OVERLAP_MS; };
     mStarts.erase(std::remove_if(mStarts.begin(), mStarts.end(), old), mStarts.end());
-    const float atOnce = ImpactPace::AT_ONCE_GAINS * ImpactPace::Loudest() * 1.0001f;
+    const float atOnce = ImpactPace::AT_ONCE_GAINS * ImpactPace::Loudest() * CPhysicBallListener::LEVEL_SLACK;
     size_t done = 0;
     for (; done < mDue.size(); ++done) {
         const ReplaySound& s = mDue[done];
@@ -291,7 +291,7 @@ bool ReplayedContacts::RollHeard(size_t ball, const Ogre::Vector3& velocity, uin
     // thrower's, the rolls only read off the places.
     together += Started(elapsed, ImpactPace::OVERLAP_MS);
     // NaN fails the comparison: not heard.
-    const bool heard = gain == 0.0f || together <= ImpactPace::AT_ONCE_GAINS * ImpactPace::Loudest() * 1.0001f;
+    const bool heard = gain == 0.0f || together <= ImpactPace::AT_ONCE_GAINS * ImpactPace::Loudest() * CPhysicBallListener::LEVEL_SLACK;
     if (ball < mRollGains.size())
         mRollGains[ball] = heard ? gain : 0.0f;
     return heard;

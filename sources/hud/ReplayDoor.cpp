@@ -1,0 +1,485 @@
+// The door of the LAN ball-position body: every check of a peer's throw
+// before the recorder reads it, and the bounds it shares with the game's own
+// contact listener.
+#include "CReplayMgr.h"
+
+#include <CBall.h>
+#include <CKEMSceneNode.h>
+#include <CObjnet.h>
+#include <CPhysicBallListener.h>
+#include <BallsRest.h>
+#include <ImpactPace.h>
+#include <PhysicTricksEffects.h>
+#include <Platform.h>
+#include <ReplayDoor.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+using ReplayBody::kFrameBytes;
+using ReplayBody::kSoundBytes;
+
+template <typename Track>
+bool InPlayAt(const Track& track, size_t f)
+{
+    return ReplayBody::InPlayAt(track.thrown, f, track.visible.size(),
+                                [&track](size_t k) { return track.visible[k] != 0; });
+}
+// An impact's ball is looked at over this many frames either side of the
+// frame at its moment: the contact came within the game frame that ended
+// there, which the samples around it share.
+const uint32_t kSoundFrames = 2;
+// An impact's cause is looked for this far either side of its moment: the
+// samples of one game frame lie on the line between its two poses, and the
+// game is played at frames of up to 200 ms.
+const uint32_t kCauseWindowMs = 250;
+// Two balls touch with their centres this far apart: a boule's diameter,
+// and a hair for the float steps of the places (m).
+const float kTouchDistance = 2.0f * BallsRest::kBallRadius + 0.005f;
+// A frame's places give a ball's mean speed over the frame: an impact may
+// have come this much faster.
+const float kImpactSpeedMargin = 1.5f;
+// Two steps of one game frame, interpolated, differ by no more than this (m).
+const float kSameStep = 1e-4f;
+
+bool Finite(const Ogre::Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// NaN fails every comparison, so it is out of any box too.
+bool Within(const Ogre::AxisAlignedBox& box, float x, float y, float z)
+{
+    if (!box.isFinite() || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        return false;
+    const Ogre::Vector3& lo = box.getMinimum();
+    const Ogre::Vector3& hi = box.getMaximum();
+    return x >= lo.x && x <= hi.x && y >= lo.y && y <= hi.y && z >= lo.z && z <= hi.z;
+}
+
+}  // namespace
+
+void CReplayMgr::SetThrowLimits(float topLaunchSpeed, float gravity)
+{
+    if (!(topLaunchSpeed >= 0.0f && topLaunchSpeed < 1e5f && gravity >= 0.0f && gravity < 1e5f)) {
+        PlatLog("CReplayMgr: throw limits %g m/s under %g m/s2 are not a throw's; no ball may move",
+                double(topLaunchSpeed), double(gravity));
+        topLaunchSpeed = gravity = 0.0f;
+    }
+    mTopLaunchSpeed = topLaunchSpeed;
+    mGravity = gravity;
+}
+
+float CReplayMgr::MaxLevelSpeed() const
+{
+    return SPEED_MARGIN * STRUCK_SPEED_FACTOR * mTopLaunchSpeed;
+}
+
+float CReplayMgr::MaxFallSpeed(float seconds) const
+{
+    return SPEED_MARGIN * (STRUCK_SPEED_FACTOR * mTopLaunchSpeed + mGravity * std::max(seconds, 0.0f));
+}
+
+void CReplayMgr::SetVenueBounds(const Ogre::AxisAlignedBox& venue)
+{
+    const Ogre::Vector3& lo = venue.getMinimum();
+    const Ogre::Vector3& hi = venue.getMaximum();
+    if (!venue.isFinite() || !Finite(lo) || !Finite(hi)) {
+        PlatLog("CReplayMgr: the venue has no finite bounds; no ball positions will be taken");
+        mReach.setNull();
+        return;
+    }
+    const Ogre::Vector3 reach(BALL_REACH_M);
+    mReach.setExtents(venue.getMinimum() - reach, venue.getMaximum() + reach);
+}
+
+bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, const std::vector<BallTrack>& balls,
+                            std::vector<ReplaySound>* sounds, std::string* why) const
+{
+    auto fail = [why](const char* text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    const uint32_t count = in.ReadUInt();
+    if (in.IsFailed())
+        return fail("truncated sounds");
+    if (count > MAX_SOUNDS)
+        return fail("more sounds than a throw keeps");
+    if (uint64_t(count) * kSoundBytes > uint64_t(in.GetSize() - in.GetPosition()))
+        return fail("sound count larger than the sounds received");
+    std::vector<ReplaySound> read;
+    for (uint32_t k = 0; k < count; ++k) {
+        ReplaySound s;
+        s.time = in.ReadUInt();
+        s.kind = uint8_t(in.ReadByte());
+        s.ball = uint8_t(in.ReadByte());
+        s.gain = in.ReadFloat();
+        s.pitch = in.ReadFloat();
+        if (in.IsFailed())
+            return fail("truncated sounds");
+        if (s.time > length)
+            return fail("a sound after the end of the throw");
+        if (s.kind > ReplaySound::WALL)
+            return fail("unknown sound kind");
+        if (!MatchBall(s.ball) || s.ball >= balls.size())
+            return fail("a sound of a ball the match does not have");
+        // The listener plays a ball's contacts only while the ball is in
+        // play: thrown, and shown (a ball out of play is hidden at once).
+        // The frame at a sound's moment may already show the ball hidden
+        // that made it: the one before counts too.
+        const BallTrack& track = balls[s.ball];
+        const size_t frame = spacing > 0 ? std::min<size_t>(s.time / spacing, track.visible.size()) : 0;
+        if (!InPlayAt(track, frame))
+            return fail("a sound of a ball not in play");
+        // NaN fails every comparison. A hair of slack for the float steps
+        // the thrower's level took.
+        const CPhysicBallListener::ImpactBounds bounds = CPhysicBallListener::Bounds(ReplaySound::Kind(s.kind));
+        if (!(s.gain >= 0.0f && s.gain <= bounds.gainMax * CPhysicBallListener::LEVEL_SLACK))
+            return fail("a sound's gain is not finite or louder than the game plays it");
+        const float slack = CPhysicBallListener::LEVEL_SLACK;
+        if (!(s.pitch >= bounds.pitchMin / slack && s.pitch <= bounds.pitchMax * slack))
+            return fail("a sound's pitch is not finite or out of the game's range");
+        if (!CheckSoundMotion(s, balls, spacing, why))
+            return false;
+        read.push_back(s);
+    }
+    if (in.HasMoreData())
+        return fail("data after the sounds");
+    if (!sounds)
+        return true;
+    // A sound whose cause the frames do not show is left out, as one the
+    // pace refuses: the rest of the throw is still the thrower's.
+    std::vector<ReplaySound> caused;
+    for (const ReplaySound& s : read)
+        if (ShowsItsCause(s, balls, spacing))
+            caused.push_back(s);
+    if (caused.size() < read.size())
+        PlatLog("CReplayMgr: %u of a peer's %u sounds left out: their frames do not show their cause",
+                unsigned(read.size() - caused.size()), unsigned(read.size()));
+    LeaveOutWhatTheGameDoesNotPlay(caused, sounds);
+    if (sounds->size() < caused.size())
+        PlatLog("CReplayMgr: %u of a peer's %u sounds left out: closer together than a throw makes them",
+                unsigned(caused.size() - sounds->size()), unsigned(caused.size()));
+    return true;
+}
+
+void CReplayMgr::LeaveOutWhatTheGameDoesNotPlay(std::vector<ReplaySound> read, std::vector<ReplaySound>* kept)
+{
+    // The thrower's listeners played its sounds under the same pace on the
+    // same moments, so a whole throw passes; what it refuses is a body the
+    // game never makes. Left out rather than refused: the rest of the throw
+    // is still the thrower's.
+    std::stable_sort(read.begin(), read.end(), [](const ReplaySound& x, const ReplaySound& y) { return x.time < y.time; });
+    ImpactPace pace;
+    kept->clear();
+    for (const ReplaySound& s : read)
+        if (pace.Admit(s.time, s.ball, s.kind == ReplaySound::BALL, s.gain))
+            kept->push_back(s);
+}
+
+bool CReplayMgr::CheckPositionsBody(const CObjnet& in, std::string* why) const
+{
+    return CheckBody(in, nullptr, nullptr, why);
+}
+
+bool CReplayMgr::CheckMotion(const std::vector<BallTrack>& balls, uint32_t spacing, uint32_t* lastMove,
+                             std::string* why) const
+{
+    auto fail = [why](const char* text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    *lastMove = 0;
+    const float dt = float(spacing) / 1000.0f;
+    for (size_t b = 0; b < balls.size(); ++b) {
+        const BallTrack& ball = balls[b];
+        for (size_t k = 1; k < ball.places.size(); ++k) {
+            const Ogre::Vector3 step = ball.places[k] - ball.places[k - 1];
+            if (step == Ogre::Vector3::ZERO)
+                continue;
+            // A ball in the hand, not thrown yet, or out of play is out of the
+            // simulation and hidden: it stands where it is.
+            if (!ball.thrown)
+                return fail("a ball not thrown moves in the frames");
+            if (!ball.visible[k - 1] && !ball.visible[k])
+                return fail("a ball out of play moves in the frames");
+            // Reach keeps every place finite: so is the step. Only a fall
+            // grows with the throw's time; a ball rises no faster than a
+            // throw leaves the hand.
+            const float level = Ogre::Vector2(step.x, step.z).length();
+            const float vertical = step.y > 0.0f ? MaxRiseSpeed() : MaxFallSpeed(float(k) * dt);
+            if (!(level <= MaxLevelSpeed() * dt && std::fabs(step.y) <= vertical * dt))
+                return fail("a ball moves faster than a throw can");
+            if (MovesAsTheGameJudgesIt(balls, b, k, dt))
+                *lastMove = std::max(*lastMove, uint32_t(k));
+        }
+        // Where the thrower's ball lay when it wrote the body: where its
+        // last sample leaves it, give or take one more frame at the pace the
+        // last frames show (a sample may come up to a frame before the
+        // throw's end), and a hair for the float steps.
+        if (ball.places.empty())
+            continue;
+        const Ogre::Vector3 last = ball.places.back();
+        const float lastStep =
+            ball.places.size() > 1 ? (last - ball.places[ball.places.size() - 2]).length() : 0.0f;
+        const float slack = lastStep + 2.0f * mGravity * dt * dt + BallsRest::kRestSpeed * dt + 0.001f;
+        if (!(ball.final.distance(last) <= slack))
+            return fail("a ball's final place is not where its last frame leaves it");
+    }
+    return true;
+}
+
+bool CReplayMgr::MovesAsTheGameJudgesIt(const std::vector<BallTrack>& balls, size_t b, size_t k, float dt)
+{
+    // The thrower's throw is at rest once every ball in play creeps
+    // (BallsRest) for the rest time, and the ground stops a ball slower than
+    // its stop speed that touches no other: neither is a move that keeps a
+    // replay going.
+    const BallTrack& ball = balls[b];
+    const float speed = ball.places[k].distance(ball.places[k - 1]) / dt;
+    if (!(speed > BallsRest::kRestSpeed))
+        return false;
+    if (speed >= VelTresholdStab)
+        return true;
+    for (size_t o = 0; o < balls.size(); ++o) {
+        if (o == b || k >= balls[o].places.size() || !InPlayAt(balls[o], k))
+            continue;
+        if (ball.places[k].distance(balls[o].places[k]) <= kTouchDistance)
+            return true;
+    }
+    return false;
+}
+
+bool CReplayMgr::CheckSoundMotion(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing,
+                                  std::string* why) const
+{
+    auto fail = [why](const char* text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    // The listener plays an impact at a contact's start: the ball hits
+    // something, or is hit, so it moves then.
+    const BallTrack& track = balls[sound.ball];
+    const size_t n = track.places.size();
+    const size_t at = spacing > 0 ? std::min<size_t>(sound.time / spacing, n) : 0;
+    bool moves = false;
+    for (size_t k = at > kSoundFrames ? at - kSoundFrames + 1 : 1; k < n && k <= at + kSoundFrames; ++k)
+        moves = moves || track.places[k] != track.places[k - 1];
+    if (!moves)
+        return fail("an impact of a ball that does not move around its moment");
+    if (sound.kind == ReplaySound::WALL && !mVenueWall)
+        return fail("a wall sound in a venue without a wall");
+    // Knocks sound between two boules only: the target ball plays none.
+    if (sound.kind == ReplaySound::BALL && !track.boule)
+        return fail("a knock of a ball that is not a boule");
+    return true;
+}
+
+bool CReplayMgr::ShowsItsCause(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing) const
+{
+    const BallTrack& own = balls[sound.ball];
+    const size_t n = own.places.size();
+    if (spacing == 0 || n < 2)
+        return false;
+    const float dt = float(spacing) / 1000.0f;
+    const size_t at = std::min<size_t>(sound.time / spacing, n - 1);
+    const size_t reach = std::max<size_t>(kSoundFrames, (kCauseWindowMs + spacing - 1) / spacing);
+    const size_t lo = at > reach ? at - reach : 0;
+    const size_t hi = std::min(n - 1, at + reach);
+    // Samples within one game frame are equal steps on the line between its
+    // two poses: a long game frame hides what happened in it, a hop, the
+    // speed at the impact. There the frames bound neither.
+    auto oneFrame = [&](const std::vector<Ogre::Vector3>& places, size_t k) {
+        const Ogre::Vector3 step = places[k] - places[k - 1];
+        return k >= 2 && step != Ogre::Vector3::ZERO && step.distance(places[k - 1] - places[k - 2]) <= kSameStep;
+    };
+    bool coarse = false;
+    for (size_t k = lo + 1; k <= hi; ++k)
+        coarse = coarse || oneFrame(own.places, k);
+    const float slack = CPhysicBallListener::LEVEL_SLACK;
+    if (sound.kind == ReplaySound::GROUND) {
+        // The listener sounds a landing as the ball meets the ground, at the
+        // level of its speed then: the ball comes down around the moment (or,
+        // within a long game frame, moves as the game judges its balls moving).
+        bool down = false;
+        float fastest = 0.0f;
+        for (size_t k = lo + 1; k <= hi; ++k) {
+            const Ogre::Vector3 step = own.places[k] - own.places[k - 1];
+            down = down || step.y < 0.0f || (oneFrame(own.places, k) && MovesAsTheGameJudgesIt(balls, sound.ball, k, dt));
+            fastest = std::max(fastest, step.length() / dt);
+        }
+        const float s = kImpactSpeedMargin * fastest;
+        const float top = CPhysicBallListener::Level(CPhysicBallListener::HitGroundFamily(), s * s).gain;
+        return down && (coarse || sound.gain <= top * slack);
+    }
+    if (sound.kind != ReplaySound::BALL)
+        return true;
+    // A knock: a second boule in play within touching distance of this one
+    // around the moment. A sample's distance may exceed the touch by what
+    // the two balls' closing speed covers over the game frame it lies in
+    // (its run of equal relative steps); at the level that speed gives.
+    for (size_t o = 0; o < balls.size(); ++o) {
+        const BallTrack& other = balls[o];
+        if (o == sound.ball || !other.boule || other.places.size() != n)
+            continue;
+        bool inPlay = false;
+        for (size_t k = lo; k <= hi && !inPlay; ++k)
+            inPlay = InPlayAt(other, k);
+        if (!inPlay)
+            continue;
+        std::vector<Ogre::Vector3> between(n);
+        for (size_t k = lo; k <= hi; ++k)
+            between[k] = own.places[k] - other.places[k];
+        float closing = 0.0f;
+        bool pairCoarse = coarse;
+        for (size_t k = lo + 1; k <= hi; ++k) {
+            closing = std::max(closing, (between[k] - between[k - 1]).length() / dt);
+            pairCoarse = pairCoarse || oneFrame(other.places, k);
+        }
+        const float s = kImpactSpeedMargin * closing;
+        if (!pairCoarse && !(sound.gain <= CPhysicBallListener::ClickLevel(s * s, 1.0f).gain * slack))
+            continue;
+        for (size_t k = lo; k <= hi; ++k) {
+            size_t first = k, last = k;
+            while (first > lo + 1 && oneFrame(between, first))
+                --first;
+            while (last + 1 <= hi && oneFrame(between, last + 1))
+                ++last;
+            const float frame = std::min(float(last - first + 1) * dt, float(kCauseWindowMs) / 1000.0f);
+            if (between[k].length() <= kTouchDistance + kImpactSpeedMargin * closing * frame)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, uint32_t* playable,
+                           std::string* why) const
+{
+    auto fail = [why](const char* text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    const int at = in.GetPosition();
+    if (in.IsFailed() || !in.GetData() || at < 4 || at > in.GetSize())
+        return fail("no body");
+    // A reader of our own over the same bytes, so that nothing is consumed.
+    CObjnet r;
+    r.AttachBuffer(const_cast<unsigned char*>(in.GetData()) + at - 4, in.GetSize() - at + 4);
+    const uint32_t word = r.ReadUInt();
+    if (r.IsFailed())
+        return fail("no record count");
+    const uint32_t count = word & 0xFFFFu;
+    const uint32_t stride = (word >> 16) + 1;
+    if (count > 0 && count >= mCapacity)
+        return fail("record count larger than the ring");
+    // Any spacing a long throw needs up to the widest our sender writes,
+    // but no replay longer than a throw.
+    if (stride > MAX_STRIDE)
+        return fail("frames spaced wider than a sender spaces them");
+    const uint32_t spacing = stride * PERIOD_MS;
+    if (uint64_t(count) * spacing > MAX_RECEIVED_STREAM_MS)
+        return fail("frame spacing makes the throw longer than a throw lasts");
+    // A ball is in play only when this machine saw it thrown, or when this
+    // throw launches it: a body cannot bring a waiting ball into play.
+    const KnownBalls known = mKnownBalls ? mKnownBalls() : KnownBalls{};
+    auto seenThrown = [&known](uint32_t index) {
+        return (index < known.states.size() && known.states[index] != CBall::STATE_NONE) ||
+               int64_t(index) == known.thrown;
+    };
+    uint32_t blocks = 0;
+    std::vector<bool> seen(mMatchBalls.size(), false);
+    std::vector<BallTrack> tracks(mMatchBalls.size());
+    bool soundsFollow = false;
+    while (r.HasMoreData()) {
+        const uint32_t index = uint8_t(r.ReadByte());
+        if (index == SOUNDS_MARK) {
+            soundsFollow = true;
+            break;
+        }
+        if (++blocks > MAX_BALL_BLOCKS)
+            return fail("more ball blocks than a match has balls");
+        char name[NAME_SIZE];
+        r.ReadStringInto(name, sizeof(name));
+        const int32_t state = r.ReadInt();
+        r.ReadInt();   // visible and physics are read as flags: any value is one
+        r.ReadInt();
+        const float x = r.ReadFloat();
+        const float y = r.ReadFloat();
+        const float z = r.ReadFloat();
+        if (r.IsFailed())
+            return fail("truncated ball block");
+        // Only the match's own balls may be moved: any other node (the
+        // ground, the venue, a camera) would be hidden, moved or have its
+        // static body handled as a ball's.
+        const CKEMSceneNode* ball = MatchBall(index);
+        name[NAME_SIZE - 1] = '\0';
+        if (!ball || ball->getName() != name)
+            return fail("a block names a node that is not that ball of the match");
+        if (seen[index])
+            return fail("a ball named twice");
+        seen[index] = true;
+        if (state < CBall::STATE_NONE || state > CBall::STATE_OUT)
+            return fail("unknown ball state");
+        if (state != CBall::STATE_NONE && !seenThrown(index))
+            return fail("a ball this machine has not seen thrown is claimed in play");
+        tracks[index].thrown = state != CBall::STATE_NONE;
+        tracks[index].boule = CPhysicBallListener::IsBoule(name);
+        tracks[index].final = Ogre::Vector3(x, y, z);
+        if (!Within(mReach, x, y, z))
+            return fail("a ball's place is not finite or out of the venue's reach");
+        const uint32_t left = uint32_t(r.GetSize() - r.GetPosition());
+        if (uint64_t(count) * kFrameBytes > left)
+            return fail("record count larger than the frames received");
+        for (uint32_t k = 0; k < count; ++k) {
+            tracks[index].visible.push_back(r.ReadByte() == 1 ? 1 : 0);
+            const float fx = r.ReadFloat();
+            const float fy = r.ReadFloat();
+            const float fz = r.ReadFloat();
+            if (r.IsFailed())
+                return fail("truncated frames");
+            if (!Within(mReach, fx, fy, fz))
+                return fail("a frame's place is not finite or out of the venue's reach");
+            tracks[index].places.emplace_back(fx, fy, fz);
+        }
+    }
+    if (soundsFollow) {
+        std::string reason;
+        if (!ReadSounds(r, count * spacing, spacing, tracks, sounds, &reason))
+            return fail(reason.c_str());
+    } else if (sounds) {
+        sounds->clear();
+    }
+    // The recorder is rebuilt from the body and sent on from it: a body
+    // without some ball would leave that ball out of every later body.
+    for (size_t i = 0; i < mMatchBalls.size(); ++i) {
+        if (mMatchBalls[i] && !seen[i]) {
+            if (why)
+                *why = "ball " + std::to_string(i) + " of the match is missing";
+            return false;
+        }
+    }
+    uint32_t lastMove = 0;
+    if (!CheckMotion(tracks, spacing, &lastMove, why))
+        return false;
+    // The thrower's throw ends once its balls have stood still for the rest
+    // time: what a body shows after that is not played.
+    const uint32_t rest = (BallsRest::kRestHoldMs + spacing - 1) / spacing;
+    const uint32_t kept = count == 0 ? 0 : std::min(count, lastMove + 1 + std::max(rest, 1u));
+    if (playable)
+        *playable = kept;
+    if (sounds && kept < count) {
+        const uint32_t length = kept * spacing;
+        sounds->erase(std::remove_if(sounds->begin(), sounds->end(),
+                                     [length](const ReplaySound& s) { return s.time >= length; }),
+                      sounds->end());
+    }
+    return true;
+}
