@@ -1,5 +1,12 @@
 # Warnings apply to our own code only; third-party headers come in as SYSTEM.
 set(KEM_WARNINGS -Wall -Wextra)
+# The tests' own code (their bodies, fixtures and the end-to-end driver) is
+# optimized with -Og in the optimized builds; the code under test keeps the
+# build's flags. GoogleTest's macros make large functions whose -O2 passes
+# cost a fifth to a third of a test object's compile time, and test objects
+# are two thirds of the build; no test body runs long enough for -O2 to
+# matter.
+set(KEM_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
 
 # kem_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 function(kem_library name)
@@ -26,7 +33,7 @@ function(kem_test name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${KEM_WARNINGS})
+  target_compile_options(${name} PRIVATE ${KEM_WARNINGS} ${KEM_TEST_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KEM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
