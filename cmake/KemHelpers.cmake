@@ -32,9 +32,22 @@ function(kem_test name)
   if(NOT TAVIRELO_TESTS)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  # A shared test source comes in as its object library's objects.
+  get_property(shared GLOBAL PROPERTY KEM_SHARED_TEST_SOURCES)
+  set(sources)
+  set(objects)
+  foreach(source ${ARG_SOURCES})
+    get_filename_component(path ${source} ABSOLUTE)
+    if(path IN_LIST shared)
+      get_filename_component(stem ${source} NAME_WE)
+      list(APPEND objects kem_test_shared_${stem})
+    else()
+      list(APPEND sources ${source})
+    endif()
+  endforeach()
+  add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${KEM_WARNINGS} ${KEM_TEST_CODE_OPTIONS})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${objects} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KEM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     KEM_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
@@ -55,6 +68,28 @@ function(kem_test name)
       COST ${ARG_COST}
       ENVIRONMENT "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/xdg-cache"
       ENVIRONMENT_MODIFICATION "TAVIRELO_NO_MESSAGEBOX=set:1")
+endfunction()
+
+# kem_shared_test_source(<source> LIBS ... [DEFINITIONS ...]) - a test source
+# that many test executables list (an engine set up as a global test
+# environment, twenty times over) is compiled once, as an object library
+# whose objects kem_test links in its place. Its macros must be the same in
+# every executable that lists it (its header's inline code sees them too).
+function(kem_shared_test_source source)
+  cmake_parse_arguments(ARG "" "" "LIBS;DEFINITIONS" ${ARGN})
+  if(NOT TAVIRELO_TESTS)
+    return()
+  endif()
+  get_filename_component(path ${source} ABSOLUTE)
+  get_filename_component(stem ${source} NAME_WE)
+  set(name kem_test_shared_${stem})
+  add_library(${name} OBJECT ${path})
+  target_compile_options(${name} PRIVATE ${KEM_WARNINGS} ${KEM_TEST_CODE_OPTIONS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS}
+    KEM_STAGE_DIR="${TAVIRELO_STAGE_DIR}"
+    KEM_SOURCE_MEDIA="${TAVIRELO_SOURCE_MEDIA}")
+  set_property(GLOBAL APPEND PROPERTY KEM_SHARED_TEST_SOURCES ${path})
 endfunction()
 
 # kem_fuzzer(<name> SOURCES ... LIBS ...) - a libFuzzer harness, built only
