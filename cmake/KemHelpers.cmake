@@ -60,10 +60,20 @@ function(kem_test name)
   else()
     set(labels unit)
   endif()
+  # Each executable lists its tests once it is linked, beside the rest of the
+  # build; listed by ctest instead, the hundred and twenty executables ran one
+  # after another before the first unit test (a minute on a loaded machine).
+  # The sanitized tree lists them where its runtime options are set: at the
+  # test run. A loaded machine may take a while to start one.
+  set(discovery POST_BUILD)
+  if(TAVIRELO_SANITIZE)
+    set(discovery PRE_TEST)
+  endif()
   # Tests never wait on a message box, display or not.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE ${discovery}
+    DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS "${labels}"
       COST ${ARG_COST}
       ENVIRONMENT "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/xdg-cache"
