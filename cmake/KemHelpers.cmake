@@ -1,5 +1,12 @@
 # Warnings apply to our own code only; third-party headers come in as SYSTEM.
 set(KEM_WARNINGS -Wall -Wextra)
+# The tests' own code (their bodies, fixtures and the end-to-end driver) is
+# optimized with -Og in the optimized builds; the code under test keeps the
+# build's flags. GoogleTest's macros make large functions whose -O2 passes
+# cost a fifth to a third of a test object's compile time, and test objects
+# are two thirds of the build; no test body runs long enough for -O2 to
+# matter.
+set(KEM_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
 
 # kem_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 function(kem_library name)
@@ -25,9 +32,22 @@ function(kem_test name)
   if(NOT TAVIRELO_TESTS)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${KEM_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # A shared test source comes in as its object library's objects.
+  get_property(shared GLOBAL PROPERTY KEM_SHARED_TEST_SOURCES)
+  set(sources)
+  set(objects)
+  foreach(source ${ARG_SOURCES})
+    get_filename_component(path ${source} ABSOLUTE)
+    if(path IN_LIST shared)
+      get_filename_component(stem ${source} NAME_WE)
+      list(APPEND objects kem_test_shared_${stem})
+    else()
+      list(APPEND sources ${source})
+    endif()
+  endforeach()
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${KEM_WARNINGS} ${KEM_TEST_CODE_OPTIONS})
+  target_link_libraries(${name} PRIVATE ${objects} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KEM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     KEM_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
@@ -40,14 +60,46 @@ function(kem_test name)
   else()
     set(labels unit)
   endif()
+  # Each executable lists its tests once it is linked, beside the rest of the
+  # build; listed by ctest instead, the hundred and twenty executables ran one
+  # after another before the first unit test (a minute on a loaded machine).
+  # The sanitized tree lists them where its runtime options are set: at the
+  # test run. A loaded machine may take a while to start one.
+  set(discovery POST_BUILD)
+  if(TAVIRELO_SANITIZE)
+    set(discovery PRE_TEST)
+  endif()
   # Tests never wait on a message box, display or not.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE ${discovery}
+    DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS "${labels}"
       COST ${ARG_COST}
       ENVIRONMENT "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/xdg-cache"
       ENVIRONMENT_MODIFICATION "TAVIRELO_NO_MESSAGEBOX=set:1")
+endfunction()
+
+# kem_shared_test_source(<source> LIBS ... [DEFINITIONS ...]) - a test source
+# that many test executables list (an engine set up as a global test
+# environment, twenty times over) is compiled once, as an object library
+# whose objects kem_test links in its place. Its macros must be the same in
+# every executable that lists it (its header's inline code sees them too).
+function(kem_shared_test_source source)
+  cmake_parse_arguments(ARG "" "" "LIBS;DEFINITIONS" ${ARGN})
+  if(NOT TAVIRELO_TESTS)
+    return()
+  endif()
+  get_filename_component(path ${source} ABSOLUTE)
+  get_filename_component(stem ${source} NAME_WE)
+  set(name kem_test_shared_${stem})
+  add_library(${name} OBJECT ${path})
+  target_compile_options(${name} PRIVATE ${KEM_WARNINGS} ${KEM_TEST_CODE_OPTIONS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS}
+    KEM_STAGE_DIR="${TAVIRELO_STAGE_DIR}"
+    KEM_SOURCE_MEDIA="${TAVIRELO_SOURCE_MEDIA}")
+  set_property(GLOBAL APPEND PROPERTY KEM_SHARED_TEST_SOURCES ${path})
 endfunction()
 
 # kem_fuzzer(<name> SOURCES ... LIBS ...) - a libFuzzer harness, built only

@@ -39,11 +39,25 @@ set(_kem_game_costs
   Launch.NamesTypedFastFromOutsideOnAUsLayoutKeepEveryLetter 15
   LobbyGames.AGameOfAnotherVersionIsMarkedAndItsJoinSaysSoOnScreen 10
 )
+# The same for the unit tests that run longest (relative seconds, measured
+# all together at 8 at a time on a loaded machine): without them the last of
+# these started near the end of a clean clone's unit run, which then waited
+# on it alone for half a minute. A value-parameterized test's name ends with
+# its value, as ctest lists it.
+list(APPEND _kem_game_costs
+  "Chains/DeepChains.LinkEveryNodeAndAreWalkedAndTornDownWithoutRecursion/DeeperThanTheMainStack  # GetParam() = DeeperThanTheMainStack" 73
+  Credits.EveryLineHasAWindowOfItsOwnHoweverLongTheTable 52
+  "Chains/DeepChains.LinkEveryNodeAndAreWalkedAndTornDownWithoutRecursion/UnderTheVenueGround  # GetParam() = UnderTheVenueGround" 34
+  "Chains/DeepChains.LinkEveryNodeAndAreWalkedAndTornDownWithoutRecursion/UnderTheRoot  # GetParam() = UnderTheRoot" 22
+  SaveRefusals.ARecordCutAtEachSectionBoundaryIsRefused 8
+  GuiClickTest.ADoubleClickMovesOneScreen 8
+  SaveRefusals.AMissingGamerTeamOrAValueOutOfRangeIsRefused 8
+)
 list(LENGTH _kem_game_costs _kem_n)
 math(EXPR _kem_last "${_kem_n} - 1")
 foreach(_kem_i RANGE 0 ${_kem_last} 2)
   math(EXPR _kem_j "${_kem_i} + 1")
   list(GET _kem_game_costs ${_kem_i} _kem_name)
   list(GET _kem_game_costs ${_kem_j} _kem_cost)
-  set_tests_properties(${_kem_name} PROPERTIES COST ${_kem_cost})
+  set_tests_properties("${_kem_name}" PROPERTIES COST ${_kem_cost})
 endforeach()
