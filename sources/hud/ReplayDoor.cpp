@@ -44,6 +44,12 @@ const float kTouchDistance = 2.0f * BallsRest::kBallRadius + 0.005f;
 const float kImpactSpeedMargin = 1.5f;
 // Two steps of one game frame, interpolated, differ by no more than this (m).
 const float kSameStep = 1e-4f;
+// The longest game frame whose inside the door leaves unbounded: a run of
+// equal steps longer than this is a ball moving evenly over many frames (a
+// boule creeping), whose speeds bound its impacts. The game's own frames
+// are far shorter; a thrower stalled longer than this has its impacts in
+// the stall held to the frames' speeds.
+const uint32_t kLongestHiddenFrameMs = 1000;
 
 bool Finite(const Ogre::Vector3& v)
 {
@@ -295,9 +301,20 @@ bool CReplayMgr::ShowsItsCause(const ReplaySound& sound, const std::vector<BallT
     // Samples within one game frame are equal steps on the line between its
     // two poses: a long game frame hides what happened in it, a hop, the
     // speed at the impact. There the frames bound neither.
-    auto oneFrame = [&](const std::vector<Ogre::Vector3>& places, size_t k) {
+    auto sameStep = [](const std::vector<Ogre::Vector3>& places, size_t k) {
         const Ogre::Vector3 step = places[k] - places[k - 1];
         return k >= 2 && step != Ogre::Vector3::ZERO && step.distance(places[k - 1] - places[k - 2]) <= kSameStep;
+    };
+    auto oneFrame = [&](const std::vector<Ogre::Vector3>& places, size_t k) {
+        if (!sameStep(places, k))
+            return false;
+        size_t first = k, last = k;
+        while (first > 2 && sameStep(places, first - 1))
+            --first;
+        while (last + 1 < places.size() && sameStep(places, last + 1))
+            ++last;
+        // Steps first - 1 to last are equal.
+        return uint64_t(last - first + 2) * spacing <= kLongestHiddenFrameMs + spacing;
     };
     bool coarse = false;
     for (size_t k = lo + 1; k <= hi; ++k)

@@ -684,6 +684,19 @@ TEST_F(ReplayTest, APeersImpactIsPlayedOnlyWhereItsFramesShowItsCause)
         cases.push_back(c);
     }
     {
+        // The same creep with boule 2 touching boule 1 all along: evenly
+        // over seconds, not one game frame, so the creep's speed bounds the
+        // knocks, far below full ones (it moves as the game judges a ball
+        // moving while it touches, 342 frames).
+        Case c{"a creeping boule's full knocks against the boule it touches", 688, lying(688), {}, 0, 342};
+        c.tracks[2].assign(688, Ogre::Vector3(1.0f + 2.0f * r, r, 0.0f));
+        for (uint32_t k = 0; k < 688; ++k)
+            c.tracks[1][k].z = 0.0001f * float(k);
+        for (uint32_t k = 0; k < CReplayMgr::MAX_SOUNDS; ++k)
+            c.sounds.push_back({k * 85, ReplaySound::BALL, 1, 1.0f, 1.0f});
+        cases.push_back(c);
+    }
+    {
         // Boule 1 thrown over the others, 1 m and more beside its path,
         // with 15 full knocks in flight.
         Case c{"knocks in flight with no boule within reach", 120, lying(120), {}, 0, 120};
