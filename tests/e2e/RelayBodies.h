@@ -313,8 +313,11 @@ struct Roar {
                     f += 3;
                 }
                 farKnocks = int(shown.sounds.size());
-                // Then full knocks of the creeping boule, every 85 ms.
-                for (uint32_t t = genuineMs + 100; t < creepMs && shown.sounds.size() < 128; t += 85)
+                // Then full knocks of the creeping boule, every 85 ms, from
+                // where the door's look around a knock's moment (250 ms)
+                // no longer reaches the thrower's frames, whose real knock
+                // is a cause.
+                for (uint32_t t = genuineMs + 400; t < creepMs && shown.sounds.size() < 128; t += 85)
                     shown.sounds.push_back({t, 1, thrown->index, loudest.knockGain, loudest.knockPitch});
                 creepingKnocks = int(shown.sounds.size()) - farKnocks;
             } else {
