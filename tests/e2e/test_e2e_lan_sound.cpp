@@ -670,8 +670,10 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
                 } else if (kind == "creeping") {
                     creepingReplay = t.rest - t.start;
                     creepingKnocksPlayed = farKnocksPlayed = 0;
+                    // The body's knocks are played by its replay, up to its
+                    // rest; after it, the balls are this machine's own.
                     for (const Impact& impact : t.impacts)
-                        if (impact.kind == "ball")
+                        if (impact.kind == "ball" && impact.ms <= t.rest)
                             ++(impact.ms - t.start < roar->genuineMs ? farKnocksPlayed : creepingKnocksPlayed);
                 } else if (kind == "spaced") {
                     spaced = loudest;
