@@ -670,17 +670,21 @@ TEST_F(ReplayTest, APeersImpactIsPlayedOnlyWhereItsFramesShowItsCause)
             tracks.emplace_back(frames, Ogre::Vector3(float(i), i == 0 ? 0.015f : r, 0.0f));
         return tracks;
     };
+    // Boule 1 creeps 0.1 mm a frame over all of the case's frames, with a
+    // full knock every 85 ms.
+    auto creep = [](Case& c) {
+        for (uint32_t k = 0; k < c.frames; ++k)
+            c.tracks[1][k].z = 0.0001f * float(k);
+        for (uint32_t k = 0; k < CReplayMgr::MAX_SOUNDS; ++k)
+            c.sounds.push_back({k * 85, ReplaySound::BALL, 1, 1.0f, 1.0f});
+    };
     std::vector<Case> cases;
     {
         // Boule 1 creeps 0.1 mm a frame for 11 s, 0.7 m from boule 2 and
         // touching nothing, with 128 full knocks.
         Case c{"a creeping boule's knocks", 688, lying(688), {}, 0, 1 + rest};
-        c.tracks[2][0].x = 1.0f + 0.7f + 2.0f * r;
-        c.tracks[2].assign(688, c.tracks[2][0]);
-        for (uint32_t k = 0; k < 688; ++k)
-            c.tracks[1][k].z = 0.0001f * float(k);
-        for (uint32_t k = 0; k < CReplayMgr::MAX_SOUNDS; ++k)
-            c.sounds.push_back({k * 85, ReplaySound::BALL, 1, 1.0f, 1.0f});
+        c.tracks[2].assign(688, Ogre::Vector3(1.0f + 0.7f + 2.0f * r, r, 0.0f));
+        creep(c);
         cases.push_back(c);
     }
     {
@@ -690,10 +694,7 @@ TEST_F(ReplayTest, APeersImpactIsPlayedOnlyWhereItsFramesShowItsCause)
         // moving while it touches, 342 frames).
         Case c{"a creeping boule's full knocks against the boule it touches", 688, lying(688), {}, 0, 342};
         c.tracks[2].assign(688, Ogre::Vector3(1.0f + 2.0f * r, r, 0.0f));
-        for (uint32_t k = 0; k < 688; ++k)
-            c.tracks[1][k].z = 0.0001f * float(k);
-        for (uint32_t k = 0; k < CReplayMgr::MAX_SOUNDS; ++k)
-            c.sounds.push_back({k * 85, ReplaySound::BALL, 1, 1.0f, 1.0f});
+        creep(c);
         cases.push_back(c);
     }
     {
