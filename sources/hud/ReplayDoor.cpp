@@ -308,12 +308,15 @@ bool CReplayMgr::ShowsItsCause(const ReplaySound& sound, const std::vector<BallT
     auto oneFrame = [&](const std::vector<Ogre::Vector3>& places, size_t k) {
         if (!sameStep(places, k))
             return false;
+        // Steps first - 1 to last are equal; the walk stops once the run is
+        // longer than a hidden frame, so a creep of hundreds of frames is
+        // not walked again for every sample of every sound.
+        const uint64_t most = (kLongestHiddenFrameMs + spacing) / spacing;
         size_t first = k, last = k;
-        while (first > 2 && sameStep(places, first - 1))
+        while (first > 2 && last - first + 2 <= most && sameStep(places, first - 1))
             --first;
-        while (last + 1 < places.size() && sameStep(places, last + 1))
+        while (last + 1 < places.size() && last - first + 2 <= most && sameStep(places, last + 1))
             ++last;
-        // Steps first - 1 to last are equal.
         return uint64_t(last - first + 2) * spacing <= kLongestHiddenFrameMs + spacing;
     };
     bool coarse = false;
