@@ -280,6 +280,23 @@ struct Roar {
                 crept = true;
                 const size_t mover = size_t(thrown - genuine.blocks.data());
                 const uint32_t spacing = genuine.Spacing();
+                // It creeps straight away from the nearest other boule, so
+                // that it touches nothing as it goes.
+                const Body::Frame rest = thrown->frames.back();
+                float away[2] = {1.0f, 0.0f};
+                double nearestRest = 1e9;
+                for (const Body::Block& b : genuine.blocks) {
+                    if (&b == thrown || !b.Boule() || b.frames.empty())
+                        continue;
+                    const double d = Apart(b.frames.back(), rest);
+                    const float dx = rest.place[0] - b.frames.back().place[0], dz = rest.place[2] - b.frames.back().place[2];
+                    const float len = std::sqrt(dx * dx + dz * dz);
+                    if (d < nearestRest && len > 0.0f) {
+                        nearestRest = d;
+                        away[0] = dx / len;
+                        away[1] = dz / len;
+                    }
+                }
                 const uint32_t room = uint32_t((30000 - 14 * 128 - 64 * genuine.blocks.size()) / (13 * genuine.blocks.size()));
                 shown.count = std::min({room, 30000u / spacing, 999u});
                 for (size_t i = 0; i < shown.blocks.size(); ++i) {
@@ -287,8 +304,10 @@ struct Roar {
                     const Body::Frame last = b.frames.back();
                     for (uint32_t f = genuine.count; f < shown.count; ++f) {
                         b.frames.push_back(last);
-                        if (i == mover)
-                            b.frames.back().place[0] += 0.0001f * float(f + 1 - genuine.count);
+                        if (i == mover) {
+                            b.frames.back().place[0] += away[0] * 0.0001f * float(f + 1 - genuine.count);
+                            b.frames.back().place[2] += away[1] * 0.0001f * float(f + 1 - genuine.count);
+                        }
                     }
                     for (int k = 0; k < 3; ++k)
                         b.place[k] = b.frames.back().place[k];
