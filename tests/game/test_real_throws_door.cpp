@@ -99,9 +99,16 @@ protected:
 
     std::vector<std::unique_ptr<ThrowerEar>> mEars;
 
-    // Every ball off the ground, not thrown, shown, the pace forgotten.
+    // Every ball off the ground, not thrown, shown, its listener new (no
+    // touch of an earlier throw remembered): each throw plays alike
+    // whatever came before it.
     void Reset()
     {
+        for (size_t i = 0; i < mBalls.size(); ++i) {
+            mBalls[i]->GetNode()->SetContactListener(nullptr);
+            mEars[i].reset(new ThrowerEar(mBalls[i].get(), uint8_t(i)));
+            mBalls[i]->GetNode()->SetContactListener(mEars[i].get());
+        }
         for (auto& ball : mBalls) {
             CPhysicObject* body = Body(ball.get());
             body->setLinearVelocity(Ogre::Vector3::ZERO);
