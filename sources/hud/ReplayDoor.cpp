@@ -469,7 +469,9 @@ bool CReplayMgr::ShowsItsCause(const ReplaySound& sound, const std::vector<BallT
         return true;
     // A knock: a second boule in play whose path comes within touching
     // distance of this one's in the samples of the moment's game frame, the
-    // pair moving then, at a level the speeds the frames allow give.
+    // pair moving then, at a level no louder than the pair's fastest closing
+    // step, or than what the balls they touch could pass on to one of them,
+    // gives.
     for (size_t i = 0; i < near.size(); ++i) {
         const BallTrack& other = *near[i];
         if (i == self || !other.boule)
@@ -478,7 +480,10 @@ bool CReplayMgr::ShowsItsCause(const ReplaySound& sound, const std::vector<BallT
             continue;
         if (!touch(own, other, nearLo, nearHi))
             continue;
-        const float s = allowed(self) + allowed(i);
+        float closing = 0.0f;
+        for (size_t k = lo + 1; k <= hi; ++k)
+            closing = std::max(closing, between[k].distance(between[k - 1]) / dt);
+        const float s = kImpactSpeedMargin * std::max(closing, STRUCK_SPEED_FACTOR * passed[root(i)]);
         if (coarse(own) || coarse(other) || sound.gain <= CPhysicBallListener::ClickLevel(s * s, 1.0f).gain * slack)
             return true;
     }
