@@ -222,10 +222,9 @@ bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, cons
     // A sound whose cause the frames do not show is left out, as one the
     // pace refuses: the rest of the throw is still the thrower's.
     std::vector<ReplaySound> caused;
-    for (const ReplaySound& s : read) {
-        const bool c = ShowsItsCause(s, balls, spacing);if (c)
+    for (const ReplaySound& s : read)
+        if (ShowsItsCause(s, balls, spacing))
             caused.push_back(s);
-    }
     if (caused.size() < read.size())
         PlatLog("CReplayMgr: %u of a peer's %u sounds left out: their frames do not show their cause",
                 unsigned(read.size() - caused.size()), unsigned(read.size()));
@@ -406,8 +405,7 @@ bool CReplayMgr::ShowsItsCause(const ReplaySound& sound, const std::vector<BallT
     };
     if (sound.kind == ReplaySound::WALL)
         return movesNear(own);
-    // Balls in play whose paths come within touching distance around the
-    // moment, and each one's fastest step then.
+    // The balls in play around the moment, and each one's fastest step then.
     std::vector<const BallTrack*> near;
     for (size_t o = 0; o < balls.size(); ++o) {
         const BallTrack& track = balls[o];
