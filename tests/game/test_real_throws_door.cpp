@@ -341,7 +341,16 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
     std::vector<Tally> tally(kKinds);
     std::map<std::string, int> reasons;
     int reported = 0;
-    for (int i = 0; i < throws; ++i) {
+    // The first throws, then throws an earlier door refused or cut (a ball
+    // knocked out at a limit as the last move, quiet sounds into touching
+    // balls) wherever the count stops.
+    std::vector<int> indices;
+    for (int i = 0; i < throws; ++i)
+        indices.push_back(i);
+    for (int i : {433, 468, 763, 1713, 2283})
+        if (i >= throws)
+            indices.push_back(i);
+    for (int i : indices) {
         const int kind = i % kKinds;
         std::mt19937 rng(uint32_t(i) * 2654435761u + 17u);
         auto uni = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -459,8 +468,8 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
     }
     for (const auto& reason : reasons)
         std::printf("  refused %d times: %s\n", reason.second, reason.first.c_str());
-    std::printf("%d throws at frames of 16 to 40 ms: %d bodies refused, %d of %zu sounds left out\n", throws, refused,
-                leftOut, sounds);
+    std::printf("%zu throws at frames of 16 to 40 ms: %d bodies refused, %d of %zu sounds left out\n", indices.size(),
+                refused, leftOut, sounds);
     // The kinds did what they are about.
     EXPECT_GT(tally[0].withOut, 0);
     EXPECT_GT(tally[1].withOut, 0);
