@@ -106,7 +106,8 @@ bool ComesWithin(const std::vector<Ogre::Vector3>& between, size_t from, size_t 
         const size_t a = first >= from + 2 ? first - 2 : from;
         const size_t b = std::min(to, last + 1);
         float fastest = 0.0f;
-        for (size_t j = first > from + kPaceSteps ? first - kPaceSteps : from + 1; j <= to && j <= last + kPaceSteps; ++j)
+        const size_t paceFrom = first > from + kPaceSteps ? first - kPaceSteps : from + 1;
+        for (size_t j = paceFrom; j <= to && j <= last + kPaceSteps; ++j)
             fastest = std::max(fastest, between[j].distance(between[j - 1]));
         const float string = fastest * float(b - a) + kSamePlace;
         const float chord = between[b].distance(between[a]);

@@ -54,7 +54,9 @@ public:
     void PlayImpactSound(const char* name, float gain, float, const Ogre::Vector3&) override
     {
         const std::string sound = name;
-        const uint8_t kind = sound == HitBall ? ReplaySound::BALL : sound == HitWall ? ReplaySound::WALL : ReplaySound::GROUND;
+        const uint8_t kind = sound == HitBall   ? ReplaySound::BALL
+                             : sound == HitWall ? ReplaySound::WALL
+                                                : ReplaySound::GROUND;
         if (gPlayed)
             gPlayed->push_back({kind, mIndex, gain, mMoment});
     }
@@ -164,7 +166,8 @@ protected:
         ASSERT_TRUE(replay.Init());
         for (size_t i = 0; i < balls.size(); ++i)
             ASSERT_TRUE(replay.AddEntity(balls[i]->GetNode(), uint8_t(i)));
-        replay.SetVenueBounds(Ogre::AxisAlignedBox(origin - Ogre::Vector3(20, 1, 20), origin + Ogre::Vector3(20, 5, 20)));
+        replay.SetVenueBounds(
+            Ogre::AxisAlignedBox(origin - Ogre::Vector3(20, 1, 20), origin + Ogre::Vector3(20, 5, 20)));
         const float gravity = gPhysicMgr.GetGravity().length();
         replay.SetThrowLimits(CAimGuide::TopLaunchSpeed(gravity), gravity);
     }
@@ -363,7 +366,9 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
             // comes at it along the limit's normal, or a little across.
             const bool target = (i / kKinds) % 3 == 0;
             const size_t struck = target ? 0 : 2;
-            const float inside = uni(0.0f, 0.08f), along = kind == 0 ? uni(-3.0f, 3.0f) : uni(-1.5f, 1.5f), run = uni(0.15f, 1.0f);
+            const float inside = uni(0.0f, 0.08f);
+            const float along = kind == 0 ? uni(-3.0f, 3.0f) : uni(-1.5f, 1.5f);
+            const float run = uni(0.15f, 1.0f);
             const float speed = uni(0.5f, 7.0f), across = uni(-0.05f, 0.05f), off = uni(-0.03f, 0.03f);
             const float y = target ? pig : r;
             const float edge = (kind == 0 ? kSideLimit : kEndLimit) - inside;
@@ -400,7 +405,8 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
             for (size_t k = 0; k < n; ++k)
                 Put(2 + k, Ogre::Vector3(x0, 0.0f, z0) + spots[k]);
             Put(0, Ogre::Vector3(x0 + uni(-0.5f, 0.5f), pig, z0 - uni(0.3f, 1.0f)));
-            const float run = uni(0.2f, 1.2f), speed = uni(1.0f, 8.0f), off = uni(-0.04f, 0.04f), drop = uni(0.0f, 0.1f);
+            const float run = uni(0.2f, 1.2f), speed = uni(1.0f, 8.0f);
+            const float off = uni(-0.04f, 0.04f), drop = uni(0.0f, 0.1f);
             launch = [=](CBall*) {
                 Put(1, Ogre::Vector3(x0 + off, r + drop, z0 + run), Ogre::Vector3(0.0f, 0.0f, -speed));
             };

@@ -387,7 +387,8 @@ TEST_F(ReplayTest, APeersFramesMoveOnlyBallsInPlayNoFasterThanAThrow)
         // knocked out of play by one arriving at 4 m/s, came after it.
         Case c{"the target ball knocked out past the last frame by a boule arriving there", nullptr, inPlay(), {}};
         for (uint32_t k = 0; k < frames; ++k)
-            c.tracks[1].places[k] = pig + Ogre::Vector3(0.0f, 0.01f, 0.06f + 4.0f * dt * float(std::min(frames - 1 - k, 3u)));
+            c.tracks[1].places[k] =
+                pig + Ogre::Vector3(0.0f, 0.01f, 0.06f + 4.0f * dt * float(std::min(frames - 1 - k, 3u)));
         c.tracks[0].state = CBall::STATE_OUT;
         c.tracks[0].finalOff = Ogre::Vector3(0.0f, 0.0f, -0.5f);
         cases.push_back(c);
