@@ -205,9 +205,9 @@ public:
     // game's own contact listener plays that kind.
     // The frames move only balls in play (thrown, and shown in both frames
     // of a move), no faster than MaxLevelSpeed, MaxRiseSpeed and
-    // MaxFallSpeed; every impact's ball moves around its moment, and a wall
-    // sounds only in a venue with a wall. (Sounds whose cause the frames do
-    // not show are left out when the body is read.)
+    // MaxFallSpeed; a knock is a boule's, and a wall sounds only in a venue
+    // with a wall. (Sounds whose cause the frames do not show, a ball that
+    // does not move among them, are left out when the body is read.)
     // Reads nothing off `in`; `why` gets the reason of a refusal.
     bool CheckPositionsBody(const CObjnet& in, std::string* why = nullptr) const;
     // Ring access for the throw driver and tests.
@@ -257,8 +257,8 @@ private:
     // Whether ball `b` moves between frames k - 1 and k as the game judges
     // its own balls moving (not creeping, not stopped by the ground).
     static bool MovesAsTheGameJudgesIt(const std::vector<BallTrack>& balls, size_t b, size_t k, float dt);
-    // What an impact needs of the frames around its moment: its ball moving,
-    // a boule for a knock, a wall for a wall sound.
+    // What an impact needs whatever its frames show: a boule for a knock, a
+    // wall for a wall sound.
     bool CheckSoundMotion(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing,
                           std::string* why) const;
     // Reads the sound section after its mark; every sound within `length` ms
@@ -267,8 +267,10 @@ private:
                     std::vector<ReplaySound>* sounds, std::string* why) const;
 
     // Whether the frames show an impact's cause: for a knock a second boule
-    // in play within touching distance around its moment, for a landing its
-    // ball coming down; at a level the frames' speeds can give.
+    // in play whose path comes within touching distance of its ball's in
+    // the game frame of its moment, the pair moving; for a landing its ball
+    // coming down; for a wall sound its ball moving; at a level the speeds
+    // the frames allow the balls then can give.
     bool ShowsItsCause(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing) const;
     // The sounds of `read` the game plays, in the order of their moments.
     static void LeaveOutWhatTheGameDoesNotPlay(std::vector<ReplaySound> read, std::vector<ReplaySound>* kept);

@@ -42,6 +42,13 @@ const float kTouchDistance = 2.0f * BallsRest::kBallRadius + 0.005f;
 // A frame's places give a ball's mean speed over the frame: an impact may
 // have come this much faster.
 const float kImpactSpeedMargin = 1.5f;
+// A ball's path between two samples is no longer than its fastest step
+// around them shows, give or take the float steps (m).
+const float kSamePlace = 0.001f;
+// The steps either side of a game frame whose pace bounds the paths in it:
+// a sample straddling the frame's start shows only part of the pace
+// before it.
+const size_t kPaceSteps = 3;
 // Two steps of one game frame, interpolated, differ by no more than this (m).
 const float kSameStep = 1e-4f;
 // The longest game frame whose inside the door leaves unbounded: a run of
@@ -54,6 +61,62 @@ const uint32_t kLongestHiddenFrameMs = 1000;
 bool Finite(const Ogre::Vector3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Samples within one game frame are equal steps on the line between its
+// two poses: step k (places[k] - places[k - 1]) equals the one before it.
+bool SameStep(const std::vector<Ogre::Vector3>& places, size_t k)
+{
+    const Ogre::Vector3 step = places[k] - places[k - 1];
+    return k >= 2 && step != Ogre::Vector3::ZERO && step.distance(places[k - 1] - places[k - 2]) <= kSameStep;
+}
+
+// How close the segment from a to b passes to the origin.
+float SegmentReach(const Ogre::Vector3& a, const Ogre::Vector3& b)
+{
+    const Ogre::Vector3 d = b - a;
+    const float length2 = d.squaredLength();
+    const float t = length2 > 0.0f ? std::min(1.0f, std::max(0.0f, -a.dotProduct(d) / length2)) : 0.0f;
+    return (a + d * t).length();
+}
+
+// Whether a relative path (one ball's place less another's, sample by
+// sample) comes within `reach` of the origin over steps lo to hi. Over a
+// game frame the samples lie on the straight line between its two poses;
+// the two balls' real path between them bends only where they meet
+// something, and is no longer than the fastest relative pace around the
+// frame covers in its time. It lies within the ellipse whose foci are the
+// frame's ends (a sample beyond its run of equal steps) and whose string is
+// that length: within half the ellipse's minor axis of the chord. Only
+// samples `from` to `to` of `between` are read.
+bool ComesWithin(const std::vector<Ogre::Vector3>& between, size_t from, size_t to, size_t lo, size_t hi, float reach,
+                 uint32_t spacing)
+{
+    if (to >= between.size() || from > to)
+        return false;
+    if (from == to)
+        return between[from].length() <= reach;
+    const size_t most = (kLongestHiddenFrameMs + spacing) / spacing;
+    for (size_t k = std::max(lo, from + 1); k <= hi && k <= to; ++k) {
+        size_t first = k, last = k;
+        while (first >= from + 2 && last - first + 1 < most && SameStep(between, first))
+            --first;
+        while (last + 1 <= to && last - first + 1 < most && SameStep(between, last + 1))
+            ++last;
+        const size_t a = first >= from + 2 ? first - 2 : from;
+        const size_t b = std::min(to, last + 1);
+        float fastest = 0.0f;
+        const size_t paceFrom = first > from + kPaceSteps ? first - kPaceSteps : from + 1;
+        for (size_t j = paceFrom; j <= to && j <= last + kPaceSteps; ++j)
+            fastest = std::max(fastest, between[j].distance(between[j - 1]));
+        const float string = fastest * float(b - a) + kSamePlace;
+        const float chord = between[b].distance(between[a]);
+        const float bulge = 0.5f * std::sqrt(std::max(0.0f, string * string - chord * chord));
+        if (SegmentReach(between[a], between[b]) <= reach + bulge)
+            return true;
+        k = std::max(k, last);
+    }
+    return false;
 }
 
 // NaN fails every comparison, so it is out of any box too.
@@ -224,16 +287,32 @@ bool CReplayMgr::CheckMotion(const std::vector<BallTrack>& balls, uint32_t spaci
             if (MovesAsTheGameJudgesIt(balls, b, k, dt))
                 *lastMove = std::max(*lastMove, uint32_t(k));
         }
-        // Where the thrower's ball lay when it wrote the body: where its
-        // last sample leaves it, give or take one more frame at the pace the
-        // last frames show (a sample may come up to a frame before the
-        // throw's end), and a hair for the float steps.
+    }
+    // Where the thrower's balls lay when it wrote the body: where their last
+    // samples leave them. A sender of ours samples the throw's end itself;
+    // an older one left its last sample up to a sample before it, and a
+    // ball may have gone on from there at its own pace of the last frames,
+    // or at what a ball meeting it then passed on (a ball knocked out of
+    // play as the throw's last move). A hair for the float steps.
+    std::vector<float> pace(balls.size(), 0.0f);
+    for (size_t b = 0; b < balls.size(); ++b) {
+        const std::vector<Ogre::Vector3>& places = balls[b].places;
+        for (size_t k = places.size() > kPaceSteps ? places.size() - kPaceSteps : 1; k < places.size(); ++k)
+            pace[b] = std::max(pace[b], places[k].distance(places[k - 1]));
+    }
+    for (size_t b = 0; b < balls.size(); ++b) {
+        const BallTrack& ball = balls[b];
         if (ball.places.empty())
             continue;
         const Ogre::Vector3 last = ball.places.back();
-        const float lastStep =
-            ball.places.size() > 1 ? (last - ball.places[ball.places.size() - 2]).length() : 0.0f;
-        const float slack = lastStep + 2.0f * mGravity * dt * dt + BallsRest::kRestSpeed * dt + 0.001f;
+        float gone = pace[b];
+        for (size_t o = 0; o < balls.size(); ++o) {
+            const float passed = STRUCK_SPEED_FACTOR * pace[o];
+            if (o != b && ball.thrown && balls[o].thrown && balls[o].places.size() == ball.places.size() &&
+                balls[o].places.back().distance(last) <= kTouchDistance + kImpactSpeedMargin * passed)
+                gone = std::max(gone, passed);
+        }
+        const float slack = kImpactSpeedMargin * gone + 2.0f * mGravity * dt * dt + BallsRest::kRestSpeed * dt + 0.001f;
         if (!(ball.final.distance(last) <= slack))
             return fail("a ball's final place is not where its last frame leaves it");
     }
@@ -261,7 +340,7 @@ bool CReplayMgr::MovesAsTheGameJudgesIt(const std::vector<BallTrack>& balls, siz
     return false;
 }
 
-bool CReplayMgr::CheckSoundMotion(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing,
+bool CReplayMgr::CheckSoundMotion(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t,
                                   std::string* why) const
 {
     auto fail = [why](const char* text) {
@@ -269,20 +348,14 @@ bool CReplayMgr::CheckSoundMotion(const ReplaySound& sound, const std::vector<Ba
             *why = text;
         return false;
     };
-    // The listener plays an impact at a contact's start: the ball hits
-    // something, or is hit, so it moves then.
-    const BallTrack& track = balls[sound.ball];
-    const size_t n = track.places.size();
-    const size_t at = spacing > 0 ? std::min<size_t>(sound.time / spacing, n) : 0;
-    bool moves = false;
-    for (size_t k = at > kSoundFrames ? at - kSoundFrames + 1 : 1; k < n && k <= at + kSoundFrames; ++k)
-        moves = moves || track.places[k] != track.places[k - 1];
-    if (!moves)
-        return fail("an impact of a ball that does not move around its moment");
+    // No throw of ours makes these. An impact whose ball the frames do not
+    // show moving is thin evidence, not a lie (a faint click of a ball
+    // lying against another): it is left out with the sounds whose cause
+    // the frames do not show.
     if (sound.kind == ReplaySound::WALL && !mVenueWall)
         return fail("a wall sound in a venue without a wall");
     // Knocks sound between two boules only: the target ball plays none.
-    if (sound.kind == ReplaySound::BALL && !track.boule)
+    if (sound.kind == ReplaySound::BALL && !balls[sound.ball].boule)
         return fail("a knock of a ball that is not a boule");
     return true;
 }
@@ -298,83 +371,120 @@ bool CReplayMgr::ShowsItsCause(const ReplaySound& sound, const std::vector<BallT
     const size_t reach = std::max<size_t>(kSoundFrames, (kCauseWindowMs + spacing - 1) / spacing);
     const size_t lo = at > reach ? at - reach : 0;
     const size_t hi = std::min(n - 1, at + reach);
+    // The contact came within the game frame of its moment: its ball, or
+    // for a knock the pair, moves in the samples around it.
+    const size_t nearLo = at > kSoundFrames ? at - kSoundFrames + 1 : 1;
+    const size_t nearHi = std::min(n - 1, at + kSoundFrames);
+    auto movesNear = [&](const BallTrack& track) {
+        for (size_t k = nearLo; k <= nearHi && k < track.places.size(); ++k)
+            if (track.places[k] != track.places[k - 1])
+                return true;
+        return false;
+    };
     // Samples within one game frame are equal steps on the line between its
     // two poses: a long game frame hides what happened in it, a hop, the
-    // speed at the impact. There the frames bound neither.
-    auto sameStep = [](const std::vector<Ogre::Vector3>& places, size_t k) {
-        const Ogre::Vector3 step = places[k] - places[k - 1];
-        return k >= 2 && step != Ogre::Vector3::ZERO && step.distance(places[k - 1] - places[k - 2]) <= kSameStep;
-    };
+    // speed at the impact. There the frames bound no level.
     auto oneFrame = [&](const std::vector<Ogre::Vector3>& places, size_t k) {
-        if (!sameStep(places, k))
+        if (!SameStep(places, k))
             return false;
         // Steps first - 1 to last are equal; the walk stops once the run is
         // longer than a hidden frame, so a creep of hundreds of frames is
         // not walked again for every sample of every sound.
         const uint64_t most = (kLongestHiddenFrameMs + spacing) / spacing;
         size_t first = k, last = k;
-        while (first > 2 && last - first + 2 <= most && sameStep(places, first - 1))
+        while (first > 2 && last - first + 2 <= most && SameStep(places, first - 1))
             --first;
-        while (last + 1 < places.size() && last - first + 2 <= most && sameStep(places, last + 1))
+        while (last + 1 < places.size() && last - first + 2 <= most && SameStep(places, last + 1))
             ++last;
         return uint64_t(last - first + 2) * spacing <= kLongestHiddenFrameMs + spacing;
     };
-    bool coarse = false;
-    for (size_t k = lo + 1; k <= hi; ++k)
-        coarse = coarse || oneFrame(own.places, k);
+    auto coarse = [&](const BallTrack& track) {
+        for (size_t k = lo + 1; k <= hi; ++k)
+            if (oneFrame(track.places, k))
+                return true;
+        return false;
+    };
+    if (sound.kind == ReplaySound::WALL)
+        return movesNear(own);
+    // The balls in play around the moment, and each one's fastest step then.
+    std::vector<const BallTrack*> near;
+    for (size_t o = 0; o < balls.size(); ++o) {
+        const BallTrack& track = balls[o];
+        bool inPlay = o == sound.ball;
+        for (size_t k = lo; k <= hi && !inPlay && track.places.size() == n; ++k)
+            inPlay = InPlayAt(track, k);
+        if (inPlay)
+            near.push_back(&track);
+    }
+    std::vector<float> fastest(near.size(), 0.0f);
+    for (size_t i = 0; i < near.size(); ++i)
+        for (size_t k = lo + 1; k <= hi; ++k)
+            fastest[i] = std::max(fastest[i], near[i]->places[k].distance(near[i]->places[k - 1]) / dt);
+    std::vector<Ogre::Vector3> between(n);
+    auto touch = [&](const BallTrack& x, const BallTrack& y, size_t from, size_t to) {
+        for (size_t k = lo; k <= hi; ++k)
+            between[k] = x.places[k] - y.places[k];
+        return ComesWithin(between, lo, hi, from, to, kTouchDistance, spacing);
+    };
+    // The speeds the frames allow a ball around the moment: its own fastest
+    // step, or what a ball it touches passes on to it (a ball struck from
+    // rest, or stopped, within a sample moves faster than its samples show;
+    // a struck ball may leave at up to twice its striker's speed), with the
+    // margin of a mean over a sample.
+    std::vector<size_t> group(near.size());
+    for (size_t i = 0; i < near.size(); ++i)
+        group[i] = i;
+    auto root = [&group](size_t i) {
+        while (group[i] != i)
+            i = group[i] = group[group[i]];
+        return i;
+    };
+    for (size_t i = 0; i < near.size(); ++i)
+        for (size_t j = i + 1; j < near.size(); ++j)
+            if (root(i) != root(j) && touch(*near[i], *near[j], lo + 1, hi))
+                group[root(i)] = root(j);
+    std::vector<float> passed(near.size(), 0.0f);
+    for (size_t i = 0; i < near.size(); ++i)
+        passed[root(i)] = std::max(passed[root(i)], fastest[i]);
+    auto allowed = [&](size_t i) {
+        return kImpactSpeedMargin * std::max(fastest[i], STRUCK_SPEED_FACTOR * passed[root(i)]);
+    };
+    const size_t self = size_t(std::find(near.begin(), near.end(), &own) - near.begin());
     const float slack = CPhysicBallListener::LEVEL_SLACK;
     if (sound.kind == ReplaySound::GROUND) {
         // The listener sounds a landing as the ball meets the ground, at the
         // level of its speed then: the ball comes down around the moment (or,
         // within a long game frame, moves as the game judges its balls moving).
         bool down = false;
-        float fastest = 0.0f;
         for (size_t k = lo + 1; k <= hi; ++k) {
             const Ogre::Vector3 step = own.places[k] - own.places[k - 1];
             down = down || step.y < 0.0f || (oneFrame(own.places, k) && MovesAsTheGameJudgesIt(balls, sound.ball, k, dt));
-            fastest = std::max(fastest, step.length() / dt);
         }
-        const float s = kImpactSpeedMargin * fastest;
+        const float s = allowed(self);
         const float top = CPhysicBallListener::Level(CPhysicBallListener::HitGroundFamily(), s * s).gain;
-        return down && (coarse || sound.gain <= top * slack);
+        return down && (coarse(own) || sound.gain <= top * slack);
     }
     if (sound.kind != ReplaySound::BALL)
         return true;
-    // A knock: a second boule in play within touching distance of this one
-    // around the moment. A sample's distance may exceed the touch by what
-    // the two balls' closing speed covers over the game frame it lies in
-    // (its run of equal relative steps); at the level that speed gives.
-    for (size_t o = 0; o < balls.size(); ++o) {
-        const BallTrack& other = balls[o];
-        if (o == sound.ball || !other.boule || other.places.size() != n)
+    // A knock: a second boule in play whose path comes within touching
+    // distance of this one's in the samples of the moment's game frame, the
+    // pair moving then, at a level no louder than the pair's fastest closing
+    // step, or than what the balls they touch could pass on to one of them,
+    // gives.
+    for (size_t i = 0; i < near.size(); ++i) {
+        const BallTrack& other = *near[i];
+        if (i == self || !other.boule)
             continue;
-        bool inPlay = false;
-        for (size_t k = lo; k <= hi && !inPlay; ++k)
-            inPlay = InPlayAt(other, k);
-        if (!inPlay)
+        if (!movesNear(own) && !movesNear(other))
             continue;
-        std::vector<Ogre::Vector3> between(n);
-        for (size_t k = lo; k <= hi; ++k)
-            between[k] = own.places[k] - other.places[k];
+        if (!touch(own, other, nearLo, nearHi))
+            continue;
         float closing = 0.0f;
-        bool pairCoarse = coarse;
-        for (size_t k = lo + 1; k <= hi; ++k) {
-            closing = std::max(closing, (between[k] - between[k - 1]).length() / dt);
-            pairCoarse = pairCoarse || oneFrame(other.places, k);
-        }
-        const float s = kImpactSpeedMargin * closing;
-        if (!pairCoarse && !(sound.gain <= CPhysicBallListener::ClickLevel(s * s, 1.0f).gain * slack))
-            continue;
-        for (size_t k = lo; k <= hi; ++k) {
-            size_t first = k, last = k;
-            while (first > lo + 1 && oneFrame(between, first))
-                --first;
-            while (last + 1 <= hi && oneFrame(between, last + 1))
-                ++last;
-            const float frame = std::min(float(last - first + 1) * dt, float(kCauseWindowMs) / 1000.0f);
-            if (between[k].length() <= kTouchDistance + kImpactSpeedMargin * closing * frame)
-                return true;
-        }
+        for (size_t k = lo + 1; k <= hi; ++k)
+            closing = std::max(closing, between[k].distance(between[k - 1]) / dt);
+        const float s = kImpactSpeedMargin * std::max(closing, STRUCK_SPEED_FACTOR * passed[root(i)]);
+        if (coarse(own) || coarse(other) || sound.gain <= CPhysicBallListener::ClickLevel(s * s, 1.0f).gain * slack)
+            return true;
     }
     return false;
 }

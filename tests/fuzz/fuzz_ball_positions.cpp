@@ -13,8 +13,9 @@
 // every ball ends asleep where the body puts it (no ball moves on after a
 // physics step), and nothing outside those balls moves or hides. The frames
 // played move only balls thrown and shown, no faster than the throw limits
-// allow; every sound's ball moves around its moment, a knock is a boule's
-// with a second boule in play, a wall sounds only where the venue has one.
+// allow; a landing's or wall sound's ball moves around its moment, a knock
+// is a boule's with a second boule in play, the pair moving then, a wall
+// sounds only where the venue has one.
 #include <CBall.h>
 #include <CGameMaster.h>
 #include <CGraphicElementRegistry.h>
@@ -250,11 +251,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(e->mNode != nullptr && e->mNode == replay.MatchBall(e->mBallIndex));
         Check(reach.contains(e->mRecvPosition));
         // The final place where the body's last frame leaves it, give or
-        // take a frame at the fastest a ball moves.
+        // take a frame at what the fastest ball passes on to one it meets
+        // (twice its speed), over the margin of a sample's mean.
         if (sent > 0) {
             const float dt = float(replay.mPeriod) / 1000.0f;
             Check(e->mRecvPosition.distance(Place(e, sent - 1)) <=
-                  (replay.MaxLevelSpeed() + replay.MaxFallSpeed(32.0f)) * dt * 2.0f + 0.01f);
+                  (replay.MaxLevelSpeed() + replay.MaxFallSpeed(32.0f)) * dt * 3.0f + 0.01f);
         }
         for (uint32_t r = 0; r < count; ++r)
             Check(reach.contains(
@@ -300,16 +302,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (CReplayEntity* e = replay.mEntities.GetHead(); e; e = e->mNext)
             own = e->mBallIndex == sound.ball ? e : own;
         Check(own != nullptr);
-        bool moves = false;
-        for (uint32_t r = at > 2 ? at - 1 : 1; r < count && r <= at + 2; ++r)
-            moves = moves || Place(own, r) != Place(own, r - 1);
-        Check(moves);
+        auto movesAround = [&](const CReplayEntity* e) {
+            bool moves = false;
+            for (uint32_t r = at > 2 ? at - 1 : 1; r < count && r <= at + 2; ++r)
+                moves = moves || Place(e, r) != Place(e, r - 1);
+            return moves;
+        };
         Check(sound.kind != ReplaySound::WALL || scene.wall);
         if (sound.kind == ReplaySound::BALL) {
+            // A ball lying still may be knocked: the pair moves then.
             bool second = false;
             for (CReplayEntity* e = replay.mEntities.GetHead(); e; e = e->mNext)
-                second = second || (e != own && CPhysicBallListener::IsBoule(e->mNode->getName()) && InPlayAt(e, at, count));
+                second = second || (e != own && CPhysicBallListener::IsBoule(e->mNode->getName()) &&
+                                    InPlayAt(e, at, count) && (movesAround(own) || movesAround(e)));
             Check(CPhysicBallListener::IsBoule(own->mNode->getName()) && second);
+        } else {
+            Check(movesAround(own));
         }
     }
 

@@ -1,11 +1,14 @@
 // Real throws on the Marseille ground, simulated with the balls' own contact
-// listeners and recorded as the thrower's machine records them, pass a
-// peer's door whole: every sound the thrower played is kept, at any frame
-// rate the game is played at.
+// listeners and recorded on the game's own road (the listener's impact hook
+// into the replay recorder, its capture, its body), pass a peer's door
+// whole: every body taken, every sound the thrower played kept at its
+// moment, at any frame rate the game is played at and on frames of varying
+// length as a real machine gives them.
 #include "VenueBallsScene.h"
 
 #include <BallsRest.h>
 #include <CAimGuide.h>
+#include <CMainApp.h>
 #include <CObjnet.h>
 #include <CPhysicMgr.h>
 #include <CReplayMgr.h>
@@ -14,31 +17,54 @@
 #include <ImpactPace.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-CReplayMgr* gSender = nullptr;
-uint32_t gNow = 0;
+// A sound as the thrower heard it: the moment is its contact's, on the game
+// time.
+struct Played {
+    uint8_t kind, ball;
+    float gain;
+    uint32_t moment;
+};
+std::vector<Played>* gPlayed = nullptr;
 
-// The balls' own listener, its sounds recorded as the game records them
-// (the recording is what a real listener's sound output would start).
-class RecordingListener : public CPhysicBallListener {
+// The balls' own listener; what it plays is noted with its contact's moment.
+// The recorder hears of it through the game's own hook, not from here.
+class ThrowerEar : public CPhysicBallListener {
 public:
-    using CPhysicBallListener::CPhysicBallListener;
-    void PlayImpactSound(const char* name, float gain, float pitch, const Ogre::Vector3&) override
+    ThrowerEar(CBall* ball, uint8_t index) : CPhysicBallListener(ball), mIndex(index) {}
+    void OnContact(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info) override
+    {
+        mMoment = info.moment;
+        CPhysicBallListener::OnContact(node, other, info);
+    }
+    void OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info) override
+    {
+        mMoment = info.moment;
+        CPhysicBallListener::OnContactContinue(node, other, info);
+    }
+    void PlayImpactSound(const char* name, float gain, float, const Ogre::Vector3&) override
     {
         const std::string sound = name;
-        const ReplaySound::Kind kind = sound == HitBall   ? ReplaySound::BALL
-                                       : sound == HitWall ? ReplaySound::WALL
-                                                          : ReplaySound::GROUND;
-        if (gSender)
-            gSender->RecordSound(mBall->GetNode(), kind, gain, pitch, gNow);
+        const uint8_t kind = sound == HitBall   ? ReplaySound::BALL
+                             : sound == HitWall ? ReplaySound::WALL
+                                                : ReplaySound::GROUND;
+        if (gPlayed)
+            gPlayed->push_back({kind, mIndex, gain, mMoment});
     }
     void UpdateRollingSound(bool, float, float, const Ogre::Vector3&) override {}
+
+private:
+    uint8_t mIndex;
+    uint32_t mMoment = 0;
 };
 
 class RealThrowsDoorTest : public VenueBallsScene {
@@ -46,100 +72,161 @@ protected:
     void SetUp() override
     {
         VenueBallsScene::SetUp();
-        for (auto& ball : mBalls) {
-            mRecorders.emplace_back(new RecordingListener(ball.get()));
-            ball->GetNode()->SetContactListener(mRecorders.back().get());
+        for (size_t i = 0; i < mBalls.size(); ++i) {
+            mEars.emplace_back(new ThrowerEar(mBalls[i].get(), uint8_t(i)));
+            mBalls[i]->GetNode()->SetContactListener(mEars.back().get());
         }
         CPhysicBallListener::Pace().Clear();
+        // The game's own recorder and impact hook, as the application
+        // starts them.
+        ASSERT_NE(CMainApp::Hooks().initReplay, nullptr);
+        CMainApp::Hooks().initReplay();
+        ASSERT_NE(CPhysicBallListener::sImpactPlayed, nullptr);
+        for (size_t i = 0; i < mBalls.size(); ++i)
+            ASSERT_TRUE(gReplayMgr.AddEntity(mBalls[i]->GetNode(), uint8_t(i)));
     }
     void TearDown() override
     {
+        gPlayed = nullptr;
+        if (CMainApp::Hooks().freeReplay)
+            CMainApp::Hooks().freeReplay();
         for (auto& ball : mBalls)
             ball->GetNode()->SetContactListener(nullptr);
-        mRecorders.clear();
-        gSender = nullptr;
+        mEars.clear();
         gTimer.mCurrentClock = 0;
-        gTimer.mGameTime = 0;
+        gTimer.mGameTime = gTimer.mPreviousGameTime = 0;
+        gTimer.mGameDeltaMs = gTimer.mGameDeltaS = 0.0f;
         VenueBallsScene::TearDown();
     }
 
-    std::vector<std::unique_ptr<RecordingListener>> mRecorders;
+    std::vector<std::unique_ptr<ThrowerEar>> mEars;
 
-    // Every ball off the ground, not thrown, the pace forgotten.
+    // Every ball off the ground, not thrown, shown, its listener new (no
+    // touch of an earlier throw remembered): each throw plays alike
+    // whatever came before it.
     void Reset()
     {
+        for (size_t i = 0; i < mBalls.size(); ++i) {
+            mBalls[i]->GetNode()->SetContactListener(nullptr);
+            mEars[i].reset(new ThrowerEar(mBalls[i].get(), uint8_t(i)));
+            mBalls[i]->GetNode()->SetContactListener(mEars[i].get());
+        }
         for (auto& ball : mBalls) {
             CPhysicObject* body = Body(ball.get());
             body->setLinearVelocity(Ogre::Vector3::ZERO);
             body->setAngularVelocity(Ogre::Vector3::ZERO);
             if (gPhysicMgr.HasObject(body))
                 gPhysicMgr.RemoveObject(body);
+            ball->GetNode()->setToVisible(true);
             ball->mState = CBall::STATE_NONE;
+            ball->mHighlight = 0;
         }
         CPhysicBallListener::Pace().Clear();
     }
 
-    static void SetUpMatch(CReplayMgr& replay, const std::vector<CBall*>& balls, const Ogre::Vector3& origin)
+    // A frame of the main loop: the clock and the game time move on by `ms`,
+    // then the physics steps through them.
+    void GameFrame(uint32_t ms, float seconds)
+    {
+        gTimer.mCurrentClock += ms;
+        gTimer.mPreviousGameTime = gTimer.mGameTime;
+        gTimer.mGameTime += ms;
+        gTimer.mGameDeltaMs = float(ms);
+        Frame(seconds);
+    }
+
+    // The ground's playing area (local to the ground's origin): a ball that
+    // has come down outside it is out of play, hidden and taken out of the
+    // simulation at once, as the match does.
+    static constexpr float kSideLimit = 2.0f, kEndLimit = 9.0f;
+    void TakeOutAtTheLimits()
+    {
+        for (auto& ball : mBalls) {
+            if (ball->mState != CBall::STATE_LAUNCHED)
+                continue;
+            const Ogre::Vector3 at = Local(ball->GetWorldPosition());
+            const bool outside = std::fabs(at.x) > kSideLimit || std::fabs(at.z) > kEndLimit;
+            if (outside && at.y <= BallsRest::kBallRadius + 0.025f) {
+                ball->mState = CBall::STATE_OUT;
+                ball->GetNode()->setToVisible(false);
+                gPhysicMgr.RemoveObject(Body(ball.get()));
+            }
+        }
+    }
+    bool AnyInPlayMoving() const
+    {
+        for (auto& ball : mBalls)
+            if (ball->mState == CBall::STATE_LAUNCHED && ball->IsMoving())
+                return true;
+        return false;
+    }
+
+    static void SetUpReceiver(CReplayMgr& replay, const std::vector<CBall*>& balls, const Ogre::Vector3& origin)
     {
         ASSERT_TRUE(replay.Init());
         for (size_t i = 0; i < balls.size(); ++i)
             ASSERT_TRUE(replay.AddEntity(balls[i]->GetNode(), uint8_t(i)));
-        replay.SetVenueBounds(Ogre::AxisAlignedBox(origin - Ogre::Vector3(20, 1, 20), origin + Ogre::Vector3(20, 5, 20)));
+        replay.SetVenueBounds(
+            Ogre::AxisAlignedBox(origin - Ogre::Vector3(20, 1, 20), origin + Ogre::Vector3(20, 5, 20)));
         const float gravity = gPhysicMgr.GetGravity().length();
         replay.SetThrowLimits(CAimGuide::TopLaunchSpeed(gravity), gravity);
     }
 
-    // The throw of ball `thrown`, set going by `launch`, at frames of
-    // `frameMs`, recorded until its balls rest as the thrower's rule says;
-    // the body its machine sends, read by a peer that saw the lying balls
-    // thrown. Returns the sounds the thrower played and the peer kept.
     struct Outcome {
-        std::vector<ReplaySound> played, kept;
+        std::vector<Played> played;
+        std::vector<ReplaySound> kept;
         bool taken = false;
         std::string why;
-        int knocks = 0, landings = 0;
+        int knocks = 0, landings = 0, out = 0;
     };
+    // The throw of ball `thrown`, set going by `launch`, on frames whose
+    // lengths `frameMs` gives, until its balls rest as the thrower's rule
+    // says; the body the game's recorder sends, read by a peer that saw the
+    // lying balls thrown.
     template <typename Launch>
-    Outcome Throw(size_t thrown, uint32_t frameMs, Launch launch)
+    Outcome Throw(size_t thrown, const std::function<uint32_t()>& frameMs, Launch launch)
     {
         Outcome out;
-        CReplayMgr sender, receiver;
-        const Ogre::Vector3 origin = TerrainOrigin();
-        SetUpMatch(sender, Balls(), origin);
-        SetUpMatch(receiver, Balls(), origin);
+        gPlayed = &out.played;
         CReplayMgr::KnownBalls known;
         for (auto& ball : mBalls)
             known.states.push_back(ball->mState);
         known.thrown = int(thrown);
-        receiver.SetKnownBalls([known] { return known; });
 
-        gSender = &sender;
-        gNow = 1000;
-        gTimer.mCurrentClock = gTimer.mGameTime = gNow;
-        mBalls[thrown]->mHighlight = true;
+        const uint32_t start = 50000;
+        gTimer.mCurrentClock = 90000;
+        gTimer.mGameTime = gTimer.mPreviousGameTime = start;
+        mBalls[thrown]->mHighlight = 1;
         launch(mBalls[thrown].get());
-        sender.StartCapture(gNow);
+        gReplayMgr.StartCapture(gTimer.GetTimeMs());
         BallsRest rest;
-        for (uint32_t t = 0; t < BallsRest::kSettleLimitMs; t += frameMs) {
-            gNow += frameMs;
-            gTimer.mCurrentClock = gTimer.mGameTime = gNow;
-            Frame(float(frameMs) / 1000.0f);
-            sender.CaptureFrame(gNow);
-            if (!AnyMoving() || rest.Update(Balls(), gNow))
+        for (;;) {
+            const uint32_t ms = frameMs();
+            GameFrame(ms, float(ms) / 1000.0f);
+            TakeOutAtTheLimits();
+            const uint32_t now = gTimer.GetTimeMs();
+            const bool moving = AnyInPlayMoving();
+            if (!moving || rest.Update(Balls(), now) || now - start > BallsRest::kSettleLimitMs) {
+                gReplayMgr.EndCapture(now);
                 break;
+            }
+            gReplayMgr.CaptureFrame(now);
         }
-        sender.EndCapture(gNow);
-        mBalls[thrown]->mHighlight = false;
-        gSender = nullptr;
-        out.played = sender.Sounds();
-        for (const ReplaySound& s : out.played) {
-            out.knocks += s.kind == ReplaySound::BALL;
-            out.landings += s.kind == ReplaySound::GROUND;
+        mBalls[thrown]->mHighlight = 0;
+        gPlayed = nullptr;
+        for (const Played& p : out.played) {
+            out.knocks += p.kind == ReplaySound::BALL;
+            out.landings += p.kind == ReplaySound::GROUND;
         }
+        for (auto& ball : mBalls)
+            out.out += ball->mState == CBall::STATE_OUT;
 
         CObjnet body;
         body.Start(1);
-        sender.SerializePositions(body, Balls());
+        gReplayMgr.SerializePositions(body, Balls());
+        CReplayMgr receiver;
+        SetUpReceiver(receiver, Balls(), TerrainOrigin());
+        receiver.SetKnownBalls([known] { return known; });
         CObjnet in;
         EXPECT_EQ(in.SetData(body.GetData(), body.GetSize()), 0);
         out.taken = receiver.CheckPositionsBody(in, &out.why);
@@ -147,9 +234,33 @@ protected:
         receiver.UnserializePositions(in, &refused);
         EXPECT_EQ(refused, !out.taken);
         out.kept = receiver.Sounds();
-        sender.DeleteAllEntities();
+        for (Played& p : out.played)
+            p.moment -= start;
         receiver.DeleteAllEntities();
         return out;
+    }
+
+    // How the kept sounds differ from the played ones, in words; empty when
+    // every sound is kept at its moment and level.
+    static std::string Differences(const Outcome& out)
+    {
+        std::string text;
+        size_t k = 0;
+        for (const Played& p : out.played) {
+            if (k < out.kept.size() && out.kept[k].kind == p.kind && out.kept[k].ball == p.ball &&
+                out.kept[k].gain == p.gain && out.kept[k].time == p.moment) {
+                ++k;
+                continue;
+            }
+            char line[160];
+            std::snprintf(line, sizeof(line), "%s of ball %u at %u ms, gain %.4f, not kept as played; ",
+                          p.kind == ReplaySound::BALL ? "knock" : p.kind == ReplaySound::WALL ? "wall" : "landing",
+                          unsigned(p.ball), p.moment, double(p.gain));
+            text += line;
+        }
+        if (k < out.kept.size())
+            text += std::to_string(out.kept.size() - k) + " sounds kept that were not played";
+        return text;
     }
 };
 
@@ -200,23 +311,178 @@ TEST_F(RealThrowsDoorTest, EveryRealThrowKeepsEverySoundAtAnyFrameRate)
             SCOPED_TRACE(testing::Message() << c.what << " at " << frameMs << " ms frames");
             Reset();
             c.setUp();
-            const Outcome out = Throw(1, frameMs, c.launch);
+            const Outcome out = Throw(1, [frameMs] { return frameMs; }, c.launch);
             ASSERT_GE(out.knocks, c.minKnocks) << "the throw did not do what the case is about";
             ASSERT_GE(out.landings + out.knocks, 1);
             EXPECT_TRUE(out.taken) << out.why;
-            ASSERT_EQ(out.kept.size(), out.played.size());
-            for (size_t i = 0; i < out.kept.size(); ++i) {
-                EXPECT_EQ(out.kept[i].kind, out.played[i].kind) << i;
-                EXPECT_EQ(out.kept[i].ball, out.played[i].ball) << i;
-                EXPECT_EQ(out.kept[i].gain, out.played[i].gain) << i;
-            }
+            EXPECT_EQ(Differences(out), "");
             ++bodies;
             sounds += out.kept.size();
-            std::printf("%s at %u ms frames: %d knocks, %d landings played, %zu kept\n", c.what, frameMs, out.knocks,
-                        out.landings, out.kept.size());
         }
     }
     std::printf("real throws through the door: %d bodies, %zu sounds kept\n", bodies, sounds);
+}
+
+// Throws of every kind a match makes near lying balls, each on frames drawn
+// 16 to 40 ms long frame by frame: balls knocked out of play at a side and
+// at an end (the target ball among them) as the throw's last move, cradles,
+// clusters, a boule knocked against the target ball, lobs among lying
+// balls. Every body is taken and every sound kept as the thrower played it.
+// TAVIRELO_DOOR_THROWS sets how many (a few hundred by default).
+TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
+{
+    const char* asked = std::getenv("TAVIRELO_DOOR_THROWS");
+    const int throws = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 360;
+    const float r = BallsRest::kBallRadius, pig = 0.015f;
+    const char* const kinds[] = {"knocked out at a side", "knocked out at an end", "a cradle",
+                                 "a cluster", "against the target ball", "a lob among lying balls"};
+    const int kKinds = int(sizeof(kinds) / sizeof(kinds[0]));
+    struct Tally {
+        int throws = 0, refused = 0, withOut = 0, withKnocks = 0, leftOut = 0;
+        size_t sounds = 0;
+    };
+    std::vector<Tally> tally(kKinds);
+    std::map<std::string, int> reasons;
+    int reported = 0;
+    // The first throws, then throws an earlier door refused or cut (a ball
+    // knocked out at a limit as the last move, quiet sounds into touching
+    // balls) wherever the count stops.
+    std::vector<int> indices;
+    for (int i = 0; i < throws; ++i)
+        indices.push_back(i);
+    for (int i : {433, 468, 763, 1713, 2283})
+        if (i >= throws)
+            indices.push_back(i);
+    for (int i : indices) {
+        const int kind = i % kKinds;
+        std::mt19937 rng(uint32_t(i) * 2654435761u + 17u);
+        auto uni = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        Reset();
+        std::function<void(CBall*)> launch;
+        switch (kind) {
+        case 0:
+        case 1: {
+            // The struck ball lies up to 8 cm inside a limit; the striker
+            // comes at it along the limit's normal, or a little across.
+            const bool target = (i / kKinds) % 3 == 0;
+            const size_t struck = target ? 0 : 2;
+            const float inside = uni(0.0f, 0.08f);
+            const float along = kind == 0 ? uni(-3.0f, 3.0f) : uni(-1.5f, 1.5f);
+            const float run = uni(0.15f, 1.0f);
+            const float speed = uni(0.5f, 7.0f), across = uni(-0.05f, 0.05f), off = uni(-0.03f, 0.03f);
+            const float y = target ? pig : r;
+            const float edge = (kind == 0 ? kSideLimit : kEndLimit) - inside;
+            auto at = [kind](float normal, float tangent, float height) {
+                return kind == 0 ? Ogre::Vector3(normal, height, tangent) : Ogre::Vector3(tangent, height, normal);
+            };
+            Put(struck, at(edge, along, y));
+            if (!target)
+                Put(0, Ogre::Vector3(0.0f, pig, -4.0f));
+            Put(3, Ogre::Vector3(uni(-1.5f, 1.5f), r, uni(-5.0f, 5.0f)));
+            launch = [=](CBall*) {
+                Put(1, at(edge - run, along + off, r), at(speed, speed * across, 0.0f));
+            };
+            break;
+        }
+        case 2: {
+            const size_t n = 2 + size_t(i / kKinds) % 2;
+            const float z0 = uni(-3.0f, 3.0f), x0 = uni(-1.0f, 1.0f);
+            float z = z0;
+            for (size_t k = 0; k < n; ++k) {
+                Put(2 + k, Ogre::Vector3(x0, r, z));
+                z -= 2.0f * r + uni(0.0f, 0.001f);
+            }
+            Put(0, Ogre::Vector3(uni(-1.0f, 1.0f), pig, z - uni(0.05f, 1.0f)));
+            const float run = uni(0.2f, 2.0f), speed = uni(0.3f, 6.0f), off = uni(-0.012f, 0.012f);
+            launch = [=](CBall*) { Put(1, Ogre::Vector3(x0 + off, r, z0 + run), Ogre::Vector3(0.0f, 0.0f, -speed)); };
+            break;
+        }
+        case 3: {
+            const float x0 = uni(-1.0f, 1.0f), z0 = uni(-3.0f, 3.0f), d = r + uni(0.0f, 0.001f);
+            const Ogre::Vector3 spots[] = {{-d, r, 0.0f}, {d, r, 0.0f}, {-d, r, -2.0f * d}, {d, r, -2.0f * d},
+                                           {0.0f, r, -4.0f * d}};
+            const size_t n = 3 + size_t(i / kKinds) % 3;
+            for (size_t k = 0; k < n; ++k)
+                Put(2 + k, Ogre::Vector3(x0, 0.0f, z0) + spots[k]);
+            Put(0, Ogre::Vector3(x0 + uni(-0.5f, 0.5f), pig, z0 - uni(0.3f, 1.0f)));
+            const float run = uni(0.2f, 1.2f), speed = uni(1.0f, 8.0f);
+            const float off = uni(-0.04f, 0.04f), drop = uni(0.0f, 0.1f);
+            launch = [=](CBall*) {
+                Put(1, Ogre::Vector3(x0 + off, r + drop, z0 + run), Ogre::Vector3(0.0f, 0.0f, -speed));
+            };
+            break;
+        }
+        case 4: {
+            // A boule lying against the target ball, on the striker's side;
+            // the striker comes at the boule, or across at the target ball.
+            const float x0 = uni(-1.0f, 1.0f), z0 = uni(-3.0f, 3.0f);
+            Put(0, Ogre::Vector3(x0, pig, z0));
+            const float side = uni(-0.3f, 0.3f);
+            const float gap = r + pig + uni(0.0f, 0.001f);
+            const Ogre::Vector3 boule(x0 + gap * std::sin(side), r, z0 + gap * std::cos(side));
+            Put(2, boule);
+            const bool atPig = (i / kKinds) % 3 == 0;
+            const float run = uni(0.2f, 1.5f), speed = uni(0.3f, 5.0f), off = uni(-0.02f, 0.02f);
+            launch = [=](CBall*) {
+                if (atPig)
+                    Put(1, Ogre::Vector3(x0 + run, r, z0 + off), Ogre::Vector3(-speed, 0.0f, 0.0f));
+                else
+                    Put(1, Ogre::Vector3(boule.x + off, r, boule.z + run), Ogre::Vector3(0.0f, 0.0f, -speed));
+            };
+            break;
+        }
+        default: {
+            Put(0, Ogre::Vector3(uni(-1.0f, 1.0f), pig, uni(-4.0f, -1.0f)));
+            for (size_t k = 2; k < 5; ++k)
+                Put(k, Ogre::Vector3(uni(-1.0f, 1.0f), r, uni(-4.0f, 3.0f)));
+            const float angle = uni(25.0f, 60.0f), speed = uni(5.0f, 9.0f), x = uni(-0.5f, 0.5f);
+            launch = [=](CBall* ball) {
+                SetNodeWorldPosition(ball->GetNode(), TerrainOrigin() + Ogre::Vector3(x, 1.0f, 8.0f));
+                ball->mEffect = CBall::EFFECT_NONE;
+                ball->Launch(angle, speed, 0.0f, Ogre::Vector3::NEGATIVE_UNIT_Z);
+            };
+            break;
+        }
+        }
+        std::mt19937 frames(uint32_t(i) * 40503u + 5u);
+        const Outcome out = Throw(1, [&frames] { return 16u + frames() % 25u; }, launch);
+        Tally& t = tally[kind];
+        ++t.throws;
+        t.withOut += out.out > 0;
+        t.withKnocks += out.knocks > 0;
+        t.sounds += out.played.size();
+        const std::string lost = Differences(out);
+        if (!out.taken) {
+            ++t.refused;
+            ++reasons[out.why];
+        } else {
+            t.leftOut += int(out.played.size() - std::min(out.played.size(), out.kept.size()));
+        }
+        if ((!out.taken || !lost.empty()) && reported++ < 20)
+            ADD_FAILURE() << "throw " << i << " (" << kinds[kind] << "): "
+                          << (out.taken ? "taken" : "refused: " + out.why) << "; " << lost;
+    }
+    int refused = 0, leftOut = 0;
+    size_t sounds = 0;
+    for (int k = 0; k < kKinds; ++k) {
+        const Tally& t = tally[k];
+        std::printf("%s: %d throws, %d refused, %d with a ball out, %d with knocks, %zu sounds, %d left out\n",
+                    kinds[k], t.throws, t.refused, t.withOut, t.withKnocks, t.sounds, t.leftOut);
+        refused += t.refused;
+        leftOut += t.leftOut;
+        sounds += t.sounds;
+    }
+    for (const auto& reason : reasons)
+        std::printf("  refused %d times: %s\n", reason.second, reason.first.c_str());
+    std::printf("%zu throws at frames of 16 to 40 ms: %d bodies refused, %d of %zu sounds left out\n", indices.size(),
+                refused, leftOut, sounds);
+    // The kinds did what they are about.
+    EXPECT_GT(tally[0].withOut, 0);
+    EXPECT_GT(tally[1].withOut, 0);
+    // Knocks sound between boules only: a third of the knock-outs and of
+    // the throws against the target ball strike it alone.
+    for (int k = 0; k < kKinds - 1; ++k)
+        EXPECT_GT(tally[k].withKnocks, tally[k].throws / 3) << kinds[k];
 }
 
 }  // namespace

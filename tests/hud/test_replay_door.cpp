@@ -382,6 +382,25 @@ TEST_F(ReplayTest, APeersFramesMoveOnlyBallsInPlayNoFasterThanAThrow)
         cases.push_back(c);
     }
     {
+        // A body of an older build of ours: its last sample lay up to a
+        // sample before the throw's end, and the throw's last move, a ball
+        // knocked out of play by one arriving at 4 m/s, came after it.
+        Case c{"the target ball knocked out past the last frame by a boule arriving there", nullptr, inPlay(), {}};
+        for (uint32_t k = 0; k < frames; ++k)
+            c.tracks[1].places[k] =
+                pig + Ogre::Vector3(0.0f, 0.01f, 0.06f + 4.0f * dt * float(std::min(frames - 1 - k, 3u)));
+        c.tracks[0].state = CBall::STATE_OUT;
+        c.tracks[0].finalOff = Ogre::Vector3(0.0f, 0.0f, -0.5f);
+        cases.push_back(c);
+    }
+    {
+        // Further than the arriving boule could send it in a sample.
+        Case c{"the target ball 3 m past the last frame, a boule arriving there",
+               "final place is not where its last frame", cases.back().tracks, {}};
+        c.tracks[0].finalOff = Ogre::Vector3(0.0f, 0.0f, -3.0f);
+        cases.push_back(c);
+    }
+    {
         Case c{"a boule whose final place is 4 km below its last frame", "final place is not where its last frame",
                inPlay(), {}};
         c.tracks[1].finalOff = Ogre::Vector3(0.0f, -4000.0f, 0.0f);
@@ -422,9 +441,12 @@ TEST_F(ReplayTest, APeersFramesMoveOnlyBallsInPlayNoFasterThanAThrow)
         cases.push_back(c);
     }
     {
-        Case c{"a landing of a boule standing still", "does not move around its moment", inPlay(), {}};
+        // Thin evidence, not a lie: the sound is left out, the throw taken.
+        Case c{"a landing of a boule standing still", nullptr, inPlay(), {}};
         c.tracks[1] = rolling(1, 2.0f);
         c.sounds.push_back({2000, ReplaySound::GROUND, 1, 0.9f, 1.0f});   // at rest since 1 s
+        c.played = 8 + 1 + (BallsRest::kRestHoldMs + spacing - 1) / spacing;
+        c.kept = 0;
         cases.push_back(c);
     }
     {
@@ -728,6 +750,56 @@ TEST_F(ReplayTest, APeersImpactIsPlayedOnlyWhereItsFramesShowItsCause)
                                            0.25f - 0.7f * u + 0.4f * u * u);
         }
         c.sounds = {{144, ReplaySound::GROUND, 1, 0.9f, 1.0f}, {496, ReplaySound::BALL, 1, 1.0f, 1.1f}};
+        cases.push_back(c);
+    }
+    {
+        // Boule 1 thrown low past boule 2 at 10 m/s, 0.45 m beside it at the
+        // nearest, its samples on game frames of 33 ms (in pairs on one
+        // line), full knocks as it passes: its path never comes within
+        // touching distance.
+        Case c{"knocks of a boule passing 0.45 m from another at speed", 60, lying(60), {}, 0, 60};
+        auto pass = [&](float t) { return Ogre::Vector3(2.0f + 0.45f + 2.0f * r, r + 0.1f, 3.0f - 10.0f * t); };
+        for (uint32_t k = 0; k < 60; ++k) {
+            // Each sample between the poses of the 33 ms game frame it lies in.
+            const uint32_t ms = k * spacing, start = ms / 33 * 33;
+            const float u = float(ms - start) / 33.0f;
+            c.tracks[1][k] = pass(start / 1000.0f) + (pass((start + 33) / 1000.0f) - pass(start / 1000.0f)) * u;
+        }
+        for (uint32_t k = 0; k < 5; ++k)
+            c.sounds.push_back({240 + k * 20, ReplaySound::BALL, 1, 1.0f, 1.1f});
+        cases.push_back(c);
+    }
+    {
+        // Boule 2 lies still against boule 1, which rolls slowly along it:
+        // the faint grazing click heard at boule 2 has its cause in boule
+        // 1's motion.
+        Case c{"a faint click of a boule lying still against a rolling one", 60, lying(60), {}, 1, 60};
+        for (uint32_t k = 0; k < 60; ++k)
+            c.tracks[1][k] = Ogre::Vector3(2.0f - 2.0f * r, r, 0.1f - 0.2f * float(k) * dt);
+        c.sounds.push_back({320, ReplaySound::BALL, 2, 0.0155f, 0.9f});
+        cases.push_back(c);
+    }
+    {
+        // A cradle: boule 1 rolls at 4 m/s into boule 2, lying against
+        // boule 3; boule 1 stops there, boule 2 hops a hair within one
+        // sample (out of sight of its mean speed) and lands as boule 3
+        // leaves at 3.5 m/s. The middle boule's quiet knock and landing are
+        // the striker's speed passed on.
+        Case c{"a cradle's middle boule, struck and stopped within a sample", 60, lying(60), {}, 3, 60};
+        const float meet = 0.4f;
+        for (uint32_t k = 0; k < 60; ++k) {
+            const float t = float(k) * dt;
+            c.tracks[2][k] = Ogre::Vector3(2.0f, r, 0.0f);
+            c.tracks[1][k] = Ogre::Vector3(2.0f, r, 2.0f * r + 4.0f * std::max(0.0f, meet - t));
+            c.tracks[3][k] = Ogre::Vector3(2.0f, r, -2.0f * r - 3.5f * std::max(0.0f, t - meet));
+        }
+        c.tracks[2][26].y += 0.002f;   // the hop, seen in one sample
+        c.tracks[2][26].z -= 0.001f;
+        c.tracks[2][27].z -= 0.001f;
+        c.tracks[3][25].z -= 0.0001f;
+        c.sounds = {{400, ReplaySound::BALL, 1, 0.66f, 1.0f},
+                    {401, ReplaySound::BALL, 2, 0.32f, 0.9f},
+                    {416, ReplaySound::GROUND, 2, 0.41f, 0.9f}};
         cases.push_back(c);
     }
     {
