@@ -222,6 +222,9 @@ public:
     int GetOwnIndex() const { return mOwnIndex; }
     CNetClient& GetSlot(int index) { return *mSlots[index]; }
     const CNetClient& GetSlot(int index) const { return *mSlots[index]; }
+    // Parts from a peer whose throw this game refused: no throw of its will
+    // come whole, so nothing may wait for one.
+    void PartFromRefusedThrow(CNetClient& slot);
     CNetGameDescList& GetFoundGames() { return mFoundGames; }
     CNetGameDesc& GetOwnDesc() { return mOwnDesc; }
     CObjnet& GetOutgoingMessage() { return mOutgoing; }
@@ -279,9 +282,6 @@ private:
     void SendLeaveNotices();
     // Drops a peer whose message could not be understood.
     void DropMalformed(CNetClient& slot, const char* what);
-    // Parts from a peer whose throw this game refused: no throw of its will
-    // come whole, so nothing may wait for one.
-    void PartFromRefusedThrow(CNetClient& slot);
     // Host: logs a message a peer sent about something it does not own; the
     // message is neither applied nor passed on.
     void RefuseNotOwned(const CNetClient& slot, const char* what, int64_t named);

@@ -151,6 +151,9 @@ public:
     // The process id of the run's own X server (-1 when none was started),
     // for a test that takes the display away.
     pid_t DisplayPid() const { return mDisplayPid; }
+    // The game's own process id while it runs (-1 otherwise), for a test that
+    // stops and resumes it.
+    pid_t Pid() const { return mPid; }
 
 private:
     bool Answer(const std::string& done, const std::string& failed, int seconds);

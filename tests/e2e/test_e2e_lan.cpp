@@ -181,7 +181,7 @@ bool ThrowThroughThePanel(e2e::GameRun& game, bool target) {
     // The target ball rolls far on this ground: a longer hold keeps it in
     // the valid band, a ball's shorter one brings it near the target ball.
     const std::string hold = target ? "wait 700" : "wait 600";
-    return game.Queue({"click BtnShooter", "click BtnAngle2", "press BtnStart", hold, "release", "wait 400",
+    return game.Queue({"click BtnPointer", "click BtnAngle2", "press BtnStart", hold, "release", "wait 400",
                        "click BtnStart"},
                       120);
 }

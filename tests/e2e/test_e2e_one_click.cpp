@@ -122,7 +122,7 @@ TEST(OneClick, ADoubleClickOnContinueChoosesNothingForTheNextPlayer) {
                 ++checkedPanels;
             }
             const int holdMs = line == "throw target" ? 700 : 600;
-            ASSERT_TRUE(game.Queue({"tap BtnShooter", "tap BtnAngle2", "press BtnStart",
+            ASSERT_TRUE(game.Queue({"tap BtnPointer", "tap BtnAngle2", "press BtnStart",
                                     "wait " + std::to_string(holdMs), "release", "wait 400", "tap BtnStart"},
                                    120))
                 << game.Log();
@@ -164,7 +164,7 @@ TEST(OneClick, AHoldLetGoUnderThePauseStartsTheThrowOverWithoutAPenalty) {
     // The gauge climbs 360 ms, the pause opens over it (Escape), the button
     // comes up under the pause, and "Retour" leaves it; game time stands
     // still under the pause, then 3 s go by.
-    ASSERT_TRUE(game.Queue({"tap BtnShooter", "tap BtnAngle2", "press BtnStart", "wait 360", "key Escape",
+    ASSERT_TRUE(game.Queue({"tap BtnPointer", "tap BtnAngle2", "press BtnStart", "wait 360", "key Escape",
                             "release", "screenshot pause_hold_paused.png", "click BtnPauseBack", "wait 3000",
                             "screenshot pause_hold_after.png"},
                            180))
@@ -193,7 +193,7 @@ TEST(OneClick, AHoldLetGoOffTheStartButtonEndsThePowerGaugeAsOnIt) {
     ASSERT_TRUE(e2e::StartAtDemoMenu(game, 20261210)) << game.Log();
     ASSERT_TRUE(game.Tap("btn_competition")) << game.Log();
     ASSERT_TRUE(e2e::WaitHumanTurn(game, 180)) << game.Log();
-    ASSERT_TRUE(game.Queue({"tap BtnShooter", "tap BtnAngle2", "press BtnStart", "wait 400", "move BtnAngle3",
+    ASSERT_TRUE(game.Queue({"tap BtnPointer", "tap BtnAngle2", "press BtnStart", "wait 400", "move BtnAngle3",
                             "wait 200", "release", "wait 2500", "screenshot off_button_after.png"},
                            180))
         << game.Log();

@@ -15,7 +15,7 @@ namespace {
 // Frames, and what each holds; a name path "Frame/Text" is how the states
 // name a frame's text.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kFrames = {
-    {"FrameButtons", {"BtnShooter", "BtnPointer", "BtnAngle1", "BtnAngle2", "BtnAngle3", "BtnEffet", "BtnStart",
+    {"FrameButtons", {"BtnPointer", "BtnShooter", "BtnAngle1", "BtnAngle2", "BtnAngle3", "BtnEffet", "BtnStart",
                       "TextPoint", "TextShoot", "TextAngle1", "TextAngle2", "TextAngle3", "TextEffects"}},
     {"FrameHeadTail", {"FrameHeadTailName", "FrameHeadTail/MonText", "ButtonHead", "ButtonTail"}},
     {"FrameResponse", {"FrameResponseName", "FrameResponse/Text", "ButtonValid"}},

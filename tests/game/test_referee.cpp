@@ -16,6 +16,7 @@
 #include <CMainApp.h>
 #include <CNetMgr.h>
 #include <COdeBody.h>
+#include <CPhysicBallListener.h>
 #include <CPhysicObject.h>
 #include <CPlayer.h>
 #include <CScenaricMgr.h>
@@ -196,6 +197,14 @@ protected:
         {&MALUS_MENTAL_PERTE_MENE, -41, 0},               {&MALUS_MENTAL_ROULAGE, -43, 0},
     };
     float mSaved[3] = {};
+};
+
+// Whether its ball's roll is on, as the listener last set it.
+class RollWatch : public CPhysicBallListener {
+public:
+    using CPhysicBallListener::CPhysicBallListener;
+    void UpdateRollingSound(bool on, float, float, const Ogre::Vector3&) override { rolling = on; }
+    bool rolling = false;
 };
 
 }  // namespace
@@ -795,6 +804,8 @@ TEST_F(RefereeTest, ABallOverTheLineIsTakenOffWhenItComesDownOutside)
     Match(1);
     TargetAtOrigin();
     CBall* ball = mReferee->GetBall(1);
+    RollWatch* roll = new RollWatch(ball);
+    ball->mListener = roll;   // the ball's own
     struct Case {
         const char* what;
         Ogre::Vector3 at;
@@ -812,10 +823,12 @@ TEST_F(RefereeTest, ABallOverTheLineIsTakenOffWhenItComesDownOutside)
         SCOPED_TRACE(c.what);
         ball->mState = CBall::STATE_LAUNCHED;
         ball->GetNode()->setToVisible(true);
+        roll->rolling = true;
         SetNodeWorldPosition(ball->GetNode(), c.at);
         mReferee->controlBallsPositions();
         EXPECT_EQ(ball->mState, c.out ? CBall::STATE_OUT : CBall::STATE_LAUNCHED);
         EXPECT_EQ(ball->GetNode()->IsVisible(), !c.out);
+        EXPECT_EQ(roll->rolling, !c.out) << "its roll goes with it";
     }
 
     // Thrown over a side board: drawn in flight beyond the line, out the

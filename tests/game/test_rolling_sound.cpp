@@ -1,6 +1,8 @@
 // The rolling sound through a ball's contacts, on OpenAL Soft's null device.
 #include "BallListenerScene.h"
 
+#include <functional>
+
 namespace {
 
 // The rolling loop in a resource location of its own, indexed once.
@@ -179,4 +181,47 @@ TEST_F(RollingSoundTest, TheRollFollowsTheSoundVolumeNotTheMusic)
     }
     gSoundMgr.SetMusicVolume(10);
     gSoundMgr.SetSoundVolume(10);
+}
+
+// A ball that rolls over the line is hidden there and leaves the physics,
+// whose next step ends its ground contact: its roll is gone as soon after as
+// a stopping ball's, with no allowance for a hop it never makes.
+TEST_F(RollingSoundTest, ARollEndsWithItsBallTakenOutOfPlayAsWithABallThatStops)
+{
+    CPhysicObject* body = AddBall("boule 1", Ogre::Vector3(0, 0.0375f, 0), gPhysicMgr.FindMaterial("boule"));
+    CKEMSceneNode* node = CKEMSceneGraph::FindNode("boule 1");
+    CBall ball(CBall::KIND_BALL, node);
+    // Steps of 10 ms until the roll's source is gone, after `end` at 0 ms.
+    auto heardFor = [&](const std::function<void()>& end) {
+        CPhysicBallListener listener(&ball);
+        node->setToVisible(true);
+        ContactInfo info;
+        info.moment = gTimer.mCurrentClock;
+        body->setLinearVelocity(Ogre::Vector3(2.5f, 0, 0));
+        listener.OnContact(node, mGround, info);
+        auto step = [&] {
+            gTimer.mCurrentClock += 10;
+            gNow += 10;
+            gScenaricMgr.Update();
+        };
+        for (int t = 0; t < 800; t += 10) {   // past the fade in
+            listener.OnContactContinue(node, mGround, info);
+            step();
+        }
+        HAL_Sound_CSource* source = listener.mRollingSound->GetSource();
+        EXPECT_TRUE(source && source->IsPlaying());
+        int ms = 0;
+        for (end(); listener.mRollingSound->GetSource() && ms < 3000; ms += 10) {
+            if (ms == 10 && !node->IsVisible())
+                listener.OnContactEnd(node, mGround);
+            else if (node->IsVisible())
+                listener.OnContactContinue(node, mGround, info);
+            step();
+        }
+        return ms;
+    };
+    const int stops = heardFor([&] { body->setLinearVelocity(Ogre::Vector3::ZERO); });
+    const int out = heardFor([&] { node->setToVisible(false); });
+    EXPECT_GT(stops, 0);
+    EXPECT_LE(out, stops + 10) << "a stopping ball's roll is heard " << stops << " ms";
 }

@@ -687,6 +687,22 @@ TEST_F(LaunchTest, APeersLaunchOfAnEarlierThrowIsNeverThisThrows)
         EXPECT_EQ(entry.mBallPositionsReceived, !c.launched && c.positionsStep == 2) << c.what;
     }
 
+    // A body held until this throw and refused now: nothing is thrown (the
+    // match with its sender is over).
+    static uint32_t judgedAt = 0;
+    LaunchSet::sReplay.takeHeld = [](int32_t, uint32_t step) {
+        judgedAt = step;
+        return false;
+    };
+    entry.SetLaunchSet(launch);
+    entry.mLaunchSetStep = 2;
+    entry.mBallPositionsReceived = true;
+    entry.mBallPositionsStep = 2;
+    set.mStep = 4;
+    set.Update(nullptr, balls);
+    EXPECT_EQ(judgedAt, 2u);
+    EXPECT_EQ(set.mStep, 4);
+
     g_NetMgr.EndMatch();
     g_NetMgr.mState = savedState;
     LaunchSet::sReplay = saved;

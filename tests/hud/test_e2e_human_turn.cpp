@@ -45,9 +45,8 @@ bool ThrowThroughThePanel(e2e::GameRun& game, bool target, const std::string& du
     // The target ball rolls far on this ground: a short hold puts it in
     // the valid band; a ball's hold brings it near the target ball.
     const int holdMs = target ? 700 : 600;
-    // "BtnShooter" lies over the pointing picture.
     // The first throw tries each angle before the middle one.
-    std::vector<std::string> steps = {"tap BtnShooter"};
+    std::vector<std::string> steps = {"tap BtnPointer"};
     if (!duringShot.empty())
         steps.insert(steps.end(), {"tap BtnAngle1", "tap BtnAngle3"});
     steps.push_back("tap BtnAngle2");

@@ -7,6 +7,7 @@
 #include <CPhysicMgr.h>
 #include <CPhysicObject.h>
 #include <CPhysicsSystemODE.h>
+#include <LaunchSet.h>
 
 #include <cstring>
 
@@ -572,6 +573,86 @@ TEST_F(ReplayTest, BallPositionsAreTakenOnlyFromTheThrowerAndOnceAThrow)
     gReplayMgr.ApplyFinalState(Balls());
     updateSceneGraph();
     EXPECT_NEAR(WorldPosition(mBalls[0]->GetNode()).z, 2.0f, 1e-4f);
+    gReplayMgr.DeleteAllEntities();
+    ResetControlers();
+}
+
+// A machine held up (a stall, swap, a closed lid) is still at its own
+// throw when the next thrower's body comes: the body is held until this
+// machine reaches that throw and judged against the balls as they stand
+// there, as its launch set waits for it. A body that lies at its own throw
+// is refused then, and the recorder keeps what it held.
+TEST_F(ReplayTest, ABodyAheadOfThisMachineIsJudgedAtItsOwnThrow)
+{
+    CMainApp::Hooks().initReplay();
+    ASSERT_NE(LaunchSet::sReplay.takeHeld, nullptr);
+    SetUpMatch(gReplayMgr, {AddBall("x", 0), AddBall("y", 1), AddBall("z", 2)});
+    // Ball 0 was this machine's throw; the next launches ball 1; ball 2 waits.
+    int current = 0;
+    gReplayMgr.SetKnownBalls([&current] {
+        CReplayMgr::KnownBalls known;
+        known.states = {CBall::STATE_LAUNCHED, CBall::STATE_NONE, CBall::STATE_NONE};
+        known.thrown = current;
+        return known;
+    });
+    // This machine alone in the match stands for the peer: its signal of the
+    // next throw is sent, the throw not yet passed.
+    const int32_t savedState = g_NetMgr.mState;
+    g_NetMgr.mState = CNetMgr::e_connected;
+    g_NetMgr.BeginMatch();
+    g_NetMgr.SendNextStepSignal();
+    ASSERT_TRUE(g_NetMgr.TakeNextStep());
+    g_NetMgr.SendNextStepSignal();
+    ASSERT_EQ(g_NetMgr.GetStepsPassed(), 1u);
+    ResetControlers();
+    ControlerEntry& entry = ControlerTable[0];
+    entry.mType = e_lan1;
+    const uint32_t next = ControlerMessageStep(e_lan1);
+    ASSERT_EQ(next, 2u);
+    auto body = [](bool thirdInPlay) {
+        auto m = std::make_unique<CObjnet>();
+        m->Start(kTypeId);
+        m->WriteUInt(1);
+        m->WriteInt(e_lan1);
+        m->WriteUInt(1);
+        const Ogre::Vector3 x(0, 0.04f, 0), y(0.5f, 0.04f, 3.0f), z(2, 0.04f, 0);
+        WriteBlock(*m, 0, "x", CBall::STATE_LAUNCHED, x, {x});
+        WriteBlock(*m, 1, "y", CBall::STATE_LAUNCHED, y, {y});
+        WriteBlock(*m, 2, "z", thirdInPlay ? CBall::STATE_LAUNCHED : CBall::STATE_NONE, z, {z});
+        m->End();
+        m->Rewind();
+        m->ReadUInt();
+        m->ReadInt();
+        return m;
+    };
+
+    for (bool lies : {false, true}) {
+        SCOPED_TRACE(lies ? "a ball still waiting claimed in play" : "the next throw's honest body");
+        current = 0;
+        entry.mLaunchSetReceived = true;
+        entry.mLaunchSetStep = next;
+        entry.mBallPositionsReceived = false;
+        const uint32_t heldBefore = gReplayMgr.mWriteIndex;
+        ASSERT_EQ(g_NetMgr.GameServices().ballsPositions(e_lan1, *body(lies)), NetBodyVerdict::Taken);
+        EXPECT_TRUE(entry.mBallPositionsReceived);
+        EXPECT_EQ(entry.mBallPositionsStep, next);
+        EXPECT_EQ(gReplayMgr.mWriteIndex, heldBefore) << "read before its throw";
+        // This machine reaches the throw: its referee's current ball is the
+        // one the body launches.
+        current = 1;
+        EXPECT_EQ(LaunchSet::sReplay.takeHeld(e_lan1, next), !lies);
+        EXPECT_EQ(gReplayMgr.mWriteIndex, lies ? heldBefore : 1u);
+        // Asked again for the same throw, nothing is held any more.
+        EXPECT_TRUE(LaunchSet::sReplay.takeHeld(e_lan1, next));
+    }
+    gReplayMgr.StartReplay(0);
+    gReplayMgr.TakeReceivedState();
+    gReplayMgr.ApplyFinalState(Balls());
+    updateSceneGraph();
+    EXPECT_NEAR(WorldPosition(mBalls[1]->GetNode()).z, 3.0f, 1e-4f) << "the honest body is what is replayed";
+
+    g_NetMgr.EndMatch();
+    g_NetMgr.mState = savedState;
     gReplayMgr.DeleteAllEntities();
     ResetControlers();
 }

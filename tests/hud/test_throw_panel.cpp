@@ -225,8 +225,7 @@ TEST_F(ThrowPanelTest, ModeButtonsSwitchTheThrowerOnlyAtTheAimingStep)
     CHUDMatch& panel = Start(CPlayer::THROW_POINTING);
     panel.mAngleChoice = 1;
 
-    // "BtnPointer" lies over the shooting picture.
-    Click("BtnPointer");
+    Click("BtnShooter");
     EXPECT_EQ(mThrower->mThrowMode, CPlayer::THROW_SHOOTING);
     EXPECT_EQ(mGame.placed, mThrower.get());
     EXPECT_EQ(panel.mAngleChoice, 2);   // angle 1 is not offered while shooting
@@ -235,7 +234,7 @@ TEST_F(ThrowPanelTest, ModeButtonsSwitchTheThrowerOnlyAtTheAimingStep)
     EXPECT_FALSE(Element("Hud_angle1")->isVisible());
     EXPECT_EQ(MaterialOf("Hud_angle2"), "HUD/Hud_angle2_S");
 
-    Click("BtnShooter");
+    Click("BtnPointer");
     EXPECT_EQ(mThrower->mThrowMode, CPlayer::THROW_POINTING);
     EXPECT_EQ(MaterialOf("Hud_pointer"), "HUD/Hud_pointer_S");
     EXPECT_EQ(Text("TextAngle1"), GetText("BTN_ROLL"));
@@ -246,7 +245,7 @@ TEST_F(ThrowPanelTest, ModeButtonsSwitchTheThrowerOnlyAtTheAimingStep)
     // refresh puts it back.
     mGame.placed = nullptr;
     mLaunch->mStep = 2;
-    Click("BtnPointer");
+    Click("BtnShooter");
     EXPECT_EQ(mThrower->mThrowMode, CPlayer::THROW_POINTING);
     EXPECT_EQ(mGame.placed, nullptr);
     EXPECT_EQ(panel.mThrowMode, CPlayer::THROW_SHOOTING);
@@ -301,7 +300,7 @@ TEST_F(ThrowPanelTest, OptionButtonsIgnoreOtherTurnsAndALockedPanel)
         mGame.localTurn = locked;   // a locked panel on the local turn, or the computer's turn
         panel.mLocked = locked;
         mGame.published = 0;
-        for (const char* button : {"BtnPointer", "BtnAngle3", "BtnEffet"})
+        for (const char* button : {"BtnShooter", "BtnAngle3", "BtnEffet"})
             Click(button);
         EXPECT_EQ(mThrower->mThrowMode, CPlayer::THROW_POINTING);
         EXPECT_EQ(panel.mAngleChoice, 0);
@@ -419,7 +418,7 @@ TEST_F(ThrowPanelTest, HoverTintsThePictureUnderTheButtonAndStopsTheChaser)
         float zoom;
         bool tinted;
     } cases[] = {
-        {"BtnPointer", "Hud_tirer", 1.0f, true},
+        {"BtnShooter", "Hud_tirer", 1.0f, true},
         {"BtnAngle2", "Hud_angle2", 1.0f, true},
         {"BtnEffet", "Hud_effet", 1.0f, true},
         {"BtnLeft", "HUD/Radar/fleches/G", 1.0f, true},

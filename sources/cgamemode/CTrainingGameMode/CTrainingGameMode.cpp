@@ -118,7 +118,7 @@ bool CTrainingGameMode::Init() {
     }
     BuildHUD();
     // The trainee cannot switch between pointing and shooting.
-    for (const char* window : {"BtnPointer", "BtnShooter", "TextShoot", "TextPoint"})
+    for (const char* window : {"BtnShooter", "BtnPointer", "TextShoot", "TextPoint"})
         gGUIMgr.Show(window, false);
     HideOverlayElement("Hud_tirer");
     HideOverlayElement("Hud_pointer");
@@ -200,7 +200,7 @@ bool CTrainingGameMode::Exit() {
     RestoreThrowButtonsFrame();
     for (const char* window : {"TextAngle1", "TextAngle2", "TextAngle3"})
         gGUIMgr.Show(window, true);
-    for (const char* window : {"BtnPointer", "BtnShooter", "TextShoot", "TextPoint"})
+    for (const char* window : {"BtnShooter", "BtnPointer", "TextShoot", "TextPoint"})
         gGUIMgr.Show(window, true);
     ShowOverlayElement("Hud_tirer");
     ShowOverlayElement("Hud_pointer");

@@ -6,6 +6,7 @@
 #include "CAimGuide.h"
 #include "CBall.h"
 #include "CLangDB.h"
+#include "CPhysicBallListener.h"
 #include "CPlayer.h"
 #include "ControlerTable.h"
 #include "GameDifficulty.h"
@@ -80,6 +81,9 @@ void TakeOutOfSimulation(CBall* ball)
             gPhysicMgr.RemoveObject(body);
     }
     StopEffects(ball);
+    // Hidden at the line, it is not heard rolling on past it.
+    if (ball->mListener)
+        ball->mListener->EndRoll();
 }
 
 // The controller entry of the side that plays belongs to this machine (a

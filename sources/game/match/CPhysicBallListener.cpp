@@ -453,12 +453,24 @@ void CPhysicBallListener::OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* 
     }
 }
 
-void CPhysicBallListener::OnContactEnd(CKEMSceneNode*, CKEMSceneNode* other)
+void CPhysicBallListener::OnContactEnd(CKEMSceneNode* node, CKEMSceneNode* other)
 {
     // Only leaving the ground matters to the roll (an unknown other may be
     // the ground); a ball that hops comes back before its fade begins.
     if (mTarget || (other && SurfaceName(other) != "terrain") || !RollingSoundAlive())
         return;
-    if (!mRollingSound->IsStopped())
+    if (mRollingSound->IsStopped())
+        return;
+    // A hidden ball was taken out of play: it never comes back down.
+    if (node && !node->IsVisible())
+        mRollingSound->stop();
+    else
         mRollingSound->StopAfter(ROLLING_BOUNCE_MS);
+}
+
+void CPhysicBallListener::EndRoll()
+{
+    if (mTarget)
+        return;
+    UpdateRollingSound(false, 0.0f, 0.0f, WorldPosition(mBall ? mBall->GetNode() : nullptr));
 }

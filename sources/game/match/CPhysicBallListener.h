@@ -54,6 +54,8 @@ public:
     void OnContact(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info) override;
     void OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* other, ContactInfo& info) override;
     void OnContactEnd(CKEMSceneNode* node, CKEMSceneNode* other) override;
+    // The ball left play: its roll fades now, as a ball's that stops.
+    void EndRoll();
 
     // An impact another machine heard this ball make (a LAN peer's throw
     // shown here): played at the ball's place as it was there.

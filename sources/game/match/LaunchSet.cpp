@@ -274,6 +274,8 @@ void LaunchSet::StepRelease(MatchState* match)
         entry.mBallPositionsStep == step) {
         entry.mLaunchSetReceived = false;
         entry.mBallPositionsReceived = false;
+        if (sReplay.takeHeld && !sReplay.takeHeld(entry.mType, step))
+            return;
         mLaunchAngle = entry.mLaunchSet[0];
         mDirection = Ogre::Vector3(entry.mLaunchSet[1], entry.mLaunchSet[2], entry.mLaunchSet[3]);
         mEffect = entry.mLaunchSet[4];

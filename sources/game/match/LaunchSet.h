@@ -43,6 +43,10 @@ public:
         void (*start)() = nullptr;                          // start replaying what was received
         bool (*play)(uint32_t now) = nullptr;              // true at the end of the replay
         void (*finish)(std::vector<CBall*> balls) = nullptr;   // balls put on their final places
+        // A peer's body that came before this machine reached its throw,
+        // judged at the throw `step` of `controller`; false: refused, the
+        // match with its sender is over.
+        bool (*takeHeld)(int32_t controller, uint32_t step) = nullptr;
     };
     static ReplayHooks sReplay;
     // The error level of a computer throw, kept to 0..10 (-1 stays: no error).

@@ -65,8 +65,8 @@ public:
     void SayGaugeRestart(int32_t cause);
 
     // ---- mouse handlers; every one returns true ----
-    bool OnPointerClicked(const CEGUI::EventArgs& args);
     bool OnShooterClicked(const CEGUI::EventArgs& args);
+    bool OnPointerClicked(const CEGUI::EventArgs& args);
     bool OnAngle1Clicked(const CEGUI::EventArgs& args);
     bool OnAngle2Clicked(const CEGUI::EventArgs& args);
     bool OnAngle3Clicked(const CEGUI::EventArgs& args);

@@ -32,8 +32,8 @@ const char* PictureOf(const CEGUI::String& button)
         const char* button;
         const char* picture;
     } kPictures[] = {
-        {"BtnShooter", "Hud_pointer"},
-        {"BtnPointer", "Hud_tirer"},
+        {"BtnPointer", "Hud_pointer"},
+        {"BtnShooter", "Hud_tirer"},
         {"BtnAngle1", "Hud_angle1"},
         {"BtnAngle2", "Hud_angle2"},
         {"BtnAngle3", "Hud_angle3"},
@@ -66,12 +66,12 @@ void CHUDMatch::Subscribe()
     const CEGUI::String& click = CEGUI::Window::EventMouseClick;
     const CEGUI::String& enters = CEGUI::Window::EventMouseEntersSurface;
     const CEGUI::String& leaves = CEGUI::Window::EventMouseLeavesSurface;
-    const char* const hovered[] = {"BtnPointer", "BtnShooter", "BtnAngle1", "BtnAngle2",
+    const char* const hovered[] = {"BtnShooter", "BtnPointer", "BtnAngle1", "BtnAngle2",
                                    "BtnAngle3", "BtnStart", "BtnEffet"};
 
     std::vector<Binding> bindings = {
-        {"BtnPointer", down, &CHUDMatch::OnPointerClicked},
         {"BtnShooter", down, &CHUDMatch::OnShooterClicked},
+        {"BtnPointer", down, &CHUDMatch::OnPointerClicked},
         {"BtnAngle1", down, &CHUDMatch::OnAngle1Clicked},
         {"BtnAngle2", down, &CHUDMatch::OnAngle2Clicked},
         {"BtnAngle3", down, &CHUDMatch::OnAngle3Clicked},
@@ -135,7 +135,7 @@ void CHUDMatch::SetThrowMode(int32_t mode, const CEGUI::EventArgs& args)
     OnMouseLeaves(args);
 }
 
-bool CHUDMatch::OnShooterClicked(const CEGUI::EventArgs& args)
+bool CHUDMatch::OnPointerClicked(const CEGUI::EventArgs& args)
 {
     if (!IsLocalTurn() || mLocked)
         return true;
@@ -143,7 +143,7 @@ bool CHUDMatch::OnShooterClicked(const CEGUI::EventArgs& args)
     return true;
 }
 
-bool CHUDMatch::OnPointerClicked(const CEGUI::EventArgs& args)
+bool CHUDMatch::OnShooterClicked(const CEGUI::EventArgs& args)
 {
     if (!IsLocalTurn() || mLocked)
         return true;
