@@ -3,6 +3,7 @@
 #include <CMenuLobbyingGameMode.h>
 #include <LobbyMatchParams.h>
 #include <LobbyPackets.h>
+#include <LobbyReturn.h>
 #include <LobbyStartCheck.h>
 
 #include <CEnvironment.h>
@@ -292,3 +293,42 @@ TEST_F(LobbyStartTest, TheHostsDifficultyIsTheMatchsOnEveryMachine) {
 }
 
 }  // namespace
+
+TEST_F(LobbyStartTest, TheWayBackFromAMatchReadsTheChoicesItsStartWrote) {
+    // Doubles with a middle in neither team, and triples with every role.
+    for (int perTeam : {2, 3}) {
+        SCOPED_TRACE(perTeam);
+        LobbyStartInput in = Ready();
+        in.playersPerTeamItem = in.playersPerTeam = perTeam;
+        if (perTeam == 3) {
+            in.teams[0].mMiddle = 2;
+            in.teams[1].mMiddle = 4;
+        }
+        CEnvironment env;
+        ASSERT_EQ(Validate(in, env), 0);
+        CGameInfosPacketV2 settings;
+        CTeamInfosPacketV1 teams[2];
+        LobbyRecordsFromMatchParams(env, settings, teams);
+        EXPECT_EQ(settings.mPlayersPerTeam, perTeam);
+        EXPECT_EQ(settings.mRegional, 1);
+        EXPECT_EQ(settings.mLocation, 3);
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(teams[side].mSide, side);
+            EXPECT_EQ(teams[side].mTeamIndex, side);
+            EXPECT_EQ(teams[side].mTeamId, in.teams[side].mTeamId);
+            for (int role = 0; role < 3; ++role)
+                EXPECT_EQ(teams[side].Actor(role), in.teams[side].Actor(role)) << side << " " << role;
+        }
+    }
+    // Nothing written (a lobby never started): nothing chosen.
+    CEnvironment empty;
+    CGameInfosPacketV2 settings;
+    settings.mLocation = 2;
+    CTeamInfosPacketV1 teams[2];
+    teams[1].mTeamId = 4;
+    LobbyRecordsFromMatchParams(empty, settings, teams);
+    EXPECT_EQ(settings.mPlayersPerTeam, -1);
+    EXPECT_EQ(settings.mLocation, -1);
+    EXPECT_EQ(teams[1].mTeamId, -1);
+    EXPECT_EQ(teams[1].mPointer, -1);
+}
