@@ -29,7 +29,7 @@ const int kCountryOf[2] = {8, 9};
 
 using Clock = std::chrono::steady_clock;
 
-void Prepare(e2e::GameRun& game, unsigned short port, int machine) {
+void Prepare(e2e::GameRun& game, unsigned short port, int machine, int target) {
     game.Seed(kSeed);
     game.FixedStepMs(100);
     game.StartMode(11);   // the LAN lobby
@@ -37,7 +37,7 @@ void Prepare(e2e::GameRun& game, unsigned short port, int machine) {
     game.Env("TAVIRELO_TEST_NET_ADDRESS", "127.0.0." + std::to_string(machine + 1));
     game.Env("TAVIRELO_TEST_LAN_NAME", kNames[machine]);
     game.Env("TAVIRELO_TEST_LAN_COMPUTER", "1");
-    game.Env("TAVIRELO_TEST_TARGET", "3");
+    game.Env("TAVIRELO_TEST_TARGET", std::to_string(target));
 }
 
 // The first line matching the pattern from line `from` on (its index in
@@ -145,6 +145,8 @@ struct Case {
     int machines;
     // The last machine is still on its awards when the host starts again.
     bool lastStaysOnItsAwards;
+    // A low target keeps each match to a few menes.
+    int target;
 };
 
 // The host starts; a start clicked before it heard every choice is refused:
@@ -170,7 +172,7 @@ void PlayTwice(const Case& c) {
     std::vector<std::unique_ptr<e2e::GameRun>> runs;
     for (int i = 0; i < c.machines; ++i) {
         runs.emplace_back(new e2e::GameRun(std::string(c.name) + "_" + std::to_string(i)));
-        Prepare(*runs.back(), port, i);
+        Prepare(*runs.back(), port, i, c.target);
     }
     e2e::GameRun& host = *runs[0];
     // Machine 1 leads team B; every other machine plays in team A, which the
@@ -295,11 +297,11 @@ void PlayTwice(const Case& c) {
 }
 
 TEST(LanLobbyReturn, TwoMachinesGoBackToTheLobbyOneAfterTheOtherAndPlayASecondMatchAlike) {
-    PlayTwice({"lobby_return_two", 2, false});
+    PlayTwice({"lobby_return_two", 2, false, 3});
 }
 
 TEST(LanLobbyReturn, ThreeMachinesPlayASecondMatchTheOneStillOnItsAwardsGoingAlong) {
-    PlayTwice({"lobby_return_three", 3, true});
+    PlayTwice({"lobby_return_three", 3, true, 1});
 }
 
 }  // namespace
