@@ -17,6 +17,8 @@
 namespace {
 
 const char kSection[] = "QUICKMATCHPARAMS";
+// Records and chat lines kept each: a peer's flood must not grow them.
+const size_t kLobbyHeldMax = 16;
 
 constexpr uint32_t kTeamInfosId = NetSignatureId("CTeamInfosPacketV1");
 constexpr uint32_t kGameInfosId = NetSignatureId("CGameInfosPacketV2");

@@ -27,7 +27,6 @@ struct LobbyHeldRecord {
     int sender = -1;
     std::vector<unsigned char> bytes;   // the custom object as it came
 };
-static constexpr size_t kLobbyHeldMax = 16;
 // Keeps a copy of the object when it is one of the two lobby records; false
 // for any other object.
 bool LobbyHoldRecord(int sender, const CObjnet& object);
