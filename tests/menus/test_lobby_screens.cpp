@@ -797,6 +797,54 @@ TEST_F(LobbyScreens, BackFromAMatchTheHostsTeamScreenHoldsTheChoicesAndStartsAga
     EXPECT_EQ(g_NetMgr.mClosed, 1);
 }
 
+// A client back from the match after its host: the team screen shows its
+// team and the last match's choices, with what the host changed while the
+// client still looked at its awards; the host hears that it is back.
+TEST_F(LobbyScreens, BackFromAMatchAClientTakesWhatItsHostChangedMeanwhile) {
+    HostOnPeer("Partie");
+    JoinPeer();
+    CEGUI::Combobox* regions = dynamic_cast<CEGUI::Combobox*>(Window("ComboBoxRegionList"));
+    ASSERT_TRUE(regions && regions->getItemCount() >= 2);
+    const int regionA = int(regions->getListboxItemFromIndex(0)->getID());
+    const int regionB = int(regions->getListboxItemFromIndex(1)->getID());
+    ASSERT_TRUE(TestSelect("ComboBoxTeam 1"));
+    ASSERT_TRUE(Pump([this] { return peer->mgr.GetSlot(1).mTeam == 1; }));
+    PeerStarts("QUICKMATCHPARAMS", {{"QuickMatch", 1}, {"GameType", 2}, {"IsRegional", 1}, {"location", 1},
+                                    {"TeamA", regionA}, {"TeamB", regionB}, {"Team_1_actor_0", 1},
+                                    {"Team_1_actor_1", 0}});
+    ASSERT_TRUE(Pump([this] { return mode->IsFinished(); }));
+
+    // The match; the host, back first, moves the next match to another venue.
+    mode->Exit();
+    mode.reset();
+    CGameInfosPacketV2 settings;
+    settings.mPlayersPerTeam = 2;
+    settings.mRegional = 1;
+    settings.mLocation = 3;
+    CObjnet object;
+    settings.Write(object);
+    ASSERT_TRUE(LobbyHoldRecord(0, object));
+    g_NetMgr.EndMatch();
+    MenuWriteInt("QUICKMATCHPARAMS", "FROM_PREVIOUS_GAME", 1);
+    const int updatesBefore = peer->listener.Count("updated:1");
+
+    Enter();
+    ASSERT_TRUE(mode->IsTeamScreenBuilt());
+    EXPECT_EQ(Text("ComboBoxNbPlayers"), "LAN_DBL");
+    EXPECT_EQ(Text("ComboBoxLocation"), "CIOTAT");
+    EXPECT_EQ(Text("ComboBoxTeam"), "TEAM B");
+    EXPECT_TRUE(mode->IsTeamLeader());
+    EXPECT_EQ(mode->GetTeamInfos(1).mTeamId, regionB);
+    EXPECT_EQ(mode->GetTeamInfos(1).mPointer, 1);
+    EXPECT_EQ(mode->GetTeamInfos(1).mShooter, 0);
+    CEGUI::Combobox* regionList = dynamic_cast<CEGUI::Combobox*>(Window("ComboBoxRegionList"));
+    ASSERT_NE(regionList, nullptr);
+    ASSERT_NE(regionList->getSelectedItem(), nullptr);
+    EXPECT_EQ(int(regionList->getSelectedItem()->getID()), regionB);
+    EXPECT_TRUE(Enabled("ComboBoxTireur"));
+    ASSERT_TRUE(Pump([&] { return peer->listener.Count("updated:1") > updatesBefore; }));
+}
+
 // Back from a match whose session ended on the way: the games list, looking
 // for games again.
 TEST_F(LobbyScreens, BackFromAMatchWithoutTheSessionTheLobbyOpensOnTheGamesList) {
