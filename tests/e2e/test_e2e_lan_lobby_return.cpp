@@ -150,9 +150,9 @@ struct Case {
 };
 
 // The host starts; a start clicked before it heard every choice is refused:
-// as a person would, look again and click again.
-bool StartFromTheHost(e2e::GameRun& host) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
+// as a person would, look again and click again, up to `attempts` clicks.
+bool StartFromTheHost(e2e::GameRun& host, int attempts) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         const size_t before = host.Lines().size();
         if (!host.Click("BtnStart"))
             return false;
@@ -208,7 +208,7 @@ void PlayTwice(const Case& c) {
     STEP(host.Reaches("^lobby record 1 team " + std::to_string(kCountryOf[1]) + " players 0 ", 60), host);
 
     // The first match, to its end and its awards on every machine.
-    STEP(StartFromTheHost(host), host);
+    STEP(StartFromTheHost(host, 10), host);
     std::vector<size_t> firstStart(runs.size());
     for (int i = 0; i < c.machines; ++i)
         STEP(LineSince(*runs[i], 0, "^mode 0$", 180, nullptr, &firstStart[i]), *runs[i]);
@@ -253,7 +253,8 @@ void PlayTwice(const Case& c) {
     std::vector<size_t> mark(runs.size());
     for (int i = 0; i < c.machines; ++i)
         mark[i] = runs[i]->Lines().size();
-    STEP(StartFromTheHost(host), host);
+    // Everything the host checks is as it was: the first click starts.
+    STEP(StartFromTheHost(host, 1), host);
     std::vector<size_t> secondStart(runs.size());
     for (int i = 0; i < c.machines; ++i) {
         e2e::GameRun& run = *runs[i];
