@@ -1027,6 +1027,45 @@ TEST_F(QuickMatchModeTest, AtTheLanAwardsALeavingPeerIsNoLossAndTheButtonGoesBac
     LeaveSession();
 }
 
+// The host leaves after the match while this client still shows its awards:
+// nothing is told as lost, and the button, with no lobby left to go back to,
+// says and does what it does after any match.
+TEST_F(QuickMatchModeTest, AHostLeavingAfterTheLanMatchLeavesTheAwardsAndTheirButtonLeadsToTheMenu) {
+    NullGuiSession gui;
+    ASSERT_TRUE(gui.Start(gGUIMgr));
+    ASSERT_TRUE(gGUIMgr.LoadScheme("Tavirelo_GUI.scheme"));
+    DescribeMatch(8, 9);
+    g_NetMgr.mState = CNetMgr::e_connected;
+    g_NetMgr.mOwnIndex = 1;
+    g_NetMgr.BeginMatch();
+    {
+        CQuickMatchGameMode mode(7);
+        mode.Init();
+        mode.ResetMatch(false);
+        mode.GetMatchState()->mScoreA = 10;
+        mode.GetMachine().ChangeState(QM_STATE_OUTRO);
+        mode.Update();
+        ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
+        const auto label = [] {
+            CEGUI::Window* button = gGUIMgr.GetWindow("BtnAwardsEndMatch");
+            return button ? std::string(button->getText().c_str()) : std::string("(no button)");
+        };
+        EXPECT_EQ(label(), GetText("BACK_TO_LOBBY"));
+        // The manager drops the host's slot, then resets itself.
+        g_NetMgr.GetListener()->OnPlayerLeft(0);
+        g_NetMgr.GetListener()->OnHostLost();
+        LeaveSession();
+        EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
+        EXPECT_EQ(label(), GetText("QUIT_TO_MENU"));
+        LetDebounceExpire();
+        EXPECT_TRUE(mode.BackToLobby(mArgs));
+        EXPECT_TRUE(mode.IsFinished());
+        EXPECT_EQ(mode.GetNextModeId(), HomeMenuModeId());
+    }
+    g_NetMgr.mOwnIndex = 0;
+    gui.Stop();
+}
+
 // The host started the next match while this machine still shows the last
 // one's awards: it goes to the new match with the others, and the last
 // match's end does not end the new one.
