@@ -44,9 +44,12 @@ void CNetMgrQuickMatchIF::OnStartGame(CObjnet* params) {
 }
 
 bool CNetMgrQuickMatchIF::OnCustomObject(int sender, CObjnet* object) {
-    if (object && mOwner && mOwner->IsLanMatch() && LobbyHoldRecord(sender, *object))
-        TestReport("lan lobby record held from %d", sender);
-    return false;
+    if (!object || !mOwner || !mOwner->IsLanMatch() || !LobbyHoldRecord(sender, *object))
+        return false;
+    TestReport("lan lobby record held from %d", sender);
+    // A host still on its awards passes a lobby record on as its lobby
+    // would: every lobby that takes it judges it as its own lobby does.
+    return true;
 }
 
 void CNetMgrQuickMatchIF::OnThrowRefused(int) { EnterNetLost(CQMGMNetLostState::kThrowRefusedKey); }

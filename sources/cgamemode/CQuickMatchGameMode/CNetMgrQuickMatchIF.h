@@ -27,7 +27,7 @@ public:
     void OnStartGame(CObjnet* params) override;
     void OnPlayerUpdated(int) override {}
     // A peer back in the lobby already: its records wait for this machine's
-    // own lobby. Never passed on from here (the host's lobby shares them).
+    // own lobby, and a host passes them on to the others meanwhile.
     bool OnCustomObject(int sender, CObjnet* object) override;
 
 private:

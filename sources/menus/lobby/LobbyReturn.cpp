@@ -17,7 +17,8 @@
 namespace {
 
 const char kSection[] = "QUICKMATCHPARAMS";
-// Records and chat lines kept each: a peer's flood must not grow them.
+// Records (the host's settings and each sender's latest of each team, at most
+// 13) and chat lines kept: a peer's flood must not grow them.
 const size_t kLobbyHeldMax = 16;
 
 constexpr uint32_t kTeamInfosId = NetSignatureId("CTeamInfosPacketV1");
@@ -43,6 +44,18 @@ int ReadInt(CEnvironment& env, const char* section, const char* name) {
     if (v->GetType() == CEnvironmentVariable::TYPE_FLOAT)
         return int(v->GetFloat());
     return 0;
+}
+
+// The team a team record names; -1 for the settings or a record that does
+// not read.
+int TeamIndexOf(const CObjnet& object) {
+    CObjnet copy;
+    copy.SetData(object.GetData(), object.GetSize());
+    copy.Rewind();
+    CTeamInfosPacketV1 team;
+    if (copy.GetTypeId() != kTeamInfosId || !team.Read(copy))
+        return -1;
+    return team.mTeamIndex;
 }
 
 std::deque<LobbyHeldRecord>& HeldRecords() {
@@ -77,10 +90,26 @@ bool LobbyHoldRecord(int sender, const CObjnet& object) {
     const uint32_t type = object.GetTypeId();
     if ((type != kTeamInfosId && type != kGameInfosId) || object.GetSize() <= 0)
         return false;
-    std::deque<LobbyHeldRecord>& held = HeldRecords();
+    // What no lobby would take is not kept: settings from anyone but the
+    // host, a record of neither team.
+    const int team = TeamIndexOf(object);
+    if ((type == kGameInfosId && sender != 0) || (type == kTeamInfosId && team != 0 && team != 1))
+        return false;
     LobbyHeldRecord record;
     record.sender = sender;
+    record.type = type;
+    record.team = team;
     record.bytes.assign(object.GetData(), object.GetData() + object.GetSize());
+    // Only a sender's latest word on each record counts: a newer one takes
+    // the older one's place, so that no flood of one peer pushes out what
+    // the others said.
+    std::deque<LobbyHeldRecord>& held = HeldRecords();
+    for (auto it = held.begin(); it != held.end(); ++it) {
+        if (it->sender == sender && it->type == type && it->team == record.team) {
+            held.erase(it);
+            break;
+        }
+    }
     held.push_back(std::move(record));
     if (held.size() > kLobbyHeldMax)
         held.pop_front();

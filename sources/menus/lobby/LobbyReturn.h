@@ -7,6 +7,7 @@
 
 #include "LobbyPackets.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,16 @@ void LobbyRecordsFromMatchParams(CEnvironment& env, CGameInfosPacketV2& settings
 // Lobby traffic that reaches a machine still in the match (a peer back in the
 // lobby chose a team, the host changed the venue, someone said a word) is kept
 // for the lobby to take when this machine comes back: only the two lobby
-// records and chat lines, the last few of each.
+// records, each sender's latest of each, and the last chat lines.
 struct LobbyHeldRecord {
     int sender = -1;
+    uint32_t type = 0;                  // the record's kind (its type id)
+    int team = -1;                      // a team record's team index
     std::vector<unsigned char> bytes;   // the custom object as it came
 };
-// Keeps a copy of the object when it is one of the two lobby records; false
-// for any other object.
+// Keeps a copy of the object when it is the host's settings or a team
+// record of team A or B, in the place of the sender's earlier word on the
+// same record; false for any other object.
 bool LobbyHoldRecord(int sender, const CObjnet& object);
 void LobbyHoldChatLine(const std::string& line);
 // What was kept, oldest first; the store is emptied.
