@@ -6,8 +6,9 @@
 // awards: they must not be told the match was lost, and they come back to
 // the team screen with the session, the players and their teams as they
 // were. The host starts again, from the restored choices, and the second
-// match plays to its end alike on every machine. With three machines the
-// last one is still on its awards when the host starts: it goes along.
+// match plays to its end alike on every machine. With three machines a team
+// leader goes back first and changes its team before the host is back, and
+// the last machine is still on its awards when the host starts: it goes along.
 #include <E2EDriver.h>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,8 @@ struct Case {
     int machines;
     // The last machine is still on its awards when the host starts again.
     bool lastStaysOnItsAwards;
+    // Team B's leader goes back before the host, and changes its team there.
+    bool leaderOfBFirst;
     // A low target keeps each match to a few menes.
     int target;
 };
@@ -218,13 +221,31 @@ void PlayTwice(const Case& c) {
     for (int i = 1; i < c.machines; ++i)
         ExpectAlike(Record(*runs[i], firstStart[i]), firstAtHost, std::string("first match, ") + kNames[i]);
 
-    // The host goes back to the lobby; the others still look at their awards.
+    if (c.leaderOfBFirst) {
+        // Team B's leader goes back first and picks another pointer while
+        // the host still looks at its awards: the host keeps the record for
+        // its lobby and passes it on to the machines still on their awards.
+        e2e::GameRun& leader = *runs[1];
+        STEP(e2e::ClickUntil(leader, "BtnAwardsEndMatch", "lan back to lobby"), leader);
+        STEP(leader.Reaches("^mode 11$", 60), leader);
+        STEP(leader.Reaches("^lobby back 1 team 1$", 60), leader);
+        STEP(leader.Select("ComboBoxPointeur", 2), leader);
+        for (int i = 0; i < c.machines; ++i) {
+            if (i == 1)
+                continue;
+            STEP(LineSince(*runs[i], firstStart[i], "^lan lobby record held from 1$", 60), *runs[i]);
+            EXPECT_TRUE(StillInTheMatch(*runs[i], firstStart[i])) << kNames[i] << " left its awards";
+        }
+    }
+    // The host goes back to the lobby; the machines still on their awards
+    // hear its lobby there and are neither cut off nor sent anywhere.
     STEP(e2e::ClickUntil(host, "BtnAwardsEndMatch", "lan back to lobby"), host);
     STEP(host.Reaches("^mode 11$", 60), host);
     STEP(host.Reaches("^lobby back 0 team 0$", 60), host);
-    // The host shares its lobby at once: each other machine hears it on its
-    // awards, and is neither cut off nor sent anywhere.
-    for (int i = 1; i < c.machines; ++i) {
+    if (c.leaderOfBFirst)
+        STEP(host.Reaches("^lobby record 1 team " + std::to_string(kCountryOf[1]) + " players 2 ", 60), host);
+    const int firstAfterHost = c.leaderOfBFirst ? 2 : 1;
+    for (int i = firstAfterHost; i < c.machines; ++i) {
         e2e::GameRun& other = *runs[i];
         STEP(LineSince(other, firstStart[i], "^lan lobby record held from 0$", 60), other);
         EXPECT_TRUE(StillInTheMatch(other, firstStart[i])) << kNames[i] << " left its awards\n" << other.Log();
@@ -234,7 +255,7 @@ void PlayTwice(const Case& c) {
     STEP(host.Reaches("^lobby chat Lanterne: encore$", 30), host);
 
     const int returning = c.lastStaysOnItsAwards ? c.machines - 1 : c.machines;
-    for (int i = 1; i < returning; ++i) {
+    for (int i = firstAfterHost; i < returning; ++i) {
         e2e::GameRun& client = *runs[i];
         const size_t before = host.Lines().size();
         STEP(LineSince(client, firstStart[i], "^lan lobby record held from 0$", 60), client);
@@ -298,11 +319,14 @@ void PlayTwice(const Case& c) {
 }
 
 TEST(LanLobbyReturn, TwoMachinesGoBackToTheLobbyOneAfterTheOtherAndPlayASecondMatchAlike) {
-    PlayTwice({"lobby_return_two", 2, false, 3});
+    PlayTwice({"lobby_return_two", 2, false, false, 3});
 }
 
+// Team B's leader is back first and changes its pointer while the host still
+// looks at its awards; the host comes back with that change, and starts while
+// the third machine is still on its awards.
 TEST(LanLobbyReturn, ThreeMachinesPlayASecondMatchTheOneStillOnItsAwardsGoingAlong) {
-    PlayTwice({"lobby_return_three", 3, true, 1});
+    PlayTwice({"lobby_return_three", 3, true, true, 1});
 }
 
 }  // namespace
