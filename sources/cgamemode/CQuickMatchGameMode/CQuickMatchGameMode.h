@@ -125,8 +125,8 @@ public:
     bool OnBtnMusicMinus(const CEGUI::EventArgs& args);
     bool QuitToMenu(const CEGUI::EventArgs& args);
     // The awards' button. A LAN match goes back to the lobby's team screen
-    // with the session as it is (the games list when it has ended); any
-    // other match quits to the menu.
+    // with the session as it is; a match without a session (any other, or a
+    // LAN match whose session has ended) quits to the menu.
     bool BackToLobby(const CEGUI::EventArgs& args);
     // The LAN match has come to its end here (its outro or its awards): a
     // peer that leaves now leaves a finished match, not a lost one.
