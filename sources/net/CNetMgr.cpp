@@ -1384,6 +1384,7 @@ void CNetMgr::PrepayAnnouncementAnswers(const CNetClient& newcomer) {
 
 void CNetMgr::BeginMatch() {
     mInMatch = true;
+    ++mMatchSerial;
     mMatchPlayers = 0;
     for (int i = 0; i < SLOT_COUNT; ++i)
         if (mSlots[i]->IsPlayer() || i == mOwnIndex)
@@ -1395,7 +1396,7 @@ void CNetMgr::BeginMatch() {
     // Whatever came before the start (a lobby's signals) counts for nothing.
     mHostSignalQueue = 0;
     mClientSignalQueue = 0;
-    NetTrace("CNetMgr::BeginMatch() => players 0x%02x", mMatchPlayers);
+    NetTrace("CNetMgr::BeginMatch() => match %u, players 0x%02x", mMatchSerial, mMatchPlayers);
 }
 
 void CNetMgr::EndMatch() {

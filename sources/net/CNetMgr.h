@@ -164,6 +164,10 @@ public:
     void BeginMatch();
     void EndMatch();
     bool InMatch() const { return mInMatch; }
+    // Counts the matches begun: a match mode ends the match only while it is
+    // still the one it was built for, not the next one a start of the host
+    // began under it.
+    uint32_t GetMatchSerial() const { return mMatchSerial; }
     // This machine's signal of its next step, to the peers and counted.
     void SendNextStepSignal();
     // True, and the step passed, once every machine still playing has
@@ -335,6 +339,7 @@ private:
     void CountPendingSignals();
 
     bool mInMatch = false;
+    uint32_t mMatchSerial = 0;
     uint32_t mMatchPlayers = 0;                   // bit i: slot i played at the start
     uint32_t mStepsSignalled[SLOT_COUNT] = {0};   // own slot: the signals sent
     uint32_t mStepsPassed = 0;

@@ -35,6 +35,7 @@
 #include <CaracDB.h>
 #include <DInput.h>
 #include <DInputFakeBackend.h>
+#include <GameDifficulty.h>
 #include <HalTimer.h>
 #include <LaunchOptions.h>
 #include <LaunchSet.h>
@@ -977,6 +978,129 @@ TEST_F(QuickMatchModeTest, ALanMatchWhoseSessionEndedBeforeItBeganIsLostAtOnce) 
     ASSERT_FALSE(mode.IsMatchRefused());
     mode.Init();
     EXPECT_EQ(mode.GetMachine().GetCurrentState(), QM_STATE_NET_LOST);
+}
+
+// The host of a LAN session (as the lobby leaves it, no sockets needed) whose
+// match has begun; and its end.
+void HostSessionInMatch() {
+    g_NetMgr.mState = CNetMgr::e_connected;
+    g_NetMgr.mHost = 1;
+    g_NetMgr.mOwnIndex = 0;
+    g_NetMgr.BeginMatch();
+}
+void LeaveSession() {
+    g_NetMgr.EndMatch();
+    g_NetMgr.mHost = 0;
+    g_NetMgr.mState = CNetMgr::e_not_initialized;
+}
+
+// A LAN match that ended well: a peer leaving while this machine shows its
+// awards is no lost match, the awards wait for the button even with the
+// computer playing this machine's side, and the button goes back to the
+// lobby with the session; its double click goes once.
+TEST_F(QuickMatchModeTest, AtTheLanAwardsALeavingPeerIsNoLossAndTheButtonGoesBackToTheLobby) {
+    DescribeMatch(8, 9);
+    HostSessionInMatch();
+    {
+        CQuickMatchGameMode mode(7);
+        ASSERT_TRUE(mode.IsLanMatch());
+        mode.Init();
+        mode.GetMatchState()->mScoreB = 10;
+        mode.GetMachine().ChangeState(QM_STATE_OUTRO);
+        mode.Update();
+        ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
+        mode.Update();
+        g_NetMgr.GetListener()->OnPlayerLeft(1);
+        EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
+        gTimer.mGameTime += 60000;
+        mode.Update();
+        EXPECT_FALSE(mode.IsFinished());
+        LetDebounceExpire();
+        EXPECT_TRUE(mode.BackToLobby(mArgs));
+        EXPECT_FALSE(mode.BackToLobby(mArgs));
+        EXPECT_TRUE(mode.IsFinished());
+        EXPECT_EQ(mode.GetNextModeId(), GAME_MODE_LAN_LOBBY);
+        EXPECT_EQ(Env().Find(kQm, "FROM_PREVIOUS_GAME")->GetInt(), 1);
+        EXPECT_TRUE(g_NetMgr.IsConnected());
+    }
+    EXPECT_FALSE(g_NetMgr.InMatch());
+    LeaveSession();
+}
+
+// The host leaves after the match while this client still shows its awards:
+// nothing is told as lost, and the button, with no lobby left to go back to,
+// says and does what it does after any match.
+TEST_F(QuickMatchModeTest, AHostLeavingAfterTheLanMatchLeavesTheAwardsAndTheirButtonLeadsToTheMenu) {
+    NullGuiSession gui;
+    ASSERT_TRUE(gui.Start(gGUIMgr));
+    ASSERT_TRUE(gGUIMgr.LoadScheme("Tavirelo_GUI.scheme"));
+    DescribeMatch(8, 9);
+    g_NetMgr.mState = CNetMgr::e_connected;
+    g_NetMgr.mOwnIndex = 1;
+    g_NetMgr.BeginMatch();
+    {
+        CQuickMatchGameMode mode(7);
+        mode.Init();
+        mode.ResetMatch(false);
+        mode.GetMatchState()->mScoreA = 10;
+        mode.GetMachine().ChangeState(QM_STATE_OUTRO);
+        mode.Update();
+        ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
+        const auto label = [] {
+            CEGUI::Window* button = gGUIMgr.GetWindow("BtnAwardsEndMatch");
+            return button ? std::string(button->getText().c_str()) : std::string("(no button)");
+        };
+        EXPECT_EQ(label(), GetText("BACK_TO_LOBBY"));
+        // The manager drops the host's slot, then resets itself.
+        g_NetMgr.GetListener()->OnPlayerLeft(0);
+        g_NetMgr.GetListener()->OnHostLost();
+        LeaveSession();
+        EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
+        EXPECT_EQ(label(), GetText("QUIT_TO_MENU"));
+        LetDebounceExpire();
+        EXPECT_TRUE(mode.BackToLobby(mArgs));
+        EXPECT_TRUE(mode.IsFinished());
+        EXPECT_EQ(mode.GetNextModeId(), HomeMenuModeId());
+    }
+    g_NetMgr.mOwnIndex = 0;
+    gui.Stop();
+}
+
+// The host started the next match while this machine still shows the last
+// one's awards: it goes to the new match with the others, and the last
+// match's end does not end the new one.
+TEST_F(QuickMatchModeTest, AStartReachingTheLanAwardsTakesThisMachineToTheNextMatch) {
+    const int32_t ownControler = g_OwnControlerType, difficulty = g_CurrentDifficulty;
+    DescribeMatch(8, 9);
+    HostSessionInMatch();
+    {
+        CQuickMatchGameMode mode(7);
+        mode.Init();
+        mode.GetMatchState()->mScoreA = 10;
+        mode.GetMachine().ChangeState(QM_STATE_OUTRO);
+        mode.Update();
+        ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
+        CEnvironment next;
+        next.GetVariable(kQm, "QuickMatch", true)->SetInt(1);
+        next.GetVariable(kQm, "location", true)->SetInt(2);
+        CObjnet holder;
+        holder.StartSignature("holder");
+        next.SerializeSection(&holder, kQm);
+        holder.End();
+        CObjnet params;
+        params.AttachBuffer(holder.GetData() + 8, holder.GetSize() - 8);
+        const uint32_t match = g_NetMgr.GetMatchSerial();
+        g_NetMgr.GetListener()->OnStartGame(&params);
+        EXPECT_EQ(g_NetMgr.GetMatchSerial(), match + 1);
+        EXPECT_EQ(Env().Find(kQm, "location")->GetInt(), 2);
+        mode.Update();
+        EXPECT_TRUE(mode.IsFinished());
+        EXPECT_EQ(mode.GetNextModeId(), GAME_MODE_QUICK_MATCH);
+    }
+    EXPECT_TRUE(g_NetMgr.InMatch());
+    LeaveSession();
+    g_OwnControlerType = ownControler;
+    g_CurrentDifficulty = difficulty;
 }
 
 TEST_F(QuickMatchModeTest, TheTournamentSaveReportsFailuresAndMakesItsFolder) {

@@ -8,6 +8,7 @@
 
 #include <CMenuLobbyingGameMode.h>
 #include <LobbyPackets.h>
+#include <LobbyReturn.h>
 
 #include <CaracDB.h>
 #include <GuiPlainText.h>
@@ -719,6 +720,140 @@ TEST_F(LobbyScreens, TheHostSharesTheLobbyWithANewcomerChecksTheTeamsAndStartsEv
     EXPECT_EQ(Int("GAMEPARAMS", "QuickMatch"), 1);
     EXPECT_EQ(g_OwnControlerType, 7);
     EXPECT_EQ(g_NetMgr.mClosed, 1);
+}
+
+
+// A LAN match ended and the host came back with "Retour au salon": its team
+// screen holds the choices the match began with, and what a client changed
+// and said in its lobby while the host still looked at its awards. The host
+// takes newcomers again, tells the others it is back, and starts the next
+// match with nothing chosen again.
+TEST_F(LobbyScreens, BackFromAMatchTheHostsTeamScreenHoldsTheChoicesAndStartsAgain) {
+    Enter();
+    Click("BtnCreate");
+    mode->Update();
+    Node& client = MakePeer();
+    ASSERT_TRUE(client.mgr.JoinGame(kLoopback, g_NetMgr.GetPort(), "Bea"));
+    auto shared = [&] { return client.listener.Count("custom:0:28") + client.listener.Count("custom:0:16"); };
+    ASSERT_TRUE(Pump([&] { return shared() >= 3; }));
+    ASSERT_TRUE(TestSelect("ComboBoxNbPlayers 1"));
+    ASSERT_TRUE(TestSelect("ComboBoxRegional 1"));
+    ASSERT_TRUE(TestSelect("ComboBoxLocation 2"));
+    ASSERT_TRUE(TestSelect("ComboBoxTeam 0"));
+    CEGUI::Combobox* regions = dynamic_cast<CEGUI::Combobox*>(Window("ComboBoxRegionList"));
+    ASSERT_TRUE(regions && regions->getItemCount() >= 2);
+    const int regionA = int(regions->getListboxItemFromIndex(0)->getID());
+    const int regionB = int(regions->getListboxItemFromIndex(1)->getID());
+    ASSERT_TRUE(TestSelect("ComboBoxRegionList " + std::to_string(regionA)));
+    ASSERT_TRUE(TestSelect("ComboBoxPointeur 0"));
+    PeerSendsTeam(1);
+    CTeamInfosPacketV1 teamB;
+    teamB.mSide = teamB.mTeamIndex = 1;
+    teamB.mTeamId = regionB;
+    teamB.mPointer = 1;
+    PeerSendsRecord(teamB);
+    ASSERT_TRUE(Pump([&] { return mode->GetTeamInfos(1).mTeamId == regionB; }));
+    Click("BtnStart");
+    ASSERT_TRUE(mode->IsFinished());
+    ASSERT_TRUE(g_NetMgr.InMatch());
+
+    // The match. Bea, back in her lobby first, picks another pointer and says
+    // a word: the host's match keeps both for its lobby.
+    mode->Exit();
+    mode.reset();
+    teamB.mPointer = 2;
+    CObjnet object;
+    teamB.Write(object);
+    ASSERT_TRUE(LobbyHoldRecord(1, object));
+    LobbyHoldChatLine("Bea: encore");
+    g_NetMgr.EndMatch();
+    MenuWriteInt("QUICKMATCHPARAMS", "FROM_PREVIOUS_GAME", 1);
+    const int sharedBefore = shared(), updatesBefore = client.listener.Count("updated:0");
+
+    Enter();
+    ASSERT_TRUE(mode->IsTeamScreenBuilt());
+    EXPECT_TRUE(Visible("LAN2"));
+    EXPECT_EQ(Int("QUICKMATCHPARAMS", "FROM_PREVIOUS_GAME"), 0);
+    EXPECT_EQ(Text("ComboBoxNbPlayers"), "LAN_FAF");
+    EXPECT_EQ(Text("ComboBoxRegional"), "FRANCE");
+    EXPECT_EQ(Text("ComboBoxLocation"), "REUNION");
+    EXPECT_EQ(Text("ComboBoxTeam"), "TEAM A");
+    EXPECT_TRUE(Enabled("ComboBoxPointeur"));
+    EXPECT_EQ(mode->GetTeamInfos(0).mTeamId, regionA);
+    EXPECT_EQ(mode->GetTeamInfos(0).mPointer, 0);
+    EXPECT_EQ(mode->GetTeamInfos(1).mTeamId, regionB);
+    EXPECT_EQ(mode->GetTeamInfos(1).mPointer, 2);
+    EXPECT_EQ(Text("FramePlayersName2"), "Bea  LAN_TEAM_B");
+    EXPECT_EQ(LastLine("ChatList"), "Bea: encore");
+    EXPECT_EQ(g_NetMgr.mClosed, 0);
+    ASSERT_TRUE(Pump([&] { return shared() >= sharedBefore + 3 && client.listener.Count("updated:0") > updatesBefore; }));
+
+    Click("BtnStart");
+    ASSERT_TRUE(mode->IsFinished());
+    EXPECT_EQ(mode->GetNextModeId(), int(GAME_MODE_QUICK_MATCH));
+    EXPECT_EQ(Int("QUICKMATCHPARAMS", "location"), 2);
+    EXPECT_EQ(Int("QUICKMATCHPARAMS", "TeamB"), regionB);
+    EXPECT_EQ(Int("QUICKMATCHPARAMS", "Team_1_actor_0"), 2);
+    EXPECT_EQ(g_NetMgr.mClosed, 1);
+}
+
+// A client back from the match after its host: the team screen shows its
+// team and the last match's choices, with what the host changed while the
+// client still looked at its awards; the host hears that it is back.
+TEST_F(LobbyScreens, BackFromAMatchAClientTakesWhatItsHostChangedMeanwhile) {
+    HostOnPeer("Partie");
+    JoinPeer();
+    CEGUI::Combobox* regions = dynamic_cast<CEGUI::Combobox*>(Window("ComboBoxRegionList"));
+    ASSERT_TRUE(regions && regions->getItemCount() >= 2);
+    const int regionA = int(regions->getListboxItemFromIndex(0)->getID());
+    const int regionB = int(regions->getListboxItemFromIndex(1)->getID());
+    ASSERT_TRUE(TestSelect("ComboBoxTeam 1"));
+    ASSERT_TRUE(Pump([this] { return peer->mgr.GetSlot(1).mTeam == 1; }));
+    PeerStarts("QUICKMATCHPARAMS", {{"QuickMatch", 1}, {"GameType", 2}, {"IsRegional", 1}, {"location", 1},
+                                    {"TeamA", regionA}, {"TeamB", regionB}, {"Team_1_actor_0", 1},
+                                    {"Team_1_actor_1", 0}});
+    ASSERT_TRUE(Pump([this] { return mode->IsFinished(); }));
+
+    // The match; the host, back first, moves the next match to another venue.
+    mode->Exit();
+    mode.reset();
+    CGameInfosPacketV2 settings;
+    settings.mPlayersPerTeam = 2;
+    settings.mRegional = 1;
+    settings.mLocation = 3;
+    CObjnet object;
+    settings.Write(object);
+    ASSERT_TRUE(LobbyHoldRecord(0, object));
+    g_NetMgr.EndMatch();
+    MenuWriteInt("QUICKMATCHPARAMS", "FROM_PREVIOUS_GAME", 1);
+    const int updatesBefore = peer->listener.Count("updated:1");
+
+    Enter();
+    ASSERT_TRUE(mode->IsTeamScreenBuilt());
+    EXPECT_EQ(Text("ComboBoxNbPlayers"), "LAN_DBL");
+    EXPECT_EQ(Text("ComboBoxLocation"), "CIOTAT");
+    EXPECT_EQ(Text("ComboBoxTeam"), "TEAM B");
+    EXPECT_TRUE(mode->IsTeamLeader());
+    EXPECT_EQ(mode->GetTeamInfos(1).mTeamId, regionB);
+    EXPECT_EQ(mode->GetTeamInfos(1).mPointer, 1);
+    EXPECT_EQ(mode->GetTeamInfos(1).mShooter, 0);
+    CEGUI::Combobox* regionList = dynamic_cast<CEGUI::Combobox*>(Window("ComboBoxRegionList"));
+    ASSERT_NE(regionList, nullptr);
+    ASSERT_NE(regionList->getSelectedItem(), nullptr);
+    EXPECT_EQ(int(regionList->getSelectedItem()->getID()), regionB);
+    EXPECT_TRUE(Enabled("ComboBoxTireur"));
+    ASSERT_TRUE(Pump([&] { return peer->listener.Count("updated:1") > updatesBefore; }));
+}
+
+// Back from a match whose session ended on the way: the games list, looking
+// for games again.
+TEST_F(LobbyScreens, BackFromAMatchWithoutTheSessionTheLobbyOpensOnTheGamesList) {
+    MenuWriteInt("QUICKMATCHPARAMS", "FROM_PREVIOUS_GAME", 1);
+    Enter();
+    EXPECT_FALSE(mode->IsTeamScreenBuilt());
+    EXPECT_TRUE(Visible("LAN1"));
+    EXPECT_FALSE(Visible("LAN2"));
+    EXPECT_EQ(g_NetMgr.GetState(), CNetMgr::e_enumaration_in_progress);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <CMenuLobbyingGameMode.h>
 #include <LobbyMatchParams.h>
 #include <LobbyPackets.h>
+#include <LobbyReturn.h>
 #include <LobbyStartCheck.h>
 
 #include <CEnvironment.h>
@@ -292,3 +293,87 @@ TEST_F(LobbyStartTest, TheHostsDifficultyIsTheMatchsOnEveryMachine) {
 }
 
 }  // namespace
+
+TEST_F(LobbyStartTest, TheWayBackFromAMatchReadsTheChoicesItsStartWrote) {
+    // Doubles with a middle in neither team, and triples with every role.
+    for (int perTeam : {2, 3}) {
+        SCOPED_TRACE(perTeam);
+        LobbyStartInput in = Ready();
+        in.playersPerTeamItem = in.playersPerTeam = perTeam;
+        if (perTeam == 3) {
+            in.teams[0].mMiddle = 2;
+            in.teams[1].mMiddle = 4;
+        }
+        CEnvironment env;
+        ASSERT_EQ(Validate(in, env), 0);
+        CGameInfosPacketV2 settings;
+        CTeamInfosPacketV1 teams[2];
+        LobbyRecordsFromMatchParams(env, settings, teams);
+        EXPECT_EQ(settings.mPlayersPerTeam, perTeam);
+        EXPECT_EQ(settings.mRegional, 1);
+        EXPECT_EQ(settings.mLocation, 3);
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(teams[side].mSide, side);
+            EXPECT_EQ(teams[side].mTeamIndex, side);
+            EXPECT_EQ(teams[side].mTeamId, in.teams[side].mTeamId);
+            for (int role = 0; role < 3; ++role)
+                EXPECT_EQ(teams[side].Actor(role), in.teams[side].Actor(role)) << side << " " << role;
+        }
+    }
+    // Nothing written (a lobby never started): nothing chosen.
+    CEnvironment empty;
+    CGameInfosPacketV2 settings;
+    settings.mLocation = 2;
+    CTeamInfosPacketV1 teams[2];
+    teams[1].mTeamId = 4;
+    LobbyRecordsFromMatchParams(empty, settings, teams);
+    EXPECT_EQ(settings.mPlayersPerTeam, -1);
+    EXPECT_EQ(settings.mLocation, -1);
+    EXPECT_EQ(teams[1].mTeamId, -1);
+    EXPECT_EQ(teams[1].mPointer, -1);
+}
+
+TEST_F(LobbyStartTest, WhatTheLobbySaysDuringTheMatchIsKeptAsEachSendersLatestWord) {
+    LobbyTakeHeldRecords();
+    auto hold = [](int sender, const auto& record) {
+        CObjnet object;
+        record.Write(object);
+        return LobbyHoldRecord(sender, object);
+    };
+    CGameInfosPacketV2 settings;
+    settings.mLocation = 3;
+    EXPECT_TRUE(hold(0, settings));
+    // What no lobby takes is not kept: a client's settings, a third team,
+    // any other object.
+    EXPECT_FALSE(hold(2, settings));
+    CTeamInfosPacketV1 stray;
+    stray.mSide = stray.mTeamIndex = 5;
+    EXPECT_FALSE(hold(1, stray));
+    CObjnet other;
+    other.StartSignature("CChatPacket");
+    other.End();
+    EXPECT_FALSE(LobbyHoldRecord(1, other));
+    // A peer that floods its team's record keeps one place: the host's
+    // settings and the other team's record stay.
+    CTeamInfosPacketV1 teamB;
+    teamB.mSide = teamB.mTeamIndex = 1;
+    teamB.mTeamId = 9;
+    EXPECT_TRUE(hold(3, teamB));
+    CTeamInfosPacketV1 teamA;
+    teamA.mSide = teamA.mTeamIndex = 0;
+    for (int pointer = 0; pointer < 100; ++pointer) {
+        teamA.mPointer = pointer % 6;
+        EXPECT_TRUE(hold(1, teamA));
+    }
+    const std::vector<LobbyHeldRecord> held = LobbyTakeHeldRecords();
+    ASSERT_EQ(held.size(), 3u);
+    EXPECT_EQ(held[0].sender, 0);
+    EXPECT_EQ(held[1].sender, 3);
+    EXPECT_EQ(held[2].sender, 1);
+    CObjnet last;
+    last.SetData(held[2].bytes.data(), int(held[2].bytes.size()));
+    CTeamInfosPacketV1 read;
+    ASSERT_TRUE(read.Read(last));
+    EXPECT_EQ(read.mPointer, 99 % 6);
+    EXPECT_TRUE(LobbyTakeHeldRecords().empty());
+}

@@ -1,6 +1,8 @@
 // The LAN listener of the match mode: a lost peer or host, or a peer whose
 // throw this machine refused, moves the match to the net-lost state, which
-// says which; chat is only traced during a match.
+// says which. Once the match has ended here, a peer that leaves leaves a
+// finished match: nothing is told as lost. Lobby traffic from peers back in
+// the lobby is kept for this machine's return there.
 #pragma once
 
 #include <CNetMgrInterface.h>
@@ -20,10 +22,13 @@ public:
     void OnHostLost() override;
     void OnThrowRefused(int index) override;
     void OnChatMessage(int sender, const char* text) override;
-    void OnStartGame(CObjnet*) override {}
+    // The host started the next match while this machine is still on the
+    // last one's end: it goes along.
+    void OnStartGame(CObjnet* params) override;
     void OnPlayerUpdated(int) override {}
-    // Lobby records mean nothing once the match runs.
-    bool OnCustomObject(int, CObjnet*) override { return false; }
+    // A peer back in the lobby already: its records wait for this machine's
+    // own lobby, and a host passes them on to the others meanwhile.
+    bool OnCustomObject(int sender, CObjnet* object) override;
 
 private:
     // Once: a lost host also reports every slot it drops, and entering the

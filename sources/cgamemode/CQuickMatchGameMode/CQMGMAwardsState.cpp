@@ -134,7 +134,9 @@ void CQMGMAwardsState::OnEnter(int) {
     if (g_NetMgr.IsConnected() || mOwner->IsLanMatch()) {
         for (const char* window : {"BtnAwardsReplay", "BtnAwardsChangeTeam", "BtnAwardsChangeGameType"})
             ShowWindow(window, false);
-        SetWindowTextOf("BtnAwardsEndMatch", GetText("BACK_TO_LOBBY"));
+        // Back to the lobby with the others while the session lasts; a
+        // machine that left it goes to the menu, and its button says so.
+        SetWindowTextOf("BtnAwardsEndMatch", GetText(g_NetMgr.IsConnected() ? "BACK_TO_LOBBY" : "QUIT_TO_MENU"));
         ShowWindow("BtnAwardsEndMatch", true);
     }
     EnableWindow("BtnAwardsChangeTeam", false);
@@ -145,8 +147,18 @@ void CQMGMAwardsState::OnEnter(int) {
         FitWindowFont(gGUIMgr.GetWindow(button), kButtonFont);
 }
 
+void CQMGMAwardsState::OnSessionEnded() {
+    if (!mBusy)
+        return;
+    SetWindowTextOf("BtnAwardsEndMatch", GetText("QUIT_TO_MENU"));
+    TestReport("awards session ended");
+}
+
 void CQMGMAwardsState::Update() {
-    if (!mContinue && mCurrentTeam && mOwner && mOwner->IsSpectatorMatch() &&
+    // A LAN machine leaves its awards by its button, into the lobby with the
+    // others, even when the computer plays its side.
+    const bool inSession = mOwner && mOwner->IsLanMatch() && g_NetMgr.IsConnected();
+    if (!mContinue && mCurrentTeam && mOwner && mOwner->IsSpectatorMatch() && !inSession &&
         gTimer.GetTimeMs() - mShownAt >= kSpectatorAwardMs)
         mContinue = 1;
     if (mContinue) {

@@ -22,6 +22,9 @@ public:
     void OnLeave(int nextStateId) override;
 
     void OnContinue();
+    // The LAN session ended while the awards are shown (the host left after
+    // the match): the end button now leads to the menu, and reads so.
+    void OnSessionEnded();
     void ShowAwardText(const std::string& text);
     std::string BuildAwardText(int slot);
     void PlayAwardScript();

@@ -62,6 +62,7 @@ CQuickMatchGameMode::CQuickMatchGameMode(int previousModeValue)
     CHUDMgr::ShowLoadingScreen(true);
     g_NetMgr.SetListener(&mNetListener);
     mLanMatch = g_NetMgr.InMatch();
+    mNetMatch = g_NetMgr.GetMatchSerial();
 
     CEnvironment& env = gSceneMgr.GetEnvironment();
     ReadQuickMatchParams(env, mParams);
@@ -129,7 +130,8 @@ void CQuickMatchGameMode::RefuseMatch(const char* why, const char* reasonKey) {
 CQuickMatchGameMode::~CQuickMatchGameMode() {
     ReleaseMatchObjects();
     g_NetMgr.SetListener(nullptr);
-    if (mLanMatch) {
+    // The next match, begun under this one by the host's start, is not ended.
+    if (mLanMatch && g_NetMgr.GetMatchSerial() == mNetMatch) {
         // A LAN match is played at the host's difficulty: the player's own
         // comes back with the match's end, even a session lost halfway.
         g_NetMgr.EndMatch();
@@ -211,6 +213,16 @@ int CQuickMatchGameMode::CheatHumanSide() const {
 }
 
 void CQuickMatchGameMode::Update() {
+    if (mNextLanMatch) {
+        // Nothing of this match runs after the start: every machine draws
+        // the same numbers from here on, as from the lobby.
+        if (!IsFinished()) {
+            KemSrand(0);
+            CHUDMgr::ShowLoadingScreen(true);
+            Finish(GAME_MODE_QUICK_MATCH);
+        }
+        return;
+    }
     if (mRefusalShown) {
         // Escape reads the refusal as the button does; there is no match to pause.
         if (gInputMgr.ActionGesture(ACTION_PAUSE, mPauseKeyBurst) && AcceptPress() && !IsFinished())

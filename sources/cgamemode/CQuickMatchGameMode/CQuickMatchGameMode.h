@@ -34,6 +34,7 @@ class EventArgs;
 }
 class CHUDMatch;
 class CHudGameSource;
+class CObjnet;
 struct CHUDInfoPanel;
 struct CHUDPlayerPanel;
 struct CHUDRadar;
@@ -123,6 +124,18 @@ public:
     bool OnBtnMusicPlus(const CEGUI::EventArgs& args);
     bool OnBtnMusicMinus(const CEGUI::EventArgs& args);
     bool QuitToMenu(const CEGUI::EventArgs& args);
+    // The awards' button. A LAN match goes back to the lobby's team screen
+    // with the session as it is; a match without a session (any other, or a
+    // LAN match whose session has ended) quits to the menu.
+    bool BackToLobby(const CEGUI::EventArgs& args);
+    // The LAN match has come to its end here (its outro or its awards): a
+    // peer that leaves now leaves a finished match, not a lost one.
+    bool IsLanMatchOver() const;
+    // The host started the next LAN match while this machine is still on
+    // this one: the parameters are taken as the lobby takes them and this
+    // machine goes to the new match with the others. False (and the session
+    // closed) when they are refused.
+    bool TakeNextLanMatch(CObjnet& params);
     bool OnBtnReplayMatch(const CEGUI::EventArgs& args);
     bool ChangeGameType(const CEGUI::EventArgs& args);
     bool ChangeTeam(const CEGUI::EventArgs& args);
@@ -244,6 +257,8 @@ private:
     bool mLocalPlayer = true;   // someone plays at this machine (set with the sides)
     bool mLanSessionGone = false;   // a LAN match whose session ended before it began
     bool mLanMatch = false;         // started by the lobby, at the host's difficulty
+    uint32_t mNetMatch = 0;         // the network manager's match this mode plays
+    bool mNextLanMatch = false;     // the host started the next match: go to it
 
     CHUDMatch* mThrowPanel = nullptr;
     CHUDRadar* mRadar = nullptr;

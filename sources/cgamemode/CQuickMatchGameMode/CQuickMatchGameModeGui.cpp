@@ -24,6 +24,7 @@
 #include <CEnvironment.h>
 #include <GameDifficulty.h>
 #include <GuiText.h>
+#include <LobbyReturn.h>
 
 #include <CEGUI/InputEvent.h>
 #include <CEGUI/Window.h>
@@ -144,7 +145,7 @@ void CQuickMatchGameMode::BindMatchWindows(bool buildHud) {
     Subscribe("ButtonValidPigOut", W::EventMouseButtonDown, &M::OnBtnValidPigOut, this);
     Subscribe("Root", W::EventMouseButtonDown, &M::OnRootClick, this);
     Subscribe("BtnAwardsReplay", W::EventMouseButtonDown, &M::OnBtnReplayMatch, this);
-    Subscribe("BtnAwardsEndMatch", W::EventMouseButtonDown, &M::QuitToMenu, this);
+    Subscribe("BtnAwardsEndMatch", W::EventMouseButtonDown, &M::BackToLobby, this);
     Subscribe("BtnAwardsChangeTeam", W::EventMouseButtonDown, &M::ChangeTeam, this);
     Subscribe("BtnAwardsChangeGameType", W::EventMouseButtonDown, &M::ChangeGameType, this);
     Subscribe("BtnEndMatchReplay", W::EventMouseButtonDown, &M::OnBtnReplayMatch, this);
@@ -332,6 +333,59 @@ bool CQuickMatchGameMode::QuitToMenu(const CEGUI::EventArgs&) {
     }
     CHUDMgr::ShowLoadingScreen(true);
     Finish(HomeMenuModeId());
+    return true;
+}
+
+bool CQuickMatchGameMode::BackToLobby(const CEGUI::EventArgs& args) {
+    // Without the session there is no lobby with the others to go back to:
+    // the button then reads and does what it does after any match.
+    if (!mLanMatch || !g_NetMgr.IsConnected())
+        return QuitToMenu(args);
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
+    // The second click of a double click finds the mode on its way already.
+    if (IsFinished() || mNextLanMatch || !AcceptPress()) {
+        PlatLog("CQuickMatchGameMode::BackToLobby() => ignored: already leaving, or too soon after the last press");
+        return false;
+    }
+    PlatLog("CQuickMatchGameMode::BackToLobby() => back to the lobby, the session kept");
+    mPauseRequested = 0;
+    for (const char* frame : {"FrameEndMatch", "FrameEndMatchAwards", "FrameEndTournament", "FramePause",
+                              "FrameConfirmQuit"})
+        ShowWindow(frame, false);
+    if (CHUDMgr::sPauseGroup)
+        CHUDMgr::sPauseGroup->HideAll();
+    gSceneMgr.ReleaseHold(false);
+    gSceneMgr.Resume();
+    SetPanelPaused(false);
+    mHiddenFrame = nullptr;
+    if (mMatchInfos)
+        CHUDMgr::HideMatchInfos();
+    WriteInt(kSection, "FROM_PREVIOUS_GAME", 1);
+    TestReport("lan back to lobby");
+    Finish(GAME_MODE_LAN_LOBBY);
+    return true;
+}
+
+bool CQuickMatchGameMode::IsLanMatchOver() const {
+    const int state = mMachine.GetCurrentState();
+    return mLanMatch && (state == QM_STATE_OUTRO || state == QM_STATE_AWARDS);
+}
+
+bool CQuickMatchGameMode::TakeNextLanMatch(CObjnet& params) {
+    if (mNextLanMatch || IsFinished())
+        return false;
+    if (!BeginLanMatch(params)) {
+        PlatLog("CQuickMatchGameMode::TakeNextLanMatch() => the host's match parameters are refused: session closed");
+        g_NetMgr.CloseSession();
+        return false;
+    }
+    // A machine still at the last match's end follows the others: the host
+    // started only once its own match had ended, so every throw of it has
+    // been sent already; what remains here is its showing.
+    PlatLog("CQuickMatchGameMode::TakeNextLanMatch() => the host started the next match (this machine in state %d)",
+            mMachine.GetCurrentState());
+    TestReport("lobby start %d", g_NetMgr.GetOwnIndex());
+    mNextLanMatch = true;
     return true;
 }
 

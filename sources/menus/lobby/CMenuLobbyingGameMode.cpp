@@ -87,12 +87,19 @@ bool CMenuLobbyingGameMode::Init() {
     gGUIMgr.ShowOverlay(kOverlay);
     gInputMgr.SetKeyMapping(kEnterAction, kEnterKey);
 
-    if (MenuReadInt(kSection, "FROM_PREVIOUS_GAME") == 1) {
+    const bool backFromMatch = MenuReadInt(kSection, "FROM_PREVIOUS_GAME") == 1;
+    // One way back per match: a later visit to the lobby starts afresh.
+    if (backFromMatch)
+        MenuWriteInt(kSection, "FROM_PREVIOUS_GAME", 0);
+    if (backFromMatch && !g_NetMgr.IsConnected())
+        PlatLog("CMenuLobbyingGameMode::Init() => back from a LAN match whose session ended: the games list");
+    if (backFromMatch && g_NetMgr.IsConnected()) {
         // Back from a LAN match with the session still open.
         lobby::Show("LAN1", false);
         lobby::Show("LAN2", true);
         mEnumerationStarted = 1;
         mTeamScreenPending = 1;
+        mBackFromMatch = true;
     } else {
         lobby::Show("LAN1", true);
         lobby::Show("LAN2", false);
@@ -119,6 +126,10 @@ void CMenuLobbyingGameMode::Update() {
     if (mTeamScreenPending) {
         BuildLan2Screen();
         CMenuLobbyingIF::Instance().Install(this);
+        if (mBackFromMatch) {
+            mBackFromMatch = false;
+            ResumeAfterMatch();
+        }
     }
     // The channel shows the Enter a frame's worth after the letters typed
     // behind it reached the box: it sends only when the box did not hear

@@ -112,6 +112,11 @@ public:
     // lobby hands over to the match. False (and the session closed) when
     // they are not a "QUICKMATCHPARAMS" section that reads whole.
     bool StartMatch(CObjnet& params);
+    // Back from a LAN match with the session open: the records the match
+    // began with, then what the lobby said since, on the team screen; the
+    // host opens the game to newcomers again and shares its records, and
+    // every machine shows the others that it is back.
+    void ResumeAfterMatch();
 
     const CGameInfosPacketV2& GetGameInfos() const { return mGameInfos; }
     const CTeamInfosPacketV1& GetTeamInfos(int team) const { return mTeamInfos[team == 0 ? 0 : 1]; }
@@ -137,6 +142,7 @@ private:
     CTeamInfosPacketV1 mTeamInfos[2];
     uint8_t mEnumerationStarted = 0;
     uint8_t mTeamScreenPending = 0;
+    bool mBackFromMatch = false;
     bool mTeamScreenBuilt = false;
     bool mStarting = false;
     // The chat's last lines. Lines are kept here at once and reach the list

@@ -3,6 +3,7 @@
 #include "CMenuLobbyingGameMode.h"
 
 #include "LobbyMatchParams.h"
+#include "LobbyReturn.h"
 #include "LobbyStartCheck.h"
 #include "LobbyWidgets.h"
 
@@ -25,7 +26,6 @@
 namespace {
 
 const char kSection[] = "QUICKMATCHPARAMS";
-const int kLanControlerBase = 7;
 // The venue list's last item id.
 const int kLastLocation = 3;
 
@@ -72,20 +72,6 @@ int LobbyTeamSize(int teamId, int regional) {
     return size;
 }
 
-namespace {
-
-int ReadInt(CEnvironment& env, const char* section, const char* name) {
-    CEnvironmentVariable* v = env.Find(section, name);
-    if (!v)
-        return 0;
-    if (v->GetType() == CEnvironmentVariable::TYPE_INT)
-        return v->GetInt();
-    if (v->GetType() == CEnvironmentVariable::TYPE_FLOAT)
-        return int(v->GetFloat());
-    return 0;
-}
-
-}  // namespace
 
 void CMenuLobbyingGameMode::SendGameInfos() {
     if (!InSession())
@@ -231,10 +217,7 @@ void CMenuLobbyingGameMode::OnStartClicked() {
 bool CMenuLobbyingGameMode::StartMatch(CObjnet& params) {
     if (mStarting)
         return false;
-    // A peer may only hand over the match parameters, never overwrite the
-    // user's settings or any other section.
-    CEnvironment read;
-    if (!ReadLobbyMatchParams(params, read)) {
+    if (!BeginLanMatch(params)) {
         PlatLog("CMenuLobbyingGameMode::StartMatch() => the host's match parameters are refused: session closed");
         g_NetMgr.CloseSession();
         RefreshPlayersAndTeams();
@@ -243,25 +226,67 @@ bool CMenuLobbyingGameMode::StartMatch(CObjnet& params) {
         TestReport("lobby badstart");
         return false;
     }
-    CEnvironment& global = gSceneMgr.GetEnvironment();
-    ReadLobbyMatchParams(params, global);
-    if (CEnvironmentVariable* quick = global.GetVariable("GAMEPARAMS", "QuickMatch", true))
-        quick->SetInt(ReadInt(read, kSection, "QuickMatch"));
-
     const int own = g_NetMgr.GetOwnIndex();
-    g_OwnControlerType = own + kLanControlerBase;
     // Every machine draws the same numbers from here on.
     KemSrand(0);
-    // And plays at the host's difficulty, for this match only: the match
-    // mode gives the player's own back, and the settings file keeps it.
-    g_CurrentDifficulty = LobbyMatchDifficulty(read, g_SelectedDifficulty);
     lobby::Show("FrameLAN", false);
-    g_NetMgr.mClosed = 1;
-    g_NetMgr.BeginMatch();
     mStarting = true;
     NetTrace("CMenuLobbyingGameMode::StartMatch() => LAN match, own index %d, difficulty %d", own,
              int(g_CurrentDifficulty));
     TestReport("lobby start %d", own);
     Finish(GAME_MODE_QUICK_MATCH);
     return true;
+}
+
+void CMenuLobbyingGameMode::ResumeAfterMatch() {
+    CGameInfosPacketV2 settings;
+    CTeamInfosPacketV1 teams[2];
+    LobbyRecordsFromMatchParams(gSceneMgr.GetEnvironment(), settings, teams);
+    if (GameSettingsValues(settings))
+        mGameInfos = settings;
+    else
+        PlatLog("CMenuLobbyingGameMode::ResumeAfterMatch() => the last match's settings %d/%d/%d no list offers",
+                settings.mPlayersPerTeam, settings.mRegional, settings.mLocation);
+    for (int side = 0; side < 2; ++side) {
+        if (TeamRecordValues(teams[side], mGameInfos.mRegional))
+            mTeamInfos[side] = teams[side];
+        else
+            PlatLog("CMenuLobbyingGameMode::ResumeAfterMatch() => the last match's team %d (id %d) no list offers",
+                    side, teams[side].mTeamId);
+    }
+    ApplyGameSettings();
+    const int own = g_NetMgr.GetOwnIndex();
+    const int team = g_NetMgr.GetSlot(own).mTeam;
+    if (team == 0 || team == 1) {
+        SelectComboItemById(team, "ComboBoxTeam");
+        FillRoleCombos();
+    }
+    ApplyTeamInfos();
+    // A leader's own lists show its choices as it left them.
+    const char* list = mGameInfos.mRegional == 1   ? "ComboBoxRegionList"
+                       : mGameInfos.mRegional == 0 ? "ComboBoxCountryList"
+                                                   : nullptr;
+    if (list && IsTeamLeader() && mTeamInfos[team].mTeamId != -1)
+        SelectComboItemById(mTeamInfos[team].mTeamId, list);
+    RefreshPlayersAndTeams();
+    // What the lobby said while this machine was still in the match, judged
+    // as it would have been then.
+    for (LobbyHeldRecord& held : LobbyTakeHeldRecords()) {
+        CObjnet object;
+        object.AttachBuffer(held.bytes.data(), int(held.bytes.size()));
+        ApplyCustomObject(held.sender, object);
+    }
+    for (const std::string& line : LobbyTakeHeldChat())
+        AppendChatLine(line);
+    if (g_NetMgr.IsHost()) {
+        // Friends may join between matches, as before the first; and the
+        // machines back before this one learn the lobby as it stands.
+        g_NetMgr.mClosed = 0;
+        SendGameInfos();
+        SendTeamInfos(0);
+        SendTeamInfos(1);
+    }
+    SendUpdatePlayer();
+    NetTrace("CMenuLobbyingGameMode::ResumeAfterMatch() => back in the lobby, own index %d, team %d", own, team);
+    TestReport("lobby back %d team %d", own, team);
 }
