@@ -9,7 +9,6 @@
 # named here costs nothing, so the short ones fill the slots at the end; a
 # name that no longer exists is passed over.
 set(_kem_game_costs
-  LanSound.APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine 290
   Sound.NothingPlaysOnAtRestAndEveryFailureSoundsItsError 280
   LanSixMachines.SixMachinesMeetPlayATripletteTheSameWayEverywhereAndFeelEachLeave 250
   LanSound.ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNothingAfter 280
@@ -31,6 +30,9 @@ set(_kem_game_costs
   Tournament.ACupFromTheMainMenuRunsToThePodium 50
   Career.AWonStageSurvivesARestartWithTheNextStageTheNameItsVenueAndItsDifficulty 50
   LanSound.ABodyRefusedAtTheDoorEndsTheMatchOnBothMachinesWithinAMinute 120
+  # Its knock is made at the first mene's second boule (it ran to the
+  # mene's end when no knock came).
+  LanSound.APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine 65
   LanMatch.AMachineKilledMidMatchSendsTheOtherToTheNetworkLostStateAndBackToTheMenu 40
   TrainingDrill.APauseOpensAtEveryMomentClosesAndQuitsToTheMainMenuLeavingNothingBehind 40
   TournamentScreensShown.AChampionshipsScreensShowTheCompetitionsOwnResults 30
