@@ -342,8 +342,11 @@ TEST(LanMatch, AHostilePeersBallPositionsEndTheMatchOnBothMachinesAndMoveNothing
         ASSERT_EQ(words.size(), 6u) << name;
         camerasShown.push_back(words[5]);
     }
-    ASSERT_TRUE(client.WaitFor("^hostile balls 3$", 240)) << client.Log();
-    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.WaitWhileProgressing("^hostile balls 3$", e2e::kMatchStallSeconds)) << client.Log();
+    // The minute is the players' own: it is read on the game's clock, which
+    // a loaded machine does not stretch.
+    uint32_t sent = 0, ended = 0;
+    ASSERT_TRUE(client.Clock(sent)) << client.Log();
     ASSERT_TRUE(host.WaitFor("^net lost ", 60)) << host.Log();
     // At once: nobody plays at the host, whose message stays a few seconds.
     // Nothing the hostile body named moved or went out of sight: the ground
@@ -357,9 +360,8 @@ TEST(LanMatch, AHostilePeersBallPositionsEndTheMatchOnBothMachinesAndMoveNothing
         EXPECT_EQ(words[5], camerasShown[i]) << cameras[i];
     }
     EXPECT_TRUE(client.Reaches("^net lost ", 60)) << client.Log();
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - sent).count();
-    EXPECT_LE(seconds, 60 * e2e::TimeScale()) << "the match took " << seconds << " s to end";
+    ASSERT_TRUE(client.Clock(ended)) << client.Log();
+    EXPECT_LE(ended - sent, 60000u) << "the match took " << ended - sent << " ms of the game's clock to end";
     EXPECT_TRUE(host.Saw("^net lost LAN_THROW_REFUSED$")) << host.Log();
     EXPECT_TRUE(client.Saw("^net lost LAN_DISCONNECT$")) << client.Log();
 
@@ -553,15 +555,17 @@ TEST(LanMatch, AMachineKilledMidMatchSendsTheOtherToTheNetworkLostStateAndBackTo
         ASSERT_TRUE(dying.Running());
         dying.Stop();
 
-        const auto killed = std::chrono::steady_clock::now();
-        EXPECT_TRUE(survivor.Reaches("^state CQMGMNetLostState$", 10)) << survivor.Log();
+        // Read on the survivor's own clock, which a loaded machine does not
+        // stretch: its frames are the players' seconds.
+        uint32_t killed = 0, back = 0;
+        ASSERT_TRUE(survivor.Clock(killed)) << survivor.Log();
+        EXPECT_TRUE(survivor.Reaches("^state CQMGMNetLostState$", 60)) << survivor.Log();
         if (c.attended) {
             EXPECT_TRUE(survivor.Click("ButtonValid"));
         }
-        EXPECT_TRUE(survivor.Reaches("^mode 2$", 20)) << survivor.Log();
-        const auto seconds =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - killed).count();
-        EXPECT_LE(seconds, 10 * e2e::TimeScale()) << "the match took " << seconds << " s to give up";
+        EXPECT_TRUE(survivor.Reaches("^mode 2$", 60)) << survivor.Log();
+        ASSERT_TRUE(survivor.Clock(back)) << survivor.Log();
+        EXPECT_LE(back - killed, 10000u) << "the match took " << back - killed << " ms of the game's clock to give up";
         EXPECT_TRUE(survivor.Running()) << "the game ended instead of going back to the menu";
 
         survivor.Command("quit");
