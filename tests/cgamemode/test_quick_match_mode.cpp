@@ -804,42 +804,46 @@ TEST_F(QuickMatchModeTest, TheCaptionSaysWhatAClickDoesUnderTheReplay) {
 }
 
 // The pause's volume buttons stop at 0 and 10; a click there changes nothing
-// and makes no sound.
+// and makes no sound. The mode's end makes the scene's root again: the menu
+// sounds go with the old one, and no pointer to them is kept.
 TEST_F(QuickMatchModeTest, TheVolumeButtonsStopAtZeroAndTen) {
     MenuSoundRecorder sounds(std::string(KEM_TEST_BINARY_DIR) + "/TheVolumeButtons_MenuSounds.cfg");
     SetInt("QuickMatch", 0, "GAMEPARAMS");
-    CQuickMatchGameMode mode(7);
-    gSoundMgr.SetSoundVolume(9);
-    gSoundMgr.SetMusicVolume(1);
-    const auto sounded = [](std::initializer_list<bool> steps) {
-        std::vector<std::string> played;
-        for (bool step : steps)
-            if (step)
-                played.push_back("valid.wav");
-        return played;
-    };
-    MenuSoundRecorder::Played().clear();
-    for (int click = 0; click < 3; ++click) {
-        mode.OnBtnAmbPlus(mArgs);
-        mode.OnBtnMusicMinus(mArgs);
-    }
-    EXPECT_EQ(gSoundMgr.GetSoundVolume(), 10);
-    EXPECT_EQ(gSoundMgr.GetMusicVolume(), 0);
-    EXPECT_EQ(MenuSoundRecorder::Played(), sounded({true, true})) << "9 to 10 and 1 to 0 only";
-    MenuSoundRecorder::Played().clear();
-    mode.OnBtnAmbMinus(mArgs);
-    mode.OnBtnMusicPlus(mArgs);
-    EXPECT_EQ(gSoundMgr.GetSoundVolume(), 9);
-    EXPECT_EQ(gSoundMgr.GetMusicVolume(), 1);
-    EXPECT_EQ(MenuSoundRecorder::Played(), sounded({true, true}));
-    // A volume set from elsewhere out of range comes back within it, heard.
-    for (int outside : {-5, 11, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
-        gSoundMgr.SetSoundVolume(outside);
+    {
+        CQuickMatchGameMode mode(7);
+        gSoundMgr.SetSoundVolume(9);
+        gSoundMgr.SetMusicVolume(1);
+        const auto sounded = [](std::initializer_list<bool> steps) {
+            std::vector<std::string> played;
+            for (bool step : steps)
+                if (step)
+                    played.push_back("valid.wav");
+            return played;
+        };
         MenuSoundRecorder::Played().clear();
-        mode.OnBtnAmbPlus(mArgs);
-        EXPECT_EQ(gSoundMgr.GetSoundVolume(), outside < 0 ? 0 : 10) << outside;
-        EXPECT_EQ(MenuSoundRecorder::Played(), sounded({true})) << outside;
+        for (int click = 0; click < 3; ++click) {
+            mode.OnBtnAmbPlus(mArgs);
+            mode.OnBtnMusicMinus(mArgs);
+        }
+        EXPECT_EQ(gSoundMgr.GetSoundVolume(), 10);
+        EXPECT_EQ(gSoundMgr.GetMusicVolume(), 0);
+        EXPECT_EQ(MenuSoundRecorder::Played(), sounded({true, true})) << "9 to 10 and 1 to 0 only";
+        MenuSoundRecorder::Played().clear();
+        mode.OnBtnAmbMinus(mArgs);
+        mode.OnBtnMusicPlus(mArgs);
+        EXPECT_EQ(gSoundMgr.GetSoundVolume(), 9);
+        EXPECT_EQ(gSoundMgr.GetMusicVolume(), 1);
+        EXPECT_EQ(MenuSoundRecorder::Played(), sounded({true, true}));
+        // A volume set from elsewhere out of range comes back within it, heard.
+        for (int outside : {-5, 11, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+            gSoundMgr.SetSoundVolume(outside);
+            MenuSoundRecorder::Played().clear();
+            mode.OnBtnAmbPlus(mArgs);
+            EXPECT_EQ(gSoundMgr.GetSoundVolume(), outside < 0 ? 0 : 10) << outside;
+            EXPECT_EQ(MenuSoundRecorder::Played(), sounded({true})) << outside;
+        }
     }
+    EXPECT_EQ(gGUIMgr.GetMenuSoundNode(CGUIMgr::MENU_SOUND_VALID), nullptr) << "a menu sound outlived its root";
 }
 
 TEST_F(QuickMatchModeTest, TheEndButtonsLeadBackToTheMenuFlowOfTheTournamentType) {

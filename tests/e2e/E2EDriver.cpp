@@ -414,6 +414,41 @@ bool GameRun::WaitFor(const std::string& pattern, int seconds, std::string* line
     }
 }
 
+const char kMatchProgress[] = "^(turn |throw |impact |state |mene |score |replay )";
+
+ProgressWatch::ProgressWatch(const GameRun& game, int stallSeconds, const std::string& progress)
+    : mGame(game), mProgress(progress), mStallSeconds(stallSeconds), mSeen(game.Lines().size()),
+      mUntil(Deadline(stallSeconds)) {}
+
+bool ProgressWatch::Stalled() {
+    const std::vector<std::string> lines = mGame.Lines();
+    for (; mSeen < lines.size(); ++mSeen)
+        if (std::regex_search(lines[mSeen], mProgress))
+            mUntil = Deadline(mStallSeconds);
+    return std::chrono::steady_clock::now() >= mUntil;
+}
+
+bool GameRun::WaitWhileProgressing(const std::string& pattern, int stallSeconds, std::string* line,
+                                   const std::string& progress) {
+    const std::regex re(pattern);
+    ProgressWatch watch(*this, stallSeconds, progress);
+    for (;;) {
+        const bool running = Running();
+        const std::vector<std::string> lines = Lines();
+        for (size_t i = mConsumed; i < lines.size(); ++i) {
+            if (std::regex_search(lines[i], re)) {
+                mConsumed = i + 1;
+                if (line)
+                    *line = lines[i];
+                return true;
+            }
+        }
+        if (!running || watch.Stalled())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 bool GameRun::Saw(const std::string& pattern) const {
     const std::regex re(pattern);
     for (const std::string& line : Lines())
@@ -539,6 +574,15 @@ bool GameRun::Cursor(int& x, int& y, int seconds) {
     const std::vector<std::string> w = Words(line);
     x = std::stoi(w[1]);
     y = std::stoi(w[2]);
+    return true;
+}
+
+bool GameRun::Clock(uint32_t& ms, int seconds) {
+    Command("clock");
+    std::string line;
+    if (!WaitFor("^clock [0-9]+$", seconds, &line))
+        return false;
+    ms = uint32_t(std::stoul(Words(line)[1]));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -26,6 +27,30 @@ double TimeScale();
 std::chrono::steady_clock::duration Limit(double seconds);
 // The moment a limit of that many seconds from now runs out, scaled.
 std::chrono::steady_clock::time_point Deadline(double seconds);
+
+// The report lines that show a match going on: a turn, a throw's steps and
+// impacts, a change of state, a mene's or the score's line.
+extern const char kMatchProgress[];
+// How long a match may show none of them before a wait calls it a stall: a
+// throw of the settle limit at 33 ms a frame, on a machine where a frame
+// takes 150 ms, lasts about 140 s.
+constexpr int kMatchStallSeconds = 240;
+
+// Watches a game for a course of unknown length: Stalled() once no line
+// matching `progress` has come for `stallSeconds` (scaled as the limits are).
+class ProgressWatch {
+public:
+    ProgressWatch(const class GameRun& game, int stallSeconds = kMatchStallSeconds,
+                  const std::string& progress = kMatchProgress);
+    bool Stalled();
+
+private:
+    const class GameRun& mGame;
+    std::regex mProgress;
+    int mStallSeconds;
+    size_t mSeen = 0;
+    std::chrono::steady_clock::time_point mUntil;
+};
 
 class GameRun {
 public:
@@ -78,6 +103,13 @@ public:
     // wait consumed; on success that line is consumed and returned in line.
     // False on time-out, or when the game ended without it.
     bool WaitFor(const std::string& pattern, int seconds, std::string* line = nullptr);
+    // As WaitFor, for a line at the end of a course whose length the
+    // machine's load decides (a whole match, a mene of long throws): it waits
+    // as long as the game goes on, and fails once no line matching
+    // `progress` (kMatchProgress: a throw, a state, a mene) has come for
+    // `stallSeconds`, or when the game ended without the line.
+    bool WaitWhileProgressing(const std::string& pattern, int stallSeconds, std::string* line = nullptr,
+                              const std::string& progress = kMatchProgress);
     // As WaitFor, from the first line on, consuming nothing.
     bool Saw(const std::string& pattern) const;
     // Saw, else WaitFor: the game may answer a click after the line the
@@ -125,6 +157,10 @@ public:
     bool OutsideClicksAt(const Spot& at, int clicks, int delayMs);
     // Where the GUI draws its cursor, in window pixels; false on time-out.
     bool Cursor(int& x, int& y, int seconds = 30);
+    // The game's millisecond clock (on the fixed step, the game time) as
+    // the game reads it on the frame that takes the command; false on
+    // time-out.
+    bool Clock(uint32_t& ms, int seconds = 30);
     // Where the last OutsidePointer put the pointer, in window pixels.
     int PointerX() const { return mPointerX; }
     int PointerY() const { return mPointerY; }

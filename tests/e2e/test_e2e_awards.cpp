@@ -167,7 +167,7 @@ TEST(Awards, EveryVenueShowsTheWinnersWholeFromACameraClearOfEverybody) {
         game.Match({"GAMEPARAMS.QuickMatch=1", "NbPlayers=0", "GameType=" + std::to_string(venue.gameType),
                     "TeamA=8", "TeamB=9", "location=" + std::to_string(venue.location), "IsRegional=0"});
         ASSERT_TRUE(game.Start());
-        ASSERT_TRUE(game.WaitFor("^state CQMGMAwardsState$", 600)) << game.Log();
+        ASSERT_TRUE(game.WaitWhileProgressing("^state CQMGMAwardsState$", e2e::kMatchStallSeconds)) << game.Log();
         std::vector<Place> winners;
         for (int i = 0; i < venue.gameType; ++i) {
             std::string line;

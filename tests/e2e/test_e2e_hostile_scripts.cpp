@@ -156,16 +156,17 @@ size_t CountReports(const e2e::GameRun& game, const std::string& pattern)
     return n;
 }
 
-// Waits (polling, consuming nothing) until `count` report lines match.
+// Waits (polling, consuming nothing) until `count` report lines match,
+// for as long as the match goes on: `seconds` since its last progress.
 bool WaitReports(const e2e::GameRun& game, const std::string& pattern, size_t count, int seconds)
 {
-    const Clock::time_point end = e2e::Deadline(seconds);
-    while (Clock::now() < end) {
+    e2e::ProgressWatch watch(game, seconds);
+    while (!watch.Stalled()) {
         if (CountReports(game, pattern) >= count)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
+    return CountReports(game, pattern) >= count;
 }
 
 // The venue drawn whole, no stripes, blank or cut texts at the third throw's

@@ -55,7 +55,8 @@ void Prepare(e2e::GameRun& game, unsigned short port, const std::string& name, b
 LanPair MeetInTheLobby(const std::string& name, bool hostComputerPlays,
                        const std::vector<std::pair<std::string, std::string>>& clientEnv = {},
                        unsigned seed = kSeed, const std::vector<std::pair<std::string, std::string>>& bothEnv = {},
-                       bool clientComputerPlays = true) {
+                       bool clientComputerPlays = true,
+                       const std::vector<std::pair<std::string, std::string>>& hostEnv = {}) {
     LanPair pair;
     const unsigned short port = e2e::FreeLanPort();
     pair.host.reset(new e2e::GameRun(name + "_host"));
@@ -67,6 +68,8 @@ LanPair MeetInTheLobby(const std::string& name, bool hostComputerPlays,
     Prepare(client, port, "Falaise", clientComputerPlays, seed);
     for (const auto& setting : clientEnv)
         client.Env(setting.first, setting.second);
+    for (const auto& setting : hostEnv)
+        host.Env(setting.first, setting.second);
     for (const auto& setting : bothEnv) {
         host.Env(setting.first, setting.second);
         client.Env(setting.first, setting.second);
@@ -135,8 +138,8 @@ TEST(LanMatch, TwoMachinesMeetInTheLobbyAndPlayOneMatchInStepToTheSameScore) {
     // Each side's throws come from its own machine; the other waits for them.
     EXPECT_TRUE(pair.host->WaitFor("^turn 1 human$", 180)) << pair.host->Log();
     EXPECT_TRUE(pair.client->WaitFor("^turn 0 human$", 180)) << pair.client->Log();
-    ASSERT_TRUE(pair.host->WaitFor("^final ", 300)) << pair.host->Log();
-    ASSERT_TRUE(pair.client->WaitFor("^final ", 300)) << pair.client->Log();
+    ASSERT_TRUE(pair.host->WaitWhileProgressing("^final ", e2e::kMatchStallSeconds)) << pair.host->Log();
+    ASSERT_TRUE(pair.client->WaitWhileProgressing("^final ", e2e::kMatchStallSeconds)) << pair.client->Log();
 
     const Played host = Record(*pair.host), client = Record(*pair.client);
     ASSERT_FALSE(host.final.empty());
@@ -186,6 +189,16 @@ bool ThrowThroughThePanel(e2e::GameRun& game, bool target) {
                       120);
 }
 
+// A person's ball thrown wide on purpose: the aim held to the left for 5 s
+// of game time (some 35 degrees), then the throw as above. It lies metres
+// from the target ball, or out of play: the other side takes the mene with
+// any ball of its own near the target.
+bool ThrowWideThroughThePanel(e2e::GameRun& game) {
+    return game.Queue({"click BtnShooter", "click BtnAngle2", "press BtnLeft", "wait 5000", "release",
+                       "press BtnStart", "wait 600", "release", "wait 400", "click BtnStart"},
+                      120);
+}
+
 struct Attended {
     int personThrows = 0, results = 0, clicksAgain = 0;
     bool ended = false;
@@ -195,13 +208,13 @@ struct Attended {
 // its turns, closes every result and information frame with its button.
 // The lines are read in order with an index of our own, so none is skipped
 // while a click is answered.
-Attended PlayAtTheHost(e2e::GameRun& host, int seconds) {
+Attended PlayAtTheHost(e2e::GameRun& host) {
     Attended played;
-    const auto end = e2e::Deadline(seconds);
+    e2e::ProgressWatch watch(host);
     size_t next = 0;
     bool person = false, inResult = false;
     auto clickedAt = std::chrono::steady_clock::now();
-    while (!played.ended && std::chrono::steady_clock::now() < end && host.Running()) {
+    while (!played.ended && !watch.Stalled() && host.Running()) {
         const std::vector<std::string> lines = host.Lines();
         if (next >= lines.size()) {
             // A click the game did not take (a loaded machine) leaves the
@@ -258,7 +271,7 @@ TEST(LanMatch, APersonPlaysTheHostsSideThroughThePanelAndBothMachinesSeeTheSameM
     e2e::GameRun& client = *pair.client;
 
     // A whole match played by clicks: a loaded machine takes minutes over it.
-    const Attended attended = PlayAtTheHost(host, 480);
+    const Attended attended = PlayAtTheHost(host);
     ASSERT_TRUE(attended.ended) << "the match did not end at the host\n" << host.Log();
     EXPECT_GE(attended.personThrows, 1);
     EXPECT_GE(attended.results, attended.personThrows);
@@ -329,8 +342,11 @@ TEST(LanMatch, AHostilePeersBallPositionsEndTheMatchOnBothMachinesAndMoveNothing
         ASSERT_EQ(words.size(), 6u) << name;
         camerasShown.push_back(words[5]);
     }
-    ASSERT_TRUE(client.WaitFor("^hostile balls 3$", 240)) << client.Log();
-    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.WaitWhileProgressing("^hostile balls 3$", e2e::kMatchStallSeconds)) << client.Log();
+    // The minute is the players' own: it is read on the game's clock, which
+    // a loaded machine does not stretch.
+    uint32_t sent = 0, ended = 0;
+    ASSERT_TRUE(client.Clock(sent)) << client.Log();
     ASSERT_TRUE(host.WaitFor("^net lost ", 60)) << host.Log();
     // At once: nobody plays at the host, whose message stays a few seconds.
     // Nothing the hostile body named moved or went out of sight: the ground
@@ -344,9 +360,8 @@ TEST(LanMatch, AHostilePeersBallPositionsEndTheMatchOnBothMachinesAndMoveNothing
         EXPECT_EQ(words[5], camerasShown[i]) << cameras[i];
     }
     EXPECT_TRUE(client.Reaches("^net lost ", 60)) << client.Log();
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - sent).count();
-    EXPECT_LE(seconds, 60 * e2e::TimeScale()) << "the match took " << seconds << " s to end";
+    ASSERT_TRUE(client.Clock(ended)) << client.Log();
+    EXPECT_LE(ended - sent, 60000u) << "the match took " << ended - sent << " ms of the game's clock to end";
     EXPECT_TRUE(host.Saw("^net lost LAN_THROW_REFUSED$")) << host.Log();
     EXPECT_TRUE(client.Saw("^net lost LAN_DISCONNECT$")) << client.Log();
 
@@ -408,27 +423,26 @@ bool QuitFromThePause(e2e::GameRun& game, size_t next) {
 }
 
 // The client (side B) quits from the pause menu, once behind with a person
-// playing its side through the panel and once ahead with its computer. The
+// playing its side through the panel (throwing its balls wide, so that it
+// trails whatever the computer does) and once ahead with its computer (the
+// host's computer throwing its balls wide, so that the client's take the
+// first mene). The
 // side that quits never wins: on the client's own screen the host's side has
 // the match, the client's score kept. The host hears the client leave at
 // once, says the match stopped and waits for no throw, though a person's
 // client then sits on its awards until their button is pressed.
 TEST(LanMatch, AClientThatQuitsFromThePauseNeverWinsOnEitherMachine) {
-    // The host's team is the stronger at the match's difficulty: it leads
-    // after the first mene. The client leads once its side plays at the hard
-    // level and the host's at the easy one.
     struct Case {
         const char* name;
-        bool ahead;          // the client quits ahead, else behind
-        bool person;         // a person plays the client's side, else its computer
-        const char* sides;   // each side's difficulty, or none
-    } cases[] = {{"lan_quit_behind", false, true, nullptr}, {"lan_quit_ahead", true, false, "0,2"}};
+        bool ahead;    // the client quits ahead, else behind
+        bool person;   // a person plays the client's side, else its computer
+    } cases[] = {{"lan_quit_behind", false, true}, {"lan_quit_ahead", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::pair<std::string, std::string>> sides;
-        if (c.sides)
-            sides.push_back({"TAVIRELO_TEST_SIDE_DIFFICULTY", c.sides});
-        LanPair pair = MeetInTheLobby(c.name, true, {}, kSeed, sides, !c.person);
+        std::vector<std::pair<std::string, std::string>> hostEnv;
+        if (c.ahead)
+            hostEnv.push_back({"TAVIRELO_TEST_AI_AIM", "wide"});
+        LanPair pair = MeetInTheLobby(c.name, true, {}, kSeed, {}, !c.person, hostEnv);
         ASSERT_TRUE(pair.host->Saw("^mode 0$") && pair.client->Saw("^mode 0$")) << "the lobby did not start the match";
         e2e::GameRun& host = *pair.host;
         e2e::GameRun& client = *pair.client;
@@ -438,9 +452,9 @@ TEST(LanMatch, AClientThatQuitsFromThePauseNeverWinsOnEitherMachine) {
         int a = 0, b = 0;
         size_t next = 0;
         bool personsTurn = false;
-        const auto end = e2e::Deadline(480);
+        e2e::ProgressWatch watch(client);
         while (!(c.ahead ? b > a : b < a)) {
-            ASSERT_TRUE(client.Running() && std::chrono::steady_clock::now() < end)
+            ASSERT_TRUE(client.Running() && !watch.Stalled())
                 << "the client never " << (c.ahead ? "led" : "trailed") << "\n" << client.Log();
             const std::vector<std::string> lines = client.Lines();
             if (next >= lines.size()) {
@@ -453,7 +467,9 @@ TEST(LanMatch, AClientThatQuitsFromThePauseNeverWinsOnEitherMachine) {
                 personsTurn = true;
             } else if (personsTurn && (line == "throw target" || line == "throw ball")) {
                 personsTurn = false;
-                ASSERT_TRUE(ThrowThroughThePanel(client, line == "throw target")) << client.Log();
+                const bool target = line == "throw target";
+                ASSERT_TRUE(target ? ThrowThroughThePanel(client, true) : ThrowWideThroughThePanel(client))
+                    << client.Log();
             } else if (line.rfind("turn ", 0) == 0) {
                 personsTurn = false;
             } else if (!w.empty() && w[0] == "final") {
@@ -539,15 +555,17 @@ TEST(LanMatch, AMachineKilledMidMatchSendsTheOtherToTheNetworkLostStateAndBackTo
         ASSERT_TRUE(dying.Running());
         dying.Stop();
 
-        const auto killed = std::chrono::steady_clock::now();
-        EXPECT_TRUE(survivor.Reaches("^state CQMGMNetLostState$", 10)) << survivor.Log();
+        // Read on the survivor's own clock, which a loaded machine does not
+        // stretch: its frames are the players' seconds.
+        uint32_t killed = 0, back = 0;
+        ASSERT_TRUE(survivor.Clock(killed)) << survivor.Log();
+        EXPECT_TRUE(survivor.Reaches("^state CQMGMNetLostState$", 60)) << survivor.Log();
         if (c.attended) {
             EXPECT_TRUE(survivor.Click("ButtonValid"));
         }
-        EXPECT_TRUE(survivor.Reaches("^mode 2$", 20)) << survivor.Log();
-        const auto seconds =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - killed).count();
-        EXPECT_LE(seconds, 10 * e2e::TimeScale()) << "the match took " << seconds << " s to give up";
+        EXPECT_TRUE(survivor.Reaches("^mode 2$", 60)) << survivor.Log();
+        ASSERT_TRUE(survivor.Clock(back)) << survivor.Log();
+        EXPECT_LE(back - killed, 10000u) << "the match took " << back - killed << " ms of the game's clock to give up";
         EXPECT_TRUE(survivor.Running()) << "the game ended instead of going back to the menu";
 
         survivor.Command("quit");

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -133,6 +134,21 @@ private:
     std::thread mThread;
 };
 
+// The game's players' list went from three to two (the third one left),
+// waiting for it.
+bool LeftAfterThree(const e2e::GameRun& game, int seconds) {
+    const auto end = e2e::Deadline(seconds);
+    for (;;) {
+        const std::vector<std::string> lines = game.Lines();
+        const auto three = std::find(lines.rbegin(), lines.rend(), "lobby players 3");
+        if (three != lines.rend() && std::find(lines.rbegin(), three, "lobby players 2") != three)
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 // The players' rows of the game's team screen as its frame shows them.
 bool Rows(e2e::GameRun& game, const std::string& file, std::vector<e2e::LaidWindow>& rows) {
     const std::filesystem::path shot = game.Screenshot(file);
@@ -178,6 +194,11 @@ TEST(LanHostile, AHostileMachineLiesAndFloodsYetTheTwoPlayersMeetAndPlayTheSameM
     ASSERT_GE(pirate, 0);
     ASSERT_TRUE(Send(pirate, Login("Pirate")));
     STEP(host.Reaches("^lobby players 3$", 30), host);
+    // The host's budget for the pirate refills on the host's clock while it
+    // reads the flood, the longer the more loaded the machine: what it may
+    // show is read from its clock around the flood.
+    uint32_t floodFrom = 0, floodTo = 0;
+    STEP(host.Clock(floodFrom), host);
     ASSERT_TRUE(Chat(pirate, 0, "je suis Lanterne"));
     ASSERT_TRUE(Chat(pirate, 1, "je suis Falaise"));
     ASSERT_TRUE(Send(pirate, UpdatePlayer(0, "Pirate", 1)));
@@ -192,9 +213,12 @@ TEST(LanHostile, AHostileMachineLiesAndFloodsYetTheTwoPlayersMeetAndPlayTheSameM
     // Its own lines: the host shows the first ones and cuts the rest.
     STEP(host.Reaches("^lobby chat Pirate: x+$", 30), host);
     STEP(client.Reaches("^lobby chat Pirate: x+$", 30), client);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // Closed at once: the host reads all that was sent before it sees the
+    // pirate leave, and the client shows the host's lines before the leave.
     SocketClose(pirate);
     STEP(host.WaitFor("^lobby players 2$", 30), host);
+    STEP(host.Clock(floodTo), host);
+    STEP(LeftAfterThree(client, 30), client);
 
     for (e2e::GameRun* game : {&host, &client}) {
         for (const std::string& line : game->Lines()) {
@@ -203,7 +227,9 @@ TEST(LanHostile, AHostileMachineLiesAndFloodsYetTheTwoPlayersMeetAndPlayTheSameM
         }
         const int shown = CountLines(*game, "lobby chat Pirate: ");
         EXPECT_GE(shown, 1);
-        EXPECT_LE(shown, int(CNetMgr::LOBBY_BUDGET_BYTES / (longLine.size() + CNetMgr::LOBBY_MESSAGE_COST)) + 1);
+        const double refill = double(floodTo - floodFrom) / 1000.0 * CNetMgr::LOBBY_BYTES_PER_SECOND;
+        EXPECT_LE(shown, int((CNetMgr::LOBBY_BUDGET_BYTES + refill) / double(longLine.size() + CNetMgr::LOBBY_MESSAGE_COST)) + 1)
+            << "over " << floodTo - floodFrom << " ms of the host's clock";
         EXPECT_TRUE(game->Running());
     }
 
@@ -218,8 +244,8 @@ TEST(LanHostile, AHostileMachineLiesAndFloodsYetTheTwoPlayersMeetAndPlayTheSameM
     STEP(client.Reaches("^mode 0$", 120), client);
 
     // The match, under the flood, to its end on both machines.
-    STEP(host.WaitFor("^final ", 300), host);
-    STEP(client.WaitFor("^final ", 300), client);
+    STEP(host.WaitWhileProgressing("^final ", e2e::kMatchStallSeconds), host);
+    STEP(client.WaitWhileProgressing("^final ", e2e::kMatchStallSeconds), client);
     flood.Stop();
     RecordProperty("datagrams_sent", std::to_string(flood.Datagrams()));
     std::string hostFinal, clientFinal;
@@ -436,8 +462,8 @@ TEST(LanHostile, NextStepSignalsFromAPeerThatLeftTheLobbyHoldNoMatchUpAndTheHost
     STEP(host.Reaches("^difficulty 2 levels ", 120), host);
     STEP(client.Reaches("^difficulty 2 levels ", 120), client);
 
-    STEP(host.WaitFor("^final ", 300), host);
-    STEP(client.WaitFor("^final ", 300), client);
+    STEP(host.WaitWhileProgressing("^final ", e2e::kMatchStallSeconds), host);
+    STEP(client.WaitWhileProgressing("^final ", e2e::kMatchStallSeconds), client);
     EXPECT_EQ(LinesStarting(client, "final "), LinesStarting(host, "final "));
     EXPECT_EQ(LinesStarting(client, "score "), LinesStarting(host, "score "));
     EXPECT_GE(LinesStarting(host, "mene ").size(), 2u);

@@ -297,10 +297,12 @@ void PlaySix(const Case& c) {
     const auto playStart = Clock::now();
     for (auto& run : runs) {
         if (c.leaver < 0) {
-            STEP(run->Reaches("^final ", 900), *run);
+            STEP(run->Saw("^final ") || run->WaitWhileProgressing("^final ", e2e::kMatchStallSeconds), *run);
         } else {
-            for (size_t m = 1; m <= c.menes; ++m)
-                STEP(run->Reaches("^mene " + std::to_string(m) + " ", 900), *run);
+            for (size_t m = 1; m <= c.menes; ++m) {
+                const std::string mene = "^mene " + std::to_string(m) + " ";
+                STEP(run->Saw(mene) || run->WaitWhileProgressing(mene, e2e::kMatchStallSeconds), *run);
+            }
         }
     }
     const double playSeconds = SecondsSince(playStart);

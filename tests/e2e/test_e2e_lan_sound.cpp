@@ -16,6 +16,7 @@
 #include <HalNet.h>
 #include <NetMessages.h>
 #include <CNetClient.h>
+#include <ImpactPace.h>
 
 #include <gtest/gtest.h>
 
@@ -504,7 +505,7 @@ TEST(LanSound, EveryBallThrowLandsWithASoundOnBothMachines) {
     e2e::GameRun host("lan_sound_host"), client("lan_sound_client");
     fs::path hostWave, clientWave;
     ASSERT_NO_FATAL_FAILURE(StartSingles(host, client, 100, hostWave, clientWave));
-    ASSERT_TRUE(host.WaitFor("^throw rest ", 400)) << host.Log();
+    ASSERT_TRUE(host.WaitWhileProgressing("^throw rest ", e2e::kMatchStallSeconds)) << host.Log();
     ASSERT_TRUE(host.Key("escape")) << host.Log();
     std::this_thread::sleep_for(std::chrono::seconds(10));   // a person away from the pause menu
     const std::vector<std::string> paused = LinesFrom(host, "keyed escape");
@@ -516,7 +517,7 @@ TEST(LanSound, EveryBallThrowLandsWithASoundOnBothMachines) {
     EXPECT_EQ(std::count(paused.begin(), paused.end(), "state CQMGMLaunchState"), 0) << pause.str();
     ASSERT_TRUE(host.Click("BtnPauseBack")) << host.Log();
     // The first mene, heard whole on both machines, to the next mene's start.
-    ASSERT_TRUE(host.WaitFor("^mene ", 400)) << host.Log();
+    ASSERT_TRUE(host.WaitWhileProgressing("^mene ", e2e::kMatchStallSeconds)) << host.Log();
     ASSERT_TRUE(client.WaitFor("^mene ", 120)) << client.Log();
     ASSERT_TRUE(host.WaitFor("^state CQMGMMeneIntroState$", 120)) << host.Log();
     ASSERT_TRUE(client.WaitFor("^state CQMGMMeneIntroState$", 120)) << client.Log();
@@ -561,13 +562,16 @@ TEST(LanSound, EveryBallThrowLandsWithASoundOnBothMachines) {
 // rest on the other machine as at the thrower's, and every landing and knock
 // the thrower heard is heard there at the same moment of the throw and level.
 // The match runs until a throw has knocked a ball and both machines have
-// gone on to the next throw.
+// gone on to the next throw: once a boule lies, each computer throws its
+// boule onto it, so that the first mene has a knock whatever its course.
 TEST(LanSound, APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine) {
     e2e::GameRun host("lan_pace_host"), client("lan_pace_client");
     fs::path hostWave, clientWave;
+    host.Env("TAVIRELO_TEST_AI_AIM", "knock");
+    client.Env("TAVIRELO_TEST_AI_AIM", "knock");
     ASSERT_NO_FATAL_FAILURE(StartSingles(host, client, 33, hostWave, clientWave));
     std::string line;
-    ASSERT_TRUE(host.WaitFor("^(impact ball .*|mene .*)$", 400, &line)) << host.Log();
+    ASSERT_TRUE(host.WaitWhileProgressing("^(impact ball .*|mene .*)$", e2e::kMatchStallSeconds, &line)) << host.Log();
     // The host goes on to the next throw (or mene, when it heard no knock),
     // the client as far.
     const std::string next = "^state CQMGM(Launch|MeneIntro)State$";
@@ -591,7 +595,7 @@ TEST(LanSound, APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine) {
     const Heard heard = Compare(atHost, atClient, figures, true);
     std::ofstream(host.Root() / "figures.txt") << figures.str();
     std::cout << figures.str();
-    EXPECT_GT(heard.knocks, 0) << "no ball knocked another in the first mene: choose another seed";
+    EXPECT_GT(heard.knocks, 0) << "no ball knocked another in the first mene, though one was thrown onto another";
 }
 
 // A relay rewrites every throw of the host into the loudest, lowest and
@@ -628,7 +632,7 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     ASSERT_TRUE(relay.Up());
     ASSERT_NO_FATAL_FAILURE(MeetAndStartSingles(host, client));
     // The first mene whole on the client.
-    ASSERT_TRUE(client.WaitFor("^mene ", 900)) << client.Log();
+    ASSERT_TRUE(client.WaitWhileProgressing("^mene ", e2e::kMatchStallSeconds)) << client.Log();
     ASSERT_TRUE(client.WaitFor("^state CQMGMMeneIntroState$", 120)) << client.Log();
     host.Command("quit");
     client.Command("quit");
@@ -718,8 +722,12 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     // where the impacts sound at the thrower's places, as far off as the
     // client's own; in gains where a boule circles next to the replay's
     // camera (a top-gain landing there is some 8 dB louder than one 10 m
-    // away).
-    EXPECT_LE(spaced, own + 6.0) << figures.str();
+    // away). The client's own level is read from its throws, each brought
+    // to the top gain by its loudest impact, to within a few tenths of a dB
+    // (a throw's loudest 50 ms may be another of its sounds, another
+    // distance off): a third full impact at once would add 3.5 dB.
+    const double referenceDb = 0.5;
+    EXPECT_LE(spaced, own + Db(ImpactPace::AT_ONCE_GAINS) + referenceDb) << figures.str();
     EXPECT_LE(together, 2.0 * 1.001) << figures.str();
     EXPECT_GT(circling, kLandingDb) << figures.str();
     EXPECT_GT(ownThrows, 0) << figures.str();
@@ -808,7 +816,7 @@ TEST(LanSound, ABodyRefusedAtTheDoorEndsTheMatchOnBothMachinesWithinAMinute) {
 
         // Each screen says it in words, read off the frame at once: nobody
         // plays here, so the message stays only a few seconds.
-        ASSERT_TRUE(client.WaitFor("^net lost ", 600)) << client.Log();
+        ASSERT_TRUE(client.WaitWhileProgressing("^net lost ", e2e::kMatchStallSeconds)) << client.Log();
         const std::string atClient = NetLostWords(client, std::string(c.name) + "_client.png");
         ASSERT_GT(relay.Rewritten(), 0);
         ASSERT_TRUE(host.Reaches("^net lost ", 60)) << host.Log();

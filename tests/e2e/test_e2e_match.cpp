@@ -79,7 +79,7 @@ MatchRecord PlayMatch(const std::string& name, bool screenshot, int gameType = 1
             record.screenshots.push_back(game.Screenshot("mid_mene_players.png"));
     }
     std::string line;
-    EXPECT_TRUE(game.WaitFor("^final ", 900, &line)) << game.Log();
+    EXPECT_TRUE(game.WaitWhileProgressing("^final ", e2e::kMatchStallSeconds, &line)) << game.Log();
     const std::vector<std::string> words = e2e::Words(line);
     if (words.size() >= 3) {
         record.final[0] = std::stoi(words[1]);

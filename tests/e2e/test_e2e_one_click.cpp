@@ -98,9 +98,9 @@ TEST(OneClick, ADoubleClickOnContinueChoosesNothingForTheNextPlayer) {
     e2e::GameRun::Spot angle3;
     int doubleClicks = 0, checkedPanels = 0;
     bool singleClickDone = false, panelToCheck = false;
-    const auto end = e2e::Deadline(400);
+    e2e::ProgressWatch watch(game);
     size_t next = 0;
-    while (!singleClickDone && std::chrono::steady_clock::now() < end && game.Running()) {
+    while (!singleClickDone && !watch.Stalled() && game.Running()) {
         const std::vector<std::string> lines = game.Lines();
         if (next >= lines.size()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

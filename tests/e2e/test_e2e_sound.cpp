@@ -477,7 +477,7 @@ Listening ListenToMatch() {
     }
     EXPECT_TRUE(game.WaitFor("^mode 0$", 120)) << game.Log();
     for (int mene = 1; mene <= kMenes; ++mene)
-        if (!game.WaitFor("^mene ", 600)) {
+        if (!game.WaitWhileProgressing("^mene ", e2e::kMatchStallSeconds)) {
             ADD_FAILURE() << "mene " << mene << " did not end\n" << game.Log();
             break;
         }

@@ -23,6 +23,8 @@ namespace {
 
 const int kMainMenu = 2, kMatch = 0, kChampionshipMenus = 4, kCupMenus = 5;
 const unsigned kSeed = 7;
+// A tournament goes on through its matches and its screens.
+const std::string kTournamentProgress = std::string(e2e::kMatchProgress) + "|^tournament ";
 
 struct PlayedMatch {
     std::string first, second;
@@ -169,14 +171,15 @@ protected:
 
     // Answers what the tournament waits for (the toss, each throw's result,
     // the end of a match, the awards, each tournament screen) until the end
-    // frame, or until `stopAfter` matches have been played.
-    void Play(e2e::GameRun& game, TournamentRecord& record, int stopAfter, int seconds, const std::string& shots) {
+    // frame, or until `stopAfter` matches have been played; failed once the
+    // tournament has gone `stallSeconds` without a step.
+    void Play(e2e::GameRun& game, TournamentRecord& record, int stopAfter, int stallSeconds, const std::string& shots) {
         std::string state;
         int pendingSlot = 0;
         bool inMatch = false;
         size_t cursor = 0;
-        const auto deadline = e2e::Deadline(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
+        e2e::ProgressWatch watch(game, stallSeconds, kTournamentProgress);
+        while (!watch.Stalled()) {
             const std::vector<std::string> lines = game.Lines();
             for (; cursor < lines.size(); ++cursor) {
                 const std::string& line = lines[cursor];

@@ -21,6 +21,8 @@ namespace {
 const int kMainMenu = 2, kChampionshipMenus = 4;
 const unsigned kSeed = 7;
 const int kQualificationResult = 2, kResultTree = 10, kPodium = 11;
+// A tournament goes on through its matches and its screens.
+const std::string kTournamentProgress = std::string(e2e::kMatchProgress) + "|^tournament ";
 
 struct Match {
     std::string first, second;
@@ -148,8 +150,8 @@ protected:
         std::string state;
         Phases phases;
         size_t cursor = 0;
-        const auto deadline = e2e::Deadline(600);
-        while (std::chrono::steady_clock::now() < deadline) {
+        e2e::ProgressWatch watch(game, e2e::kMatchStallSeconds, kTournamentProgress);
+        while (!watch.Stalled()) {
             const std::vector<std::string> lines = game.Lines();
             int opened = 0;
             for (; cursor < lines.size() && opened == 0; ++cursor) {

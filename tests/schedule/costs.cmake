@@ -9,7 +9,6 @@
 # named here costs nothing, so the short ones fill the slots at the end; a
 # name that no longer exists is passed over.
 set(_kem_game_costs
-  LanSound.APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine 290
   Sound.NothingPlaysOnAtRestAndEveryFailureSoundsItsError 280
   LanSixMachines.SixMachinesMeetPlayATripletteTheSameWayEverywhereAndFeelEachLeave 250
   LanSound.ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNothingAfter 280
@@ -34,6 +33,9 @@ set(_kem_game_costs
   Tournament.ACupFromTheMainMenuRunsToThePodium 50
   Career.AWonStageSurvivesARestartWithTheNextStageTheNameItsVenueAndItsDifficulty 50
   LanSound.ABodyRefusedAtTheDoorEndsTheMatchOnBothMachinesWithinAMinute 120
+  # Its knock is made at the first mene's second boule (it ran to the
+  # mene's end when no knock came).
+  LanSound.APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine 65
   LanMatch.AMachineKilledMidMatchSendsTheOtherToTheNetworkLostStateAndBackToTheMenu 40
   TrainingDrill.APauseOpensAtEveryMomentClosesAndQuitsToTheMainMenuLeavingNothingBehind 40
   TournamentScreensShown.AChampionshipsScreensShowTheCompetitionsOwnResults 30
@@ -41,6 +43,11 @@ set(_kem_game_costs
   TrainingDrill.AThrowWithoutErrorScoresEveryExerciseOfEveryDrill 25
   Launch.NamesTypedFastFromOutsideOnAUsLayoutKeepEveryLetter 15
   LobbyGames.AGameOfAnotherVersionIsMarkedAndItsJoinSaysSoOnScreen 10
+  # Estimated from their peers until measured: two whole matches from one
+  # lobby on two and on three machines, a match with a client held 10-30 s.
+  LanLobbyReturn.TwoMachinesGoBackToTheLobbyOneAfterTheOtherAndPlayASecondMatchAlike 220
+  LanLobbyReturn.ThreeMachinesPlayASecondMatchTheOneStillOnItsAwardsGoingAlong 260
+  LanHeld.AClientHeldWithoutFramesAfterItsOwnThrowCatchesUpAndTheMatchEndsAlike 140
 )
 # The same for the unit tests that run longest (relative seconds, measured
 # all together at 8 at a time on a loaded machine): without them the last of

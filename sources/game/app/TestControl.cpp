@@ -433,6 +433,11 @@ void StartCommands() {
             Locate(gCurrent.argument);
         } else if (verb == "cursor") {
             ReportCursor();
+        } else if (verb == "clock") {
+            // The game's own millisecond clock, which paces what runs on
+            // it (a peer's message budget): a test bounds by it what a
+            // loaded machine let through in that time.
+            TestReport("clock %u", HalGetTimeMs());
         } else if (verb == "release") {
             SendXEvent(ButtonRelease, Button1);
             gPhase = PHASE_RELEASED;

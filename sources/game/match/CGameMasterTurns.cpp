@@ -14,6 +14,7 @@
 #include "MatchState.h"
 #include "Team.h"
 #include "Terrain.h"
+#include "TestAiAim.h"
 #include "TestReport.h"
 
 #include <CBaseStrategyChoice.h>
@@ -369,10 +370,12 @@ void CGameMaster::ApplyAIDecision()
     mAimGuide->mLaunchAngle = angle;
     mAimGuide->mLaunchSpeed = mAimGuide->SpeedToAimPoint(angle);
     mAimGuide->mEstimateNeeded = true;
-    mAimGuide->SetAimPoint(mStrategy->GetChosenPoint());
+    Ogre::Vector3 aim = mStrategy->GetChosenPoint();
+    const bool aimed = TestAiAim(mMatch ? mMatch->mMene : nullptr, mAimGuide->ReleasePoint(), aim);
+    mAimGuide->SetAimPoint(aim);
     if (mCurrentBall)
         mCurrentBall->mEffect = mStrategy->GetChosenMode();
-    mLaunchSet->ApplyErrors(mAimGuide->mLaunchSpeed, angle, AILevelFor(team, g_CurrentDifficulty));
+    mLaunchSet->ApplyErrors(mAimGuide->mLaunchSpeed, angle, aimed ? -1 : AILevelFor(team, g_CurrentDifficulty));
     // The peers show the chosen thrower and throw from now on, as they do a
     // person's choices, rather than only once the ball is on its way.
     SetShootOptions();
