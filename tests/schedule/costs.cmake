@@ -18,9 +18,9 @@ set(_kem_game_costs
   Awards.EveryVenueShowsTheWinnersWholeFromACameraClearOfEverybody 120
   LanMatch.APersonPlaysTheHostsSideThroughThePanelAndBothMachinesSeeTheSameMatch 120
   LanMatch.TwoMachinesMeetInTheLobbyAndPlayOneMatchInStepToTheSameScore 100
-  LanHeld.AClientHeldWithoutFramesAfterItsOwnThrowCatchesUpAndTheMatchEndsAlike 110
-  LanLobbyReturn.ThreeMachinesPlayASecondMatchTheOneStillOnItsAwardsGoingAlong 140
-  LanLobbyReturn.TwoMachinesGoBackToTheLobbyOneAfterTheOtherAndPlayASecondMatchAlike 80
+  LanHeld.AClientHeldWithoutFramesAfterItsOwnThrowCatchesUpAndTheMatchEndsAlike 220
+  LanLobbyReturn.ThreeMachinesPlayASecondMatchTheOneStillOnItsAwardsGoingAlong 230
+  LanLobbyReturn.TwoMachinesGoBackToTheLobbyOneAfterTheOtherAndPlayASecondMatchAlike 120
   LanHostile.AHostileMachineLiesAndFloodsYetTheTwoPlayersMeetAndPlayTheSameMatch 90
   Championship.PoolsThenFinalsAndAResumedSaveEndsAsTheUninterruptedRun 80
   LanHostile.NextStepSignalsFromAPeerThatLeftTheLobbyHoldNoMatchUpAndTheHostsDifficultyIsTheMatchs 80
@@ -43,11 +43,6 @@ set(_kem_game_costs
   TrainingDrill.AThrowWithoutErrorScoresEveryExerciseOfEveryDrill 25
   Launch.NamesTypedFastFromOutsideOnAUsLayoutKeepEveryLetter 15
   LobbyGames.AGameOfAnotherVersionIsMarkedAndItsJoinSaysSoOnScreen 10
-  # Estimated from their peers until measured: two whole matches from one
-  # lobby on two and on three machines, a match with a client held 10-30 s.
-  LanLobbyReturn.TwoMachinesGoBackToTheLobbyOneAfterTheOtherAndPlayASecondMatchAlike 220
-  LanLobbyReturn.ThreeMachinesPlayASecondMatchTheOneStillOnItsAwardsGoingAlong 260
-  LanHeld.AClientHeldWithoutFramesAfterItsOwnThrowCatchesUpAndTheMatchEndsAlike 140
 )
 # The same for the unit tests that run longest (relative seconds, measured
 # all together at 8 at a time on a loaded machine): without them the last of
