@@ -27,11 +27,16 @@ struct HeldBody {
 };
 std::vector<HeldBody> gHeld;
 
-void Hold(int32_t controller, uint32_t step, const CObjnet& body)
+void Forget(int32_t controller)
 {
     gHeld.erase(std::remove_if(gHeld.begin(), gHeld.end(),
                                [controller](const HeldBody& held) { return held.controller == controller; }),
                 gHeld.end());
+}
+
+void Hold(int32_t controller, uint32_t step, const CObjnet& body)
+{
+    Forget(controller);
     const int at = body.GetPosition();
     HeldBody held{controller, step, std::vector<uint8_t>(4, 0)};
     if (body.GetData() && at >= 0 && at <= body.GetSize())
@@ -119,6 +124,9 @@ NetBodyVerdict ReceiveBallsPositions(int32_t controller, CObjnet& body)
                 controller, step, g_NetMgr.GetStepsPassed());
         Hold(controller, step, body);
     } else {
+        // Whatever this controller's held body was (one of an earlier
+        // match's last throw, say), this throw's places supersede it.
+        Forget(controller);
         bool refused = false;
         gReplayMgr.UnserializePositions(body, &refused);
         if (refused)
