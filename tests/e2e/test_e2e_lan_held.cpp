@@ -26,9 +26,9 @@ const auto kHeldAtLeast = std::chrono::seconds(10);
 const auto kHeldAtMost = std::chrono::seconds(30);
 
 // The index of the first line from `from` on that matches `pattern`; -1 when
-// none came by `end` or the game ended without it.
-long LineAfter(e2e::GameRun& game, size_t from, const std::string& pattern,
-               std::chrono::steady_clock::time_point end) {
+// none came before `over` said the wait is over, or the game ended without it.
+template <typename Over>
+long LineUntil(e2e::GameRun& game, size_t from, const std::string& pattern, Over over) {
     const std::regex re(pattern);
     for (;;) {
         const bool running = game.Running();
@@ -36,10 +36,24 @@ long LineAfter(e2e::GameRun& game, size_t from, const std::string& pattern,
         for (size_t i = from; i < lines.size(); ++i)
             if (std::regex_search(lines[i], re))
                 return static_cast<long>(i);
-        if (!running || std::chrono::steady_clock::now() >= end)
+        if (!running || over())
             return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+// LineUntil by a moment on the wall clock: the freeze's own bound.
+long LineAfter(e2e::GameRun& game, size_t from, const std::string& pattern,
+               std::chrono::steady_clock::time_point end) {
+    return LineUntil(game, from, pattern, [end] { return std::chrono::steady_clock::now() >= end; });
+}
+
+// LineUntil for a course whose length the machine's load decides (a throw,
+// the rest of the match): as long as the game shows the match going on. The
+// watch starts here, so a freeze before the wait does not count against it.
+long LineWhileProgressing(e2e::GameRun& game, size_t from, const std::string& pattern) {
+    e2e::ProgressWatch watch(game);
+    return LineUntil(game, from, pattern, [&watch] { return watch.Stalled(); });
 }
 
 struct Rest {
@@ -101,9 +115,8 @@ TEST(LanHeld, AClientHeldWithoutFramesAfterItsOwnThrowCatchesUpAndTheMatchEndsAl
     size_t clientNext = 0;
     bool heldOverHostsThrow = false;
     double heldFor = 0.0;
-    const auto matchEnd = e2e::Deadline(400);
     while (!heldOverHostsThrow) {
-        const long rest = LineAfter(client, clientNext, "^throw rest ", matchEnd);
+        const long rest = LineWhileProgressing(client, clientNext, "^throw rest ");
         ASSERT_GE(rest, 0) << "no throw of the client was followed by one of the host's\n" << client.Log();
         clientNext = static_cast<size_t>(rest) + 1;
         const size_t hostFrom = host.Lines().size();
@@ -124,8 +137,8 @@ TEST(LanHeld, AClientHeldWithoutFramesAfterItsOwnThrowCatchesUpAndTheMatchEndsAl
     ASSERT_TRUE(heldOverHostsThrow) << "the match ended before the host threw while the client was held";
     std::cout << "the client was held " << heldFor << " s over the host's throw\n";
 
-    ASSERT_TRUE(host.Reaches("^final ", 400)) << host.Log();
-    ASSERT_TRUE(client.Reaches("^final ", 400)) << client.Log();
+    ASSERT_GE(LineWhileProgressing(host, 0, "^final "), 0) << host.Log();
+    ASSERT_GE(LineWhileProgressing(client, 0, "^final "), 0) << client.Log();
     const Seen atHost = Record(host), atClient = Record(client);
     EXPECT_FALSE(atHost.lost) << host.Log();
     EXPECT_FALSE(atClient.lost) << client.Log();

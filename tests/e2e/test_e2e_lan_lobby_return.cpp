@@ -42,11 +42,11 @@ void Prepare(e2e::GameRun& game, unsigned short port, int machine, int target) {
 }
 
 // The first line matching the pattern from line `from` on (its index in
-// `at`), waiting while the game runs.
-bool LineSince(e2e::GameRun& game, size_t from, const std::string& pattern, int seconds, std::string* line = nullptr,
-               size_t* at = nullptr) {
+// `at`), waiting while the game runs and `over` says the wait may go on.
+template <typename Over>
+bool LineUntil(e2e::GameRun& game, size_t from, const std::string& pattern, Over over, std::string* line,
+               size_t* at) {
     const std::regex re(pattern);
-    const auto end = e2e::Deadline(seconds);
     for (;;) {
         const std::vector<std::string> lines = game.Lines();
         for (size_t i = from; i < lines.size(); ++i) {
@@ -58,10 +58,24 @@ bool LineSince(e2e::GameRun& game, size_t from, const std::string& pattern, int 
                 return true;
             }
         }
-        if (!game.Running() || Clock::now() >= end)
+        if (!game.Running() || over())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+// LineUntil for a screen that must come promptly: within that many seconds.
+bool LineSince(e2e::GameRun& game, size_t from, const std::string& pattern, int seconds, std::string* line = nullptr,
+               size_t* at = nullptr) {
+    const auto end = e2e::Deadline(seconds);
+    return LineUntil(game, from, pattern, [end] { return Clock::now() >= end; }, line, at);
+}
+
+// LineUntil for the end of a course whose length the machine's load decides
+// (a whole match): as long as the game shows the match going on.
+bool LineWhileProgressing(e2e::GameRun& game, size_t from, const std::string& pattern) {
+    e2e::ProgressWatch watch(game);
+    return LineUntil(game, from, pattern, [&watch] { return watch.Stalled(); }, nullptr, nullptr);
 }
 
 bool FindTheGame(e2e::GameRun& game) {
@@ -215,8 +229,8 @@ void PlayTwice(const Case& c) {
     std::vector<size_t> firstStart(runs.size());
     for (int i = 0; i < c.machines; ++i)
         STEP(LineSince(*runs[i], 0, "^mode 0$", 180, nullptr, &firstStart[i]), *runs[i]);
-    for (auto& run : runs)
-        STEP(run->Reaches("^state CQMGMAwardsState$", 600), *run);
+    for (int i = 0; i < c.machines; ++i)
+        STEP(LineWhileProgressing(*runs[i], firstStart[i], "^state CQMGMAwardsState$"), *runs[i]);
     const Played firstAtHost = Record(host, firstStart[0]);
     for (int i = 1; i < c.machines; ++i)
         ExpectAlike(Record(*runs[i], firstStart[i]), firstAtHost, std::string("first match, ") + kNames[i]);
@@ -283,7 +297,7 @@ void PlayTwice(const Case& c) {
         STEP(LineSince(run, mark[i], "^mode 0$", 180, nullptr, &secondStart[i]), run);
     }
     for (int i = 0; i < c.machines; ++i)
-        STEP(LineSince(*runs[i], secondStart[i], "^final ", 600), *runs[i]);
+        STEP(LineWhileProgressing(*runs[i], secondStart[i], "^final "), *runs[i]);
     const Played secondAtHost = Record(host, secondStart[0]);
     for (int i = 1; i < c.machines; ++i)
         ExpectAlike(Record(*runs[i], secondStart[i]), secondAtHost, std::string("second match, ") + kNames[i]);
@@ -301,7 +315,7 @@ void PlayTwice(const Case& c) {
         e2e::GameRun& client = *runs[1];
         for (int i = 0; i < c.machines; ++i) {
             e2e::GameRun& run = *runs[i];
-            STEP(LineSince(run, secondStart[i], "^state CQMGMAwardsState$", 120), run);
+            STEP(LineWhileProgressing(run, secondStart[i], "^state CQMGMAwardsState$"), run);
             const size_t before = run.Lines().size();
             STEP(e2e::ClickUntil(run, "BtnAwardsEndMatch", "lan back to lobby"), run);
             STEP(LineSince(run, before, "^lobby back ", 60), run);

@@ -412,8 +412,6 @@ public:
     }
     bool Up() const { return mUdp >= 0 && mListen >= 0; }
     int Rewritten() const { return mRewritten; }
-    // When the first message was rewritten.
-    std::chrono::steady_clock::time_point FirstRewrite() const { return mFirstRewrite; }
 
 private:
     void Run(unsigned short hostPort) {
@@ -476,8 +474,6 @@ private:
                         std::vector<unsigned char> rewritten = mRewrite(message);
                         if (!rewritten.empty()) {
                             message = rewritten;
-                            if (mRewritten == 0)
-                                mFirstRewrite = std::chrono::steady_clock::now();
                             ++mRewritten;
                         }
                     }
@@ -497,7 +493,6 @@ private:
     int mUdp = -1, mListen = -1, mClient = -1, mHost = -1;
     std::atomic<bool> mStop{false};
     std::atomic<int> mRewritten{0};
-    std::chrono::steady_clock::time_point mFirstRewrite;
     std::thread mThread;
 };
 
@@ -814,24 +809,39 @@ TEST(LanSound, ABodyRefusedAtTheDoorEndsTheMatchOnBothMachinesWithinAMinute) {
         ASSERT_TRUE(relay.Up());
         ASSERT_NO_FATAL_FAILURE(MeetAndStartSingles(host, client));
 
+        // The minute runs on each machine's own clock, which a loaded machine
+        // does not stretch: read when the relay first rewrote the host's body.
+        e2e::ProgressWatch watch(host);
+        while (relay.Rewritten() == 0 && host.Running() && !watch.Stalled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GT(relay.Rewritten(), 0) << host.Log();
+        uint32_t clientFrom = 0, hostFrom = 0, clientLost = 0, hostLost = 0;
+        ASSERT_TRUE(client.Clock(clientFrom)) << client.Log();
+        ASSERT_TRUE(host.Clock(hostFrom)) << host.Log();
+
         // Each screen says it in words, read off the frame at once: nobody
-        // plays here, so the message stays only a few seconds.
-        ASSERT_TRUE(client.WaitWhileProgressing("^net lost ", e2e::kMatchStallSeconds)) << client.Log();
+        // plays here, so the message stays only a few seconds. (Saw first:
+        // the clock's answer may have come after the line.)
+        ASSERT_TRUE(client.Saw("^net lost ") || client.WaitWhileProgressing("^net lost ", e2e::kMatchStallSeconds))
+            << client.Log();
+        ASSERT_TRUE(client.Clock(clientLost)) << client.Log();
         const std::string atClient = NetLostWords(client, std::string(c.name) + "_client.png");
-        ASSERT_GT(relay.Rewritten(), 0);
+        // The host's reading comes after the client's frame was taken: an
+        // upper bound of its moment.
         ASSERT_TRUE(host.Reaches("^net lost ", 60)) << host.Log();
+        ASSERT_TRUE(host.Clock(hostLost)) << host.Log();
         const std::string atHost = NetLostWords(host, std::string(c.name) + "_host.png");
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
-                                                                               relay.FirstRewrite()).count();
-        EXPECT_LE(seconds, 60 * e2e::TimeScale()) << "the match took " << seconds << " s to end";
+        EXPECT_LE(clientLost - clientFrom, 60000u) << "the client took " << clientLost - clientFrom << " ms to end";
+        EXPECT_LE(hostLost - hostFrom, 60000u) << "the host took " << hostLost - hostFrom << " ms to end";
         EXPECT_TRUE(client.Saw("^net lost LAN_THROW_REFUSED$")) << client.Log();
         EXPECT_TRUE(host.Saw("^net lost LAN_DISCONNECT$")) << host.Log();
         const std::string clientLog = client.Log(), hostLog = host.Log();
         EXPECT_NE(clientLog.find("ball positions from controller"), std::string::npos);
         EXPECT_NE(clientLog.find(c.reason), std::string::npos) << clientLog;
         EXPECT_NE(clientLog.find("the match with it ends"), std::string::npos);
-        std::cout << c.name << ": the client shows \"" << atClient << "\", the host \"" << atHost << "\", " << seconds
-                  << " s after the rewrite\n";
+        std::cout << c.name << ": the client shows \"" << atClient << "\", the host \"" << atHost << "\", "
+                  << clientLost - clientFrom << " and " << hostLost - hostFrom
+                  << " ms of their clocks after the rewrite\n";
         auto says = [](const std::string& shown, const std::vector<std::string>& texts) {
             for (const std::string& t : texts)
                 if (!t.empty() && shown.find(t) != std::string::npos)

@@ -49,6 +49,22 @@ float VoiceGain(const HAL_Sound_CSource* s)
     return gain;
 }
 
+// The voice's place in its sound once OpenAL's mixer, which runs on a thread
+// of its own at the wall clock's pace, has moved it past `from`: waited for,
+// not guessed with a sleep that a loaded machine outlasts. -1 when it never
+// moves (a held or unstarted voice); the bound only keeps that from hanging.
+ALint OffsetPast(const HAL_Sound_CSource* s, ALint from)
+{
+    for (int look = 0; look < 5000; ++look) {
+        ALint at = -1;
+        alGetSourcei(s->GetVoiceId(), AL_SAMPLE_OFFSET, &at);
+        if (at > from)
+            return at;
+        PlatSleep(2);
+    }
+    return -1;
+}
+
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path);
@@ -437,10 +453,14 @@ TEST_F(SoundMgrTest, PausedSoundKeepsItsVoiceAndWaitsWithoutOne)
 // a sound without a voice for what was left of its length.
 TEST_F(SoundMgrTest, ThePlayersPauseHoldsWhatPlaysAndLetsItGoOnFromThere)
 {
+    // The knock and the click outlast any stretch a loaded machine puts
+    // between this thread's steps (the mixer ends a voice on the wall clock),
+    // and are shorter than the pause's game time.
+    ASSERT_TRUE(WriteFile(Path("long.wav"), SilenceWave(4000)));
     const Ogre::Matrix4 origin = At(0, 0, 0);
     gSoundMgr.SetListener(&origin, 0);
     HAL_Sound_CSource* roll = Looping(Ogre::Vector3(1, 0, 0));
-    HAL_Sound_CSource* knock = Load("half.wav");   // 500 ms, on a voice
+    HAL_Sound_CSource* knock = Load("long.wav");   // on a voice
     HAL_Sound_CSource* far = Load("half.wav");     // 500 ms, out of reach
     ASSERT_TRUE(roll && knock && far);
     knock->SetPosition(Ogre::Vector3(1, 0, 0));
@@ -451,7 +471,7 @@ TEST_F(SoundMgrTest, ThePlayersPauseHoldsWhatPlaysAndLetsItGoOnFromThere)
     gSoundMgr.Update();
     ASSERT_GE(roll->GetVoiceSlot(), 0);
     ASSERT_GE(knock->GetVoiceSlot(), 0);
-    PlatSleep(40);   // OpenAL mixes on: the loop is under way
+    ASSERT_GT(OffsetPast(roll, 0), 0) << "the loop never got under way";
     gNow += 100;
 
     gSceneMgr.Pause(true);
@@ -461,7 +481,7 @@ TEST_F(SoundMgrTest, ThePlayersPauseHoldsWhatPlaysAndLetsItGoOnFromThere)
     ALint heldAt = -1;
     alGetSourcei(roll->GetVoiceId(), AL_SAMPLE_OFFSET, &heldAt);
 
-    HAL_Sound_CSource* click = Load("other.wav");
+    HAL_Sound_CSource* click = Load("long.wav");
     ASSERT_NE(click, nullptr);
     click->SetPosition(Ogre::Vector3(0, 0, 0));
     click->Play();
@@ -469,7 +489,8 @@ TEST_F(SoundMgrTest, ThePlayersPauseHoldsWhatPlaysAndLetsItGoOnFromThere)
         gNow += 1000;
         gSoundMgr.Update();
     }
-    PlatSleep(40);
+    // The mixer moves the click on while the others stand.
+    EXPECT_GT(OffsetPast(click, 0), 0) << "the pause menu's click";
     EXPECT_EQ(VoiceState(click), AL_PLAYING) << "the pause menu's click";
     EXPECT_EQ(VoiceState(roll), AL_PAUSED);
     ALint stillAt = -1;

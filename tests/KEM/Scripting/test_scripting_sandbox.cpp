@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -23,7 +23,14 @@
 namespace {
 
 using namespace scripting_test;
-using Clock = std::chrono::steady_clock;
+
+// The processor time this thread has used (ms).
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 class ScriptSandboxTest : public ScriptNodeTest {
 protected:
@@ -66,10 +73,11 @@ TEST_F(ScriptSandboxTest, ACallPastItsBudgetIsStoppedAndTheScriptSwitchedOff)
         LogLines().clear();
         const std::string name = std::string("node_") + c.function;
         CKEMSceneNode* node = Node(name, "sandbox.lua");
-        const Clock::time_point start = Clock::now();
+        const double start = ThreadCpuMs();
         EXPECT_EQ(node->VMCall(c.function, KEMVM_INT, 1, KEMVM_END), -1) << c.function;
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-        EXPECT_LT(took.count(), 1000) << c.function;
+        // The work the call did, not the wall time a loaded machine stretches:
+        // stopped at its budget, not after a search or a copy that goes on.
+        EXPECT_LT(ThreadCpuMs() - start, 1000.0) << c.function;
         EXPECT_TRUE(Logged({"STOPPED", "sandbox.lua", "\"" + name + "\"", c.function, c.why}))
             << c.function << "\n" << LogText();
         EXPECT_TRUE(VM(node)->IsSwitchedOff()) << c.function;
@@ -87,9 +95,9 @@ TEST_F(ScriptSandboxTest, ACallPastItsBudgetIsStoppedAndTheScriptSwitchedOff)
 
 TEST_F(ScriptSandboxTest, AnEndlessTopLevelIsStoppedAtLoad)
 {
-    const Clock::time_point start = Clock::now();
+    const double start = ThreadCpuMs();
     CKEMSceneNode* node = Node("frozen", "endless_load.lua");
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 1000);
+    EXPECT_LT(ThreadCpuMs() - start, 1000.0);
     EXPECT_TRUE(Logged({"STOPPED", "endless_load.lua", "\"frozen\"", "load", "time budget"})) << LogText();
     EXPECT_TRUE(VM(node)->IsSwitchedOff());
     EXPECT_EQ(node->VMCall("FirstManageCall", KEMVM_STRING, "frozen", KEMVM_END), 0);
