@@ -3,6 +3,7 @@
 // squad players, what each validation stores for which team in the quick
 // match, the cup and the career, a person's clicks as timed, and the bars'
 // sizes.
+#include "DoubleClickAttempts.h"
 #include "MenuSoundRecorder.h"
 #include "MenuTestUtil.h"
 
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -358,21 +360,31 @@ TEST_F(ChooseActor, ADoubleClickOnContinueShowsTheNextTeamOnly) {
     BurstPointerScope pointer;
     for (const unsigned apartMs : {0u, 100u}) {
         SCOPED_TRACE(apartMs);
-        ActorFlow flow(CMenuGameMode::TOURNAMENT_QUICK_MATCH);
-        flow.mAiB = false;
-        Countries(flow, {"France", "Italie"});
-        Enter(flow);
-        Frame();
-        Frame();
-        BurstPointer::PastDoubleClick();
-        BurstPointer::Over(*Window("BtnValid"));
-        if (apartMs == 0) {
-            BurstPointer::Burst(2, [this] { Frame(); });
-        } else {
-            PersonClicks("BtnValid", 0);
-            PersonClicks("BtnValid", apartMs);
+        std::unique_ptr<ActorFlow> made;
+        DoubleClickAttempts attempts;
+        while (attempts.Again()) {
+            if (mEntered)
+                mScreen.OnLeave(-1);
+            made.reset();
+            made = std::make_unique<ActorFlow>(CMenuGameMode::TOURNAMENT_QUICK_MATCH);
+            made->mAiB = false;
+            Countries(*made, {"France", "Italie"});
+            Enter(*made);
             Frame();
+            Frame();
+            BurstPointer::PastDoubleClick();
+            BurstPointer::Over(*Window("BtnValid"));
+            attempts.Start();
+            if (apartMs == 0) {
+                BurstPointer::Burst(2, [this] { Frame(); });
+            } else {
+                PersonClicks("BtnValid", 0);
+                PersonClicks("BtnValid", apartMs);
+                Frame();
+            }
+            attempts.Stop();
         }
+        ActorFlow& flow = *made;
         EXPECT_EQ(mScreen.GetCurrentTeamNumber(), 2);
         EXPECT_FALSE(mScreen.IsValidated());
         EXPECT_EQ(flow.GetActorChoice(1, 0), -1);

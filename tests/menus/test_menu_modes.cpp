@@ -1,5 +1,6 @@
 // The main, demo and options menus on the Null renderer: pages, the modes the
 // buttons lead to, the settings they write, the demo's end screens.
+#include "DoubleClickAttempts.h"
 #include "MenuSoundRecorder.h"
 #include "MenuTestUtil.h"
 
@@ -124,27 +125,38 @@ TEST_F(MainMenu, ADoubleClickOnAPageButtonMovesOnePage) {
     BurstPointerScope pointer;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
-        CMenuMainGameMode menu(-1);
-        ASSERT_TRUE(menu.Init());
-        const auto frame = [&menu] {
-            gGUIMgr.Update();
-            menu.Update();
-        };
-        if (c.from)
-            Click(c.from);
-        BurstPointer::Over(*Window(c.button));
-        frame();
-        frame();   // the page drawn: the player sees it, then clicks twice
-        BurstPointer::PastDoubleClick();
-        for (const bool down : {true, false}) {
-            BurstPointer::down = down;
+        std::unique_ptr<CMenuMainGameMode> made;
+        DoubleClickAttempts attempts;
+        while (attempts.Again()) {
+            if (made)
+                made->Exit();
+            made.reset();
+            made = std::make_unique<CMenuMainGameMode>(-1);
+            CMenuMainGameMode& menu = *made;
+            ASSERT_TRUE(menu.Init());
+            const auto frame = [&menu] {
+                gGUIMgr.Update();
+                menu.Update();
+            };
+            if (c.from)
+                Click(c.from);
+            BurstPointer::Over(*Window(c.button));
             frame();
+            frame();   // the page drawn: the player sees it, then clicks twice
+            BurstPointer::PastDoubleClick();
+            attempts.Start();
+            for (const bool down : {true, false}) {
+                BurstPointer::down = down;
+                frame();
+            }
+            PlatSleep(100);
+            for (const bool down : {true, false, false, false}) {
+                BurstPointer::down = down;
+                frame();
+            }
+            attempts.Stop();
         }
-        PlatSleep(100);
-        for (const bool down : {true, false, false, false}) {
-            BurstPointer::down = down;
-            frame();
-        }
+        CMenuMainGameMode& menu = *made;
         EXPECT_FALSE(menu.IsFinished()) << "next mode " << menu.GetNextModeId();
         for (const char* page : {"FrameBegin", "FrameCarrChampCoupe", "FrameQuit"})
             EXPECT_EQ(Visible(page), std::string(page) == c.page) << page;

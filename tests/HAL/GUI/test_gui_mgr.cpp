@@ -1,5 +1,6 @@
 // The GUI manager on CEGUI's Null renderer: scheme, layouts, windows by name,
 // mouse and keys, menu sounds, and the hooks it installs.
+#include "DoubleClickAttempts.h"
 #include "GuiTestUtil.h"
 
 #include <GuiPlainText.h>
@@ -542,17 +543,22 @@ TEST_F(GuiClickTest, ADoubleClickMovesOneScreen)
                     bind();
                 }
             };
-            ASSERT_TRUE(mGui.LoadLayout("menu.layout"));
-            bind();
-            frame("");
-            BurstPointer::PastDoubleClick();
-            sScreens = 0;
-            for (const Step& step : gesture.frames) {
-                PlatSleep(step.sleepMs);
-                frame(step.events);
-            }
-            for (int settle = 0; settle < 8; ++settle)
+            DoubleClickAttempts attempts;
+            while (attempts.Again()) {
+                ASSERT_TRUE(mGui.LoadLayout("menu.layout"));
+                bind();
                 frame("");
+                BurstPointer::PastDoubleClick();
+                sScreens = 0;
+                attempts.Start();
+                for (const Step& step : gesture.frames) {
+                    PlatSleep(step.sleepMs);
+                    frame(step.events);
+                }
+                for (int settle = 0; settle < 8; ++settle)
+                    frame("");
+                attempts.Stop();
+            }
             EXPECT_EQ(sScreens, 1);
             BurstPointer::PastDoubleClick();
             frame("du");
