@@ -124,6 +124,8 @@ public:
     bool OnBtnMusicPlus(const CEGUI::EventArgs& args);
     bool OnBtnMusicMinus(const CEGUI::EventArgs& args);
     bool QuitToMenu(const CEGUI::EventArgs& args);
+    // Hides the match's frames and lets go of what the pause held, on the way out.
+    void LeaveMatchScreens();
     // The awards' button. A LAN match goes back to the lobby's team screen
     // with the session as it is; a match without a session (any other, or a
     // LAN match whose session has ended) quits to the menu.

@@ -286,14 +286,7 @@ bool CQuickMatchGameMode::OnBtnMusicMinus(const CEGUI::EventArgs&) {
     return true;
 }
 
-bool CQuickMatchGameMode::QuitToMenu(const CEGUI::EventArgs&) {
-    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
-    if (!AcceptPress()) {
-        PlatLog("CQuickMatchGameMode::QuitToMenu() => ignored: too soon after the last press");
-        return false;
-    }
-    const bool fromPause = mPauseRequested != 0;
-    PlatLog("CQuickMatchGameMode::QuitToMenu() => %s", fromPause ? "from the pause menu" : "from an end frame");
+void CQuickMatchGameMode::LeaveMatchScreens() {
     mPauseRequested = 0;
     static const char* const kFrames[] = {"FrameEndMatch", "FrameEndMatchAwards", "FrameEndTournament",
                                           "FramePause",    "FrameConfirmQuit",    "TextInfosPlayer",
@@ -309,6 +302,17 @@ bool CQuickMatchGameMode::QuitToMenu(const CEGUI::EventArgs&) {
     mHiddenFrame = nullptr;
     if (mMatchInfos)
         CHUDMgr::HideMatchInfos();
+}
+
+bool CQuickMatchGameMode::QuitToMenu(const CEGUI::EventArgs&) {
+    gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
+    if (!AcceptPress()) {
+        PlatLog("CQuickMatchGameMode::QuitToMenu() => ignored: too soon after the last press");
+        return false;
+    }
+    const bool fromPause = mPauseRequested != 0;
+    PlatLog("CQuickMatchGameMode::QuitToMenu() => %s", fromPause ? "from the pause menu" : "from an end frame");
+    LeaveMatchScreens();
     if (mQuickMatch && fromPause && mMatchState &&
         mMatchState->mScoreA < static_cast<uint32_t>(mMatchState->mTargetScore) &&
         mMatchState->mScoreB < static_cast<uint32_t>(mMatchState->mTargetScore)) {
@@ -348,18 +352,7 @@ bool CQuickMatchGameMode::BackToLobby(const CEGUI::EventArgs& args) {
         return false;
     }
     PlatLog("CQuickMatchGameMode::BackToLobby() => back to the lobby, the session kept");
-    mPauseRequested = 0;
-    for (const char* frame : {"FrameEndMatch", "FrameEndMatchAwards", "FrameEndTournament", "FramePause",
-                              "FrameConfirmQuit"})
-        ShowWindow(frame, false);
-    if (CHUDMgr::sPauseGroup)
-        CHUDMgr::sPauseGroup->HideAll();
-    gSceneMgr.ReleaseHold(false);
-    gSceneMgr.Resume();
-    SetPanelPaused(false);
-    mHiddenFrame = nullptr;
-    if (mMatchInfos)
-        CHUDMgr::HideMatchInfos();
+    LeaveMatchScreens();
     WriteInt(kSection, "FROM_PREVIOUS_GAME", 1);
     TestReport("lan back to lobby");
     Finish(GAME_MODE_LAN_LOBBY);
