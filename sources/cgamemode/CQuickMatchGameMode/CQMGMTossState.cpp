@@ -39,10 +39,10 @@ std::string SideName(CQuickMatchGameMode* mode, int side) {
 
 int CQMGMTossState::ReadPreDrawnToss() {
     CEnvironmentVariable* variable =
-        gSceneMgr.GetEnvironment().GetVariable("QUICKMATCHPARAMS", "PILE_OU_FACE", true);
+        gSceneMgr.GetEnvironment().GetVariable(kMatchParamsSection, "PILE_OU_FACE", true);
     if (!variable || !variable->IsNumber())
         return 0;
-    const int value = ReadMatchInt(gSceneMgr.GetEnvironment(), "QUICKMATCHPARAMS", "PILE_OU_FACE");
+    const int value = ReadMatchInt(gSceneMgr.GetEnvironment(), kMatchParamsSection, "PILE_OU_FACE");
     return (value == 1 || value == 2) ? value : 0;
 }
 

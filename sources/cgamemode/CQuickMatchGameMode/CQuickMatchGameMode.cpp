@@ -11,6 +11,7 @@
 #include <GameDifficulty.h>
 #include <CSceneMgr.h>
 #include <CSoundMgr.h>
+#include <MatchParams.h>
 #include <MatchState.h>
 #include <PlayerDB.h>
 #include <Platform.h>
@@ -21,7 +22,6 @@
 
 namespace {
 
-const char kSection[] = "QUICKMATCHPARAMS";
 // The menu music fades as the match loads: stopped mid-wave, it clicks.
 const uint32_t kMenuMusicFadeMs = 250;
 
