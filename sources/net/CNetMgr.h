@@ -180,6 +180,15 @@ public:
     uint32_t GetStepsSignalled(int slot) const;
     // Client: takes the host's signal of the end of a throw; false when none waits.
     bool TakeHostSignal();
+    // The machines still playing whose signal of this machine's next step
+    // has not come (bit i: slot i); this machine's own is never awaited.
+    uint32_t GetMachinesAwaited() const;
+    // Parts from the machines the next step still awaits, as from machines
+    // that left: a host drops each (the others hear they left). A client can
+    // part only from its host: it does when the host is awaited, or over
+    // another awaited client when `evenOverOthers` (its host has not parted
+    // from that one). The number of machines parted from.
+    int PartFromAwaitedMachines(bool evenOverOthers);
     // How many steps a signal may run ahead of this machine's own.
     static constexpr uint32_t STEPS_AHEAD_MAX = 1;
 

@@ -5,6 +5,7 @@
 // save, and the mode table's way back to the demo menu.
 #include "GuiTestUtil.h"
 #include "MenuSoundRecorder.h"
+#include "NetTestHelpers.h"
 #include "OgreHeadless.h"
 #include "WaveTestUtil.h"
 
@@ -1138,6 +1139,51 @@ TEST_F(QuickMatchModeTest, TheTournamentSaveReportsFailuresAndMakesItsFolder) {
 }
 
 CTournamentScreen* NoScreen(int) { return nullptr; }
+
+// A machine kept from the toss (stopped, stuck elsewhere, sent back to its
+// lobby) holds the others no longer than the bound, on the game's clock:
+// the host parts from it as from a machine that left and says what it says
+// for a leaver; the parted machine hears its host go. Until then it waits.
+TEST_F(QuickMatchModeTest, AMachineKeptFromTheTossIsPartedFromWithinTheBound) {
+    using namespace nettest;
+    const uint16_t port = FindFreePortPair();
+    ASSERT_NE(port, 0);
+    const uint16_t savedPort = g_NetMgr.GetBasePort();
+    g_NetMgr.SetBasePort(port);
+    ASSERT_TRUE(g_NetMgr.Init());
+    CNetGameDesc desc(kLoopback, g_NetMgr.GetPort());
+    desc.mMaxPlayers = 6;
+    NetCopyName(desc.mName, "host");
+    ASSERT_TRUE(g_NetMgr.HostGame(desc));
+    Node late(port);
+    ASSERT_TRUE(late.mgr.JoinGame(kLoopback, g_NetMgr.GetPort(), "Anna"));
+    ASSERT_TRUE(PumpUntil({&g_NetMgr, &late.mgr},
+                          [&] { return late.listener.Has("login") && g_NetMgr.GetPlayerCount() == 2; }));
+    DescribeMatch(8, 9);
+    g_NetMgr.BeginMatch();
+    late.mgr.BeginMatch();
+    {
+        CQuickMatchGameMode mode(7);
+        mode.Init();
+        mode.GetMachine().ChangeState(QM_STATE_TOSS);
+        for (uint32_t step : {10000u, 19999u}) {
+            gTimer.mGameTime += step;
+            mode.Update();
+            PumpRounds({&g_NetMgr, &late.mgr}, 5);
+            EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_TOSS) << "still within the bound";
+        }
+        EXPECT_TRUE(late.mgr.IsConnected());
+        gTimer.mGameTime += 1;
+        mode.Update();
+        EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_NET_LOST);
+        EXPECT_STREQ(mode.mNetLostState.GetReason(), CQMGMNetLostState::kConnectionLostKey);
+        ASSERT_TRUE(PumpUntil({&g_NetMgr, &late.mgr}, [&] { return late.listener.Has("hostlost"); }));
+        EXPECT_TRUE(g_NetMgr.IsConnected()) << "the host's session goes on without it";
+        EXPECT_EQ(g_NetMgr.GetPlayerCount(), 1);
+    }
+    g_NetMgr.Shutdown();
+    g_NetMgr.SetBasePort(savedPort);
+}
 
 TEST_F(QuickMatchModeTest, ATournamentWithoutGamersRunsToItsEndFrameWhoseRetryErasesTheSlotAndDrawsAgain) {
     // In a scratch folder two levels down, where the save folder leads.
