@@ -804,6 +804,65 @@ TEST_F(QuickMatchModeTest, TheCaptionSaysWhatAClickDoesUnderTheReplay) {
     gui.Stop();
 }
 
+// A LAN client goes on at its host's signal, not at a click: under its
+// "Revoir" the caption still says that a click leaves the replay, and the
+// wait for the host shows once the replay is over, by a click or its end.
+TEST_F(QuickMatchModeTest, AClientsReplaySaysWhatAClickDoesAndItsWaitForTheHostComesAfter) {
+    NullGuiSession gui;
+    ASSERT_TRUE(gui.Start(gGUIMgr));
+    ASSERT_TRUE(gGUIMgr.LoadScheme("Tavirelo_GUI.scheme"));
+    HumanMatch match;
+    ASSERT_NO_FATAL_FAILURE(StartHumanMatch(match));
+    CQuickMatchGameMode& mode = *match.mode;
+    MatchState* state = mode.GetMatchState();
+    if (!state->mMene)
+        state->StartMene();
+    state->mMene->mBalls[0].push_back(nullptr);
+    ASSERT_TRUE(gReplayMgr.Init());
+    gReplayMgr.StartCapture(gTimer.GetTimeMs() - 5000u);
+    gReplayMgr.EndCapture(gTimer.GetTimeMs());
+    // A client of a match under way; the host's signal has not come.
+    g_NetMgr.mState = CNetMgr::e_connected;
+    g_NetMgr.mOwnIndex = 1;
+    g_NetMgr.BeginMatch();
+    mode.GetMachine().ChangeState(QM_STATE_LAUNCH_RESULT);
+    const auto caption = [] {
+        CEGUI::Window* window = gGUIMgr.GetWindow("TextReplay");
+        return window ? std::string(window->getText().c_str()) : std::string("(no caption)");
+    };
+    CEGUI::MouseEventArgs click(nullptr);
+    click.button = CEGUI::LeftButton;
+    mode.Update();
+    EXPECT_EQ(caption(), GetText("WAITING_HOST"));
+    for (bool endsByItself : {false, true}) {
+        SCOPED_TRACE(endsByItself ? "the replay's own end" : "a click on the screen");
+        ASSERT_TRUE(mode.OnBtnReplay(mArgs));
+        ASSERT_TRUE(gReplayMgr.mReplaying);
+        for (int frame = 0; frame < 3; ++frame) {
+            mode.Update();
+            EXPECT_EQ(caption(), GetText("CLIC_TO_QUIT")) << "frame " << frame;
+        }
+        if (endsByItself)
+            gReplayMgr.StartReplay(gTimer.GetTimeMs() - 10000000u);
+        else
+            ASSERT_TRUE(mode.OnRootClick(click));
+        mode.Update();
+        EXPECT_FALSE(gReplayMgr.mReplaying);
+        EXPECT_EQ(caption(), GetText("WAITING_HOST"));
+        mode.Update();
+        EXPECT_EQ(caption(), GetText("WAITING_HOST"));
+        EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_LAUNCH_RESULT) << "a client goes on at its host's signal only";
+    }
+    EXPECT_NE(GetText("WAITING_HOST"), GetText("CLIC_TO_QUIT"));
+    g_NetMgr.EndMatch();
+    g_NetMgr.mState = CNetMgr::e_not_initialized;
+    g_NetMgr.mOwnIndex = 0;
+    state->mMene->mBalls[0].clear();
+    gTimer.SetTimeScale(1.0f);
+    gTimer.SetScaling(false);
+    gui.Stop();
+}
+
 // The pause's volume buttons stop at 0 and 10; a click there changes nothing
 // and makes no sound. The mode's end makes the scene's root again: the menu
 // sounds go with the old one, and no pointer to them is kept.
