@@ -1199,6 +1199,53 @@ TEST_F(QuickMatchModeTest, TheTournamentSaveReportsFailuresAndMakesItsFolder) {
 
 CTournamentScreen* NoScreen(int) { return nullptr; }
 
+// A bracket that waits for its continue button.
+class WaitingTournamentScreen : public CTournamentScreen {
+public:
+    bool IsValidated() override { return false; }
+};
+CTournamentScreen* WaitingScreens(int) { return new WaitingTournamentScreen; }
+
+// A tournament continued from its save opens on its bracket, whose only
+// button goes on to the match: Escape there leads back to the menu (one
+// state shows the screens of every kind of tournament), and the tournament
+// stays current to be continued.
+TEST_F(QuickMatchModeTest, EscapeOnATournamentScreenLeadsBackToTheMenu) {
+    SetTournamentScreenBuilder(&WaitingScreens);
+    const int kChampionship = 2, kCup = 3;   // the menus' tournament types
+    for (int type : {kChampionship, kCup}) {
+        SCOPED_TRACE(type);
+        SetInt("QuickMatch", 0, "GAMEPARAMS");
+        SetInt("tournamentType", type);
+        SetInt("IsRegional", 1);
+        SetInt("NbPlayers", 0);
+        ASSERT_TRUE(StartCompetition(Env()));
+        const CTournament* tournament = g_pCurrentTournament;
+        {
+            CQuickMatchGameMode mode(7);
+            mode.Init();
+            for (int frame = 0; frame < 3; ++frame)
+                mode.Update();
+            ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_TOURNAMENT_INFO);
+            ASSERT_NE(mode.mTournamentInfoState.GetCurrentSlot(), 0) << "a tournament screen is up";
+            ASSERT_FALSE(mode.IsFinished());
+            LetDebounceExpire();
+            mFake->PressKey(1);
+            gInputMgr.Update();
+            mode.Update();
+            mFake->ReleaseKey(1);
+            gInputMgr.Update();
+            EXPECT_TRUE(mode.IsFinished());
+            EXPECT_EQ(mode.GetNextModeId(), HomeMenuModeId());
+            EXPECT_FALSE(mode.IsPauseRequested());
+        }
+        EXPECT_EQ(g_pCurrentTournament, tournament);
+        delete g_pCurrentTournament;
+        g_pCurrentTournament = nullptr;
+    }
+    SetTournamentScreenBuilder(nullptr);
+}
+
 // A machine kept from the toss (stopped, stuck elsewhere, sent back to its
 // lobby) holds the others no longer than the bound, on the game's clock:
 // the host parts from it as from a machine that left and says what it says
