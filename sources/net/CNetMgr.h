@@ -21,6 +21,7 @@
 // What the game made of a ball-position body.
 enum class NetBodyVerdict {
     Taken,     // read: the host passes it on
+    Held,      // of a throw this machine has not reached: judged there, and passed on by a host only then
     Dropped,   // not the throw in flight here, or no controller of this match: dropped, not passed on
     Refused,   // a body this game never makes: the match with its sender cannot go on
 };
@@ -238,6 +239,10 @@ public:
     // Parts from a peer whose throw this game refused: no throw of its will
     // come whole, so nothing may wait for one.
     void PartFromRefusedThrow(CNetClient& slot);
+    // Host: passes on a throw message of the client in that slot which it
+    // held and has now taken (to every client but its sender, while the
+    // sender is still there).
+    bool RelayTakenThrow(int fromSlot, const CObjnet& message);
     CNetGameDescList& GetFoundGames() { return mFoundGames; }
     CNetGameDesc& GetOwnDesc() { return mOwnDesc; }
     CObjnet& GetOutgoingMessage() { return mOutgoing; }
