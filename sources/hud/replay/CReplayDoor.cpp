@@ -314,6 +314,8 @@ bool CReplayDoor::Read(const CObjnet& in, Body* body, std::string* why) const
     std::vector<ReplaySound> sounds;
     if (r.HasMoreData() && !ReadSounds(r, count * spacing, spacing, read.tracks, sounds, why))
         return false;
+    // A section a later body revision adds after the sounds is read here, by
+    // a reader of its own over the tracks, and held to the same bounds.
     // The recorder is rebuilt from the body and sent on from it: a body
     // without some ball would leave that ball out of every later body.
     for (size_t i = 0; i < mBounds.balls.size(); ++i) {

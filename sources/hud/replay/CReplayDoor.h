@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CObjnet;
@@ -50,6 +51,8 @@ public:
         // Step k (frame k - 1 to k) lies inside one game frame the samples
         // hide: one of a short run of equal interpolated steps.
         std::vector<uint8_t> hidden;
+        // Those game frames, as runs of steps (first, last), in order.
+        std::vector<std::pair<size_t, size_t>> hiddenFrames;
     };
     // A sound the door leaves out, and the rule that left it out.
     struct LeftOut {

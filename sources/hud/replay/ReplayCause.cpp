@@ -29,7 +29,7 @@ struct Moment {
     float dt;
 };
 
-Moment Around(uint32_t time, size_t n, uint32_t spacing)
+Moment Around(uint32_t time, const std::vector<Track>& tracks, size_t n, uint32_t spacing)
 {
     Moment m;
     m.spacing = spacing;
@@ -40,6 +40,19 @@ Moment Around(uint32_t time, size_t n, uint32_t spacing)
     m.hi = std::min(n - 1, m.at + reach);
     m.nearLo = m.at > kSoundFrames ? m.at - kSoundFrames + 1 : 1;
     m.nearHi = std::min(n - 1, m.at + kSoundFrames);
+    // A stalled frame (up to the longest hidden frame) holds the moment
+    // anywhere in it: its whole run is the moment's game frame, read with
+    // the pace of the steps beyond it, as the level rule reads it.
+    for (const Track& track : tracks) {
+        for (const auto& run : track.hiddenFrames) {
+            if (run.first > m.at + 1 || run.second < m.at)
+                continue;
+            m.nearLo = std::min(m.nearLo, run.first);
+            m.nearHi = std::max(m.nearHi, std::min(n - 1, run.second));
+            m.lo = std::min(m.lo, run.first > 2 + kPaceSteps ? run.first - 2 - kPaceSteps : 0);
+            m.hi = std::max(m.hi, std::min(n - 1, run.second + 1 + kPaceSteps));
+        }
+    }
     return m;
 }
 
@@ -140,8 +153,12 @@ const char* LandingCause(const ReplaySound& sound, const std::vector<Track>& tra
     for (size_t k = m.lo + 1; k <= m.hi && !down; ++k)
         down = own.places[k].y < own.places[k - 1].y ||
                (own.hidden[k] && MovesAsTheGameJudgesIt(tracks, sound.ball, k, m.dt));
+    // A ball set going from rest meets the ground anew as it starts, though
+    // it never comes down: it stands still, then moves, in the moment's frame.
+    for (size_t k = std::max<size_t>(m.nearLo, 2); k <= m.nearHi && !down; ++k)
+        down = own.places[k - 1] == own.places[k - 2] && own.places[k] != own.places[k - 1];
     if (!down)
-        return "its ball does not come down around its moment";
+        return "its ball neither comes down nor starts from rest around its moment";
     if (HiddenAround(own, m))
         return nullptr;
     const Speeds speeds = SpeedsAround(tracks, sound.ball, m);
@@ -168,15 +185,15 @@ const char* KnockCause(const ReplaySound& sound, const std::vector<Track>& track
         const Track& other = tracks[speeds.near[i]];
         if (speeds.near[i] == sound.ball || !other.boule)
             continue;
-        if (!MovesNear(own, m) && !MovesNear(other, m)) {
-            if (reached < 1)
-                missing = "neither it nor a boule beside it moves in the frame of its moment", reached = 1;
-            continue;
-        }
         const Path between = Between(own, other, m);
         if (!Touch(between, m, m.nearLo, m.nearHi)) {
+            if (reached < 1)
+                missing = "no other boule touches its ball in the frame of its moment", reached = 1;
+            continue;
+        }
+        if (!MovesNear(own, m) && !MovesNear(other, m)) {
             if (reached < 2)
-                missing = "no other boule touches its ball in the frame of its moment", reached = 2;
+                missing = "it and the boule it touches stand still in the frame of its moment", reached = 2;
             continue;
         }
         if (HiddenAround(own, m) || HiddenAround(other, m))
@@ -199,12 +216,15 @@ void CReplayDoor::MarkHiddenFrames(std::vector<Track>& tracks, uint32_t spacing)
     // after the first is hidden (the first may straddle the frame's start).
     for (Track& track : tracks) {
         track.hidden.assign(track.places.size(), 0);
+        track.hiddenFrames.clear();
         if (spacing == 0 || track.places.size() < 2)
             continue;
         for (const Run& run : EqualStepRuns(track.places, 0, track.places.size() - 1, SIZE_MAX)) {
             const uint64_t steps = run.last - run.first + 1;
-            if (steps >= 2 && steps * spacing <= kLongestHiddenFrameMs + spacing)
+            if (steps >= 2 && steps * spacing <= kLongestHiddenFrameMs + spacing) {
                 std::fill(track.hidden.begin() + long(run.first + 1), track.hidden.begin() + long(run.last + 1), 1);
+                track.hiddenFrames.emplace_back(run.first, run.last);
+            }
         }
     }
 }
@@ -215,7 +235,7 @@ const char* CReplayDoor::CauseMissing(const ReplaySound& sound, const std::vecto
     const size_t n = own.places.size();
     if (spacing == 0 || n < 2)
         return "no frames to show it";
-    const Moment m = Around(sound.time, n, spacing);
+    const Moment m = Around(sound.time, tracks, n, spacing);
     switch (sound.kind) {
     case ReplaySound::WALL:
         return MovesNear(own, m) ? nullptr : "its ball does not move in the frame of its moment";
