@@ -154,9 +154,10 @@ const char* LandingCause(const ReplaySound& sound, const std::vector<Track>& tra
         down = own.places[k].y < own.places[k - 1].y ||
                (own.hidden[k] && MovesAsTheGameJudgesIt(tracks, sound.ball, k, m.dt));
     // A ball set going from rest meets the ground anew as it starts, though
-    // it never comes down: it stands still, then moves, in the moment's frame.
-    for (size_t k = std::max<size_t>(m.nearLo, 2); k <= m.nearHi && !down; ++k)
-        down = own.places[k - 1] == own.places[k - 2] && own.places[k] != own.places[k - 1];
+    // it never comes down: it stands still (or the throw starts), then
+    // moves, in the moment's frame.
+    for (size_t k = m.nearLo; k <= m.nearHi && !down; ++k)
+        down = (k == 1 || own.places[k - 1] == own.places[k - 2]) && own.places[k] != own.places[k - 1];
     if (!down)
         return "its ball neither comes down nor starts from rest around its moment";
     if (HiddenAround(own, m))
