@@ -324,7 +324,7 @@ TEST_F(RealThrowsDoorTest, EveryRealThrowKeepsEverySoundAtAnyFrameRate)
 }
 
 // Throws of every kind a match makes near lying balls, each on frames drawn
-// 16 to 40 ms long frame by frame: balls knocked out of play at a side and
+// 16 to 40 ms long frame by frame, a third with a stall of 250-1000 ms: balls knocked out of play at a side and
 // at an end (the target ball among them) as the throw's last move, cradles,
 // clusters, a boule knocked against the target ball, lobs among lying
 // balls. Every body is taken and every sound kept as the thrower played it.
@@ -338,7 +338,7 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
                                  "a cluster", "against the target ball", "a lob among lying balls"};
     const int kKinds = int(sizeof(kinds) / sizeof(kinds[0]));
     struct Tally {
-        int throws = 0, refused = 0, withOut = 0, withKnocks = 0, leftOut = 0;
+        int throws = 0, refused = 0, withOut = 0, withKnocks = 0, leftOut = 0, stalled = 0;
         size_t sounds = 0;
     };
     std::vector<Tally> tally(kKinds);
@@ -346,11 +346,12 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
     int reported = 0;
     // The first throws, then throws an earlier door refused or cut (a ball
     // knocked out at a limit as the last move, quiet sounds into touching
-    // balls) wherever the count stops.
+    // balls, knocks inside a stall, a ball's ground contact as it is set
+    // going) wherever the count stops.
     std::vector<int> indices;
     for (int i = 0; i < throws; ++i)
         indices.push_back(i);
-    for (int i : {433, 468, 763, 1713, 2283})
+    for (int i : {433, 468, 530, 558, 763, 871, 1502, 1713, 2283, 3223})
         if (i >= throws)
             indices.push_back(i);
     for (int i : indices) {
@@ -359,6 +360,7 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
         auto uni = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
         Reset();
         std::function<void(CBall*)> launch;
+        Tally& t = tally[kind];
         switch (kind) {
         case 0:
         case 1: {
@@ -444,9 +446,21 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
             break;
         }
         }
+        // A third of the throws of each kind stall once, 250-1000 ms, in
+        // their first 0.8 s, as a real machine hitches.
         std::mt19937 frames(uint32_t(i) * 40503u + 5u);
-        const Outcome out = Throw(1, [&frames] { return 16u + frames() % 25u; }, launch);
-        Tally& t = tally[kind];
+        const bool stalls = (i / kKinds) % 3 == 1;
+        const uint32_t stallAt = 16u + frames() % 800u, stall = 250u + frames() % 751u;
+        uint32_t elapsed = 0;
+        bool stalled = false;
+        const Outcome out = Throw(1, [&] {
+            uint32_t ms = 16u + frames() % 25u;
+            if (stalls && !stalled && elapsed >= stallAt)
+                ms = stall, stalled = true;
+            elapsed += ms;
+            return ms;
+        }, launch);
+        t.stalled += stalled;
         ++t.throws;
         t.withOut += out.out > 0;
         t.withKnocks += out.knocks > 0;
@@ -466,8 +480,8 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
     size_t sounds = 0;
     for (int k = 0; k < kKinds; ++k) {
         const Tally& t = tally[k];
-        std::printf("%s: %d throws, %d refused, %d with a ball out, %d with knocks, %zu sounds, %d left out\n",
-                    kinds[k], t.throws, t.refused, t.withOut, t.withKnocks, t.sounds, t.leftOut);
+        std::printf("%s: %d throws (%d stalled), %d refused, %d with a ball out, %d with knocks, %zu sounds, %d left out\n",
+                    kinds[k], t.throws, t.stalled, t.refused, t.withOut, t.withKnocks, t.sounds, t.leftOut);
         refused += t.refused;
         leftOut += t.leftOut;
         sounds += t.sounds;
