@@ -263,9 +263,11 @@ Attended PlayAtTheHost(e2e::GameRun& host) {
 // panel, as in a match against the computer; the client's computer plays
 // the other side. Every throw of the person reaches the client, and both
 // machines end each mene, and the match, with the same points, score and
-// ball places.
+// ball places. A match to a few points: the one above plays to the mode's
+// own target.
 TEST(LanMatch, APersonPlaysTheHostsSideThroughThePanelAndBothMachinesSeeTheSameMatch) {
-    LanPair pair = MeetInTheLobby("lan_person", false);
+    const int target = 4;
+    LanPair pair = MeetInTheLobby("lan_person", false, {}, kSeed, {{"TAVIRELO_TEST_TARGET", std::to_string(target)}});
     ASSERT_TRUE(pair.host->Saw("^mode 0$") && pair.client->Saw("^mode 0$")) << "the lobby did not start the match";
     e2e::GameRun& host = *pair.host;
     e2e::GameRun& client = *pair.client;
@@ -295,7 +297,7 @@ TEST(LanMatch, APersonPlaysTheHostsSideThroughThePanelAndBothMachinesSeeTheSameM
     EXPECT_FALSE(atHost.nan || atClient.nan) << "a ball's position was NaN";
     const std::vector<std::string> w = e2e::Words(atHost.final);
     ASSERT_GE(w.size(), 3u);
-    EXPECT_GE(std::max(std::stoi(w[1]), std::stoi(w[2])), 10) << "the match ended before its target";
+    EXPECT_GE(std::max(std::stoi(w[1]), std::stoi(w[2])), target) << "the match ended before its target";
     // Every throw was evaluated on both machines, the person's among them.
     EXPECT_EQ(atClient.throwsSeen, atHost.throwsSeen);
     int hostTurnsAtClient = 0;

@@ -2,7 +2,8 @@
 // stalled X server or a closed laptop lid stop a game) right after its own
 // throw came to rest, while the host throws next: at the thaw the client
 // finds the host's throw waiting a step ahead of it. It catches up, and the
-// match goes on and ends alike on both machines.
+// match goes on and ends alike on both machines: a match to a few points,
+// enough menes after the hold to show that nothing of it lingers.
 #include <E2EDriver.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ const unsigned kSeed = 20261211;
 // matches, at most the longest, whatever the host needs for its throw.
 const auto kHeldAtLeast = std::chrono::seconds(10);
 const auto kHeldAtMost = std::chrono::seconds(30);
+const int kTarget = 4;
 
 // The index of the first line from `from` on that matches `pattern`; -1 when
 // none came before `over` said the wait is over, or the game ended without it.
@@ -99,6 +101,7 @@ TEST(LanHeld, AClientHeldWithoutFramesAfterItsOwnThrowCatchesUpAndTheMatchEndsAl
         game->Seed(kSeed);
         game->FixedStepMs(100);
         game->Env("TAVIRELO_TEST_LAN_COMPUTER", "1");
+        game->Env("TAVIRELO_TEST_TARGET", std::to_string(kTarget));
     }
     host.LanMachine(port, "Lanterne");
     client.LanMachine(port, "Falaise");

@@ -1,7 +1,9 @@
 // A whole match with both sides played by the computer, no input: the
 // program starts the match mode, runs the toss, every mene, the end of match
 // and the awards, and goes back to the demo menu. The same seed plays the
-// same match again.
+// same match again. The matches here play to a shorter target: a match to
+// the mode's own target is the LAN pair's (test_e2e_lan.cpp), and every
+// check here holds from the first mene on.
 #include <E2EDriver.h>
 #include <FrameChecks.h>
 
@@ -15,14 +17,14 @@
 namespace {
 
 const int kMatchMode = 0, kDemoMenu = 7;
-// The match mode's target (the report's final line may name another).
-const int kDefaultTarget = 10;
+// Several menes each way, in half the time of the mode's 10 points.
+const int kTarget = 5;
 const unsigned kSeed = 20261210;
 
 struct MatchRecord {
     std::vector<std::string> menes;   // "mene <n> <side> <points>" lines in order (side -1: no point)
     int final[2] = {-1, -1};
-    int target = kDefaultTarget;
+    int target = kTarget;
     int points[2] = {0, 0};           // summed over the menes
     bool nan = false;
     int ballsWatched = 0;             // ball nodes the NaN scan found
@@ -49,6 +51,7 @@ MatchRecord PlayMatch(const std::string& name, bool screenshot, int gameType = 1
     game.FixedStepMs(100);
     game.StartMode(kMatchMode);
     game.Toss(0);
+    game.Env("TAVIRELO_TEST_TARGET", std::to_string(kTarget));
     game.Match({"GAMEPARAMS.QuickMatch=1", "NbPlayers=0", "GameType=" + std::to_string(gameType), "TeamA=8",
                 "TeamB=9", "location=3", "IsRegional=0"});
     EXPECT_TRUE(game.Start());
