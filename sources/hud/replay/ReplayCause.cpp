@@ -180,6 +180,8 @@ const char* KnockCause(const ReplaySound& sound, const std::vector<Track>& track
 {
     const Track& own = tracks[sound.ball];
     const Speeds speeds = SpeedsAround(tracks, sound.ball, m);
+    const size_t self = size_t(std::find(speeds.near.begin(), speeds.near.end(), size_t(sound.ball)) -
+                               speeds.near.begin());
     const char* missing = "no other boule in play";
     int reached = 0;   // how far the nearest pair came through the rules
     for (size_t i = 0; i < speeds.near.size(); ++i) {
@@ -192,7 +194,10 @@ const char* KnockCause(const ReplaySound& sound, const std::vector<Track>& track
                 missing = "no other boule touches its ball in the frame of its moment", reached = 1;
             continue;
         }
-        if (!MovesNear(own, m) && !MovesNear(other, m)) {
+        // The listener's own rule, on the fastest the frames allow each.
+        const float ownSpeed = Allowed(speeds.own[self], speeds.passed[self]);
+        if ((!MovesNear(own, m) && !MovesNear(other, m)) ||
+            !CPhysicBallListener::PairKnocks(ownSpeed, Allowed(speeds.own[i], speeds.passed[i]))) {
             if (reached < 2)
                 missing = "it and the boule it touches stand still in the frame of its moment", reached = 2;
             continue;
