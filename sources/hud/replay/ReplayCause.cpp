@@ -29,7 +29,7 @@ struct Moment {
     float dt;
 };
 
-Moment Around(uint32_t time, const std::vector<Track>& tracks, size_t n, uint32_t spacing)
+Moment Around(uint32_t time, const Track& own, size_t n, uint32_t spacing)
 {
     Moment m;
     m.spacing = spacing;
@@ -41,17 +41,17 @@ Moment Around(uint32_t time, const std::vector<Track>& tracks, size_t n, uint32_
     m.nearLo = m.at > kSoundFrames ? m.at - kSoundFrames + 1 : 1;
     m.nearHi = std::min(n - 1, m.at + kSoundFrames);
     // A stalled frame (up to the longest hidden frame) holds the moment
-    // anywhere in it: its whole run is the moment's game frame, read with
-    // the pace of the steps beyond it, as the level rule reads it.
-    for (const Track& track : tracks) {
-        for (const auto& run : track.hiddenFrames) {
-            if (run.first > m.at + 1 || run.second < m.at)
-                continue;
-            m.nearLo = std::min(m.nearLo, run.first);
-            m.nearHi = std::max(m.nearHi, std::min(n - 1, run.second));
-            m.lo = std::min(m.lo, run.first > 2 + kPaceSteps ? run.first - 2 - kPaceSteps : 0);
-            m.hi = std::max(m.hi, std::min(n - 1, run.second + 1 + kPaceSteps));
-        }
+    // anywhere in it: the whole run its ball moves along through the moment
+    // is the moment's game frame, read with the pace of the steps beyond
+    // it, as the level rule reads it. Its own ball's run: so the ball that
+    // sounds still moves right at its moment.
+    for (const auto& run : own.hiddenFrames) {
+        if (run.first > m.at + 1 || run.second < m.at)
+            continue;
+        m.nearLo = std::min(m.nearLo, run.first);
+        m.nearHi = std::max(m.nearHi, std::min(n - 1, run.second));
+        m.lo = std::min(m.lo, run.first > 2 + kPaceSteps ? run.first - 2 - kPaceSteps : 0);
+        m.hi = std::max(m.hi, std::min(n - 1, run.second + 1 + kPaceSteps));
     }
     return m;
 }
@@ -241,7 +241,7 @@ const char* CReplayDoor::CauseMissing(const ReplaySound& sound, const std::vecto
     const size_t n = own.places.size();
     if (spacing == 0 || n < 2)
         return "no frames to show it";
-    const Moment m = Around(sound.time, tracks, n, spacing);
+    const Moment m = Around(sound.time, own, n, spacing);
     switch (sound.kind) {
     case ReplaySound::WALL:
         return MovesNear(own, m) ? nullptr : "its ball does not move in the frame of its moment";
