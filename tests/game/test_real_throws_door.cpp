@@ -15,6 +15,7 @@
 #include <DefaultContextSound.h>
 #include <HalTimer.h>
 #include <ImpactPace.h>
+#include <ReplayedContacts.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -175,6 +176,9 @@ protected:
     struct Outcome {
         std::vector<Played> played;
         std::vector<ReplaySound> kept;
+        // The kept sounds the other machine's replay did not start within
+        // its frame after their moment (replayed on frames of `replayMs`).
+        std::string unheard;
         bool taken = false;
         std::string why;
         int knocks = 0, landings = 0, out = 0;
@@ -236,8 +240,72 @@ protected:
         out.kept = receiver.Sounds();
         for (Played& p : out.played)
             p.moment -= start;
+        if (out.taken)
+            out.unheard = ReplayHere(receiver, uint32_t(out.played.size()) * 7919u + uint32_t(out.kept.size()));
         receiver.DeleteAllEntities();
         return out;
+    }
+
+    // The other machine plays the body as its game does: the balls out of
+    // its simulation, the replay's contacts handed the sounds, on frames of
+    // its own. The sounds it did not start, or started later than its
+    // longest frame and the wait for room among the sounds started with
+    // them, in words.
+    std::string ReplayHere(CReplayMgr& receiver, uint32_t seed)
+    {
+        std::mt19937 frames(seed);
+        std::vector<Played> heard;
+        gPlayed = &heard;
+        receiver.StartReplay(0);
+        std::vector<CKEMSceneNode*> nodes;
+        std::vector<ReplayedContacts::Track> tracks;
+        std::vector<uint32_t> times;
+        for (uint32_t f = 0; f < receiver.mWriteIndex; ++f)
+            times.push_back(receiver.FrameTime(f));
+        std::vector<ReplaySound> sounds;
+        for (CReplayEntity* e = receiver.mEntities.GetHead(); e; e = e->mNext) {
+            for (ReplaySound sound : receiver.Sounds())
+                if (sound.ball == e->mBallIndex)
+                    sounds.push_back(sound), sounds.back().ball = uint8_t(nodes.size());
+            nodes.push_back(e->mNode);
+            tracks.emplace_back();
+            for (uint32_t f = 0; f < receiver.mWriteIndex; ++f)
+                tracks.back().emplace_back(e->mRecords[f].position[0], e->mRecords[f].position[1],
+                                           e->mRecords[f].position[2]);
+        }
+        ReplayedContacts contacts;
+        contacts.Start(nodes, tracks, times, mTerrain, gPhysicMgr.GetGravity().length(), sounds);
+        std::vector<uint32_t> at;   // the replay's time of each frame
+        for (uint32_t elapsed = 0;;) {
+            contacts.Play(elapsed);
+            at.resize(heard.size(), elapsed);
+            if (!receiver.Replay(elapsed))
+                break;
+            // A real clock's frames: 16-40 ms, with a hitch of 49-125 ms now
+            // and then.
+            elapsed += frames() % 8u == 0 ? 49u + frames() % 77u : 16u + frames() % 25u;
+        }
+        contacts.Finish();
+        receiver.stopReplay();
+        gPlayed = nullptr;
+        std::string text;
+        std::vector<bool> used(heard.size(), false);
+        for (const ReplaySound& s : receiver.Sounds()) {
+            bool found = false;
+            for (size_t h = 0; h < heard.size() && !found; ++h) {
+                if (used[h] || heard[h].kind != s.kind || heard[h].gain != s.gain || at[h] < s.time ||
+                    at[h] - s.time > 1000 + ImpactPace::OVERLAP_MS)
+                    continue;
+                found = used[h] = true;
+                if (at[h] - s.time > 125 + ImpactPace::AT_ONCE_MS)
+                    text += "sound at " + std::to_string(s.time) + " ms started at " + std::to_string(at[h]) + " ms; ";
+            }
+            if (!found)
+                text += std::string(s.kind == ReplaySound::BALL ? "knock" : "landing") + " of ball " +
+                        std::to_string(s.ball) + " at " + std::to_string(s.time) + " ms, gain " +
+                        std::to_string(s.gain) + ", not started by the replay; ";
+        }
+        return text;
     }
 
     // How the kept sounds differ from the played ones, in words; empty when
@@ -465,7 +533,7 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
         t.withOut += out.out > 0;
         t.withKnocks += out.knocks > 0;
         t.sounds += out.played.size();
-        const std::string lost = Differences(out);
+        const std::string lost = Differences(out) + out.unheard;
         if (!out.taken) {
             ++t.refused;
             ++reasons[out.why];

@@ -92,6 +92,9 @@ void ReplayStart()
             tracks.back().emplace_back(e->mRecords[f].position[0], e->mRecords[f].position[1],
                                        e->mRecords[f].position[2]);
     }
+    if (sounds.size() < gReplayMgr.Sounds().size())
+        PlatLog("ReplayStart: %u of a peer's %u sounds not played: their balls are not shown by the replay",
+                unsigned(gReplayMgr.Sounds().size() - sounds.size()), unsigned(gReplayMgr.Sounds().size()));
     gPeerThrowContacts.Start(nodes, tracks, times, Find("terrain"), gPhysicMgr.GetGravity().length(), sounds);
 }
 

@@ -65,6 +65,8 @@ private:
     // is room.
     bool RollHeard(size_t ball, const Ogre::Vector3& velocity, uint32_t elapsed);
     // Whether a heard sound has a ball here to sound from, out of the physics.
+    // Logs a heard sound this machine does not start, and why.
+    void NotPlayed(const ReplaySound& sound, uint32_t elapsed, const char* why) const;
     CPhysicBallListener* Listener(const ReplaySound& sound) const;
     // The gains of the impacts started here within `span` ms before
     // `elapsed`, on the replay's clock.
