@@ -7,18 +7,20 @@
 # the long games in file order: the hostile LAN games and the person's two
 # menes came last and ran on while the other slots stood idle. A game not
 # named here costs nothing, so the short ones fill the slots at the end; a
-# name that no longer exists is passed over.
+# name that no longer exists is passed over. The computer's matches, the
+# held client's and the person's LAN match, shortened to a few points, were
+# scaled by their time beside their former selves on one loaded machine.
 set(_kem_game_costs
   Sound.NothingPlaysOnAtRestAndEveryFailureSoundsItsError 280
   LanSixMachines.SixMachinesMeetPlayATripletteTheSameWayEverywhereAndFeelEachLeave 250
   LanSound.ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNothingAfter 280
   LanSound.EveryBallThrowLandsWithASoundOnBothMachines 250
-  ComputerMatch.PlaysToTheAwardsAndBackToTheMenuTheSameWayTwice 220
-  ComputerMatch.DoublettePlaysToTheAwardsWithEveryMeneInTheScore 150
+  ComputerMatch.PlaysToTheAwardsAndBackToTheMenuTheSameWayTwice 100
+  ComputerMatch.DoublettePlaysToTheAwardsWithEveryMeneInTheScore 85
   Awards.EveryVenueShowsTheWinnersWholeFromACameraClearOfEverybody 120
-  LanMatch.APersonPlaysTheHostsSideThroughThePanelAndBothMachinesSeeTheSameMatch 120
+  LanMatch.APersonPlaysTheHostsSideThroughThePanelAndBothMachinesSeeTheSameMatch 70
   LanMatch.TwoMachinesMeetInTheLobbyAndPlayOneMatchInStepToTheSameScore 100
-  LanHeld.AClientHeldWithoutFramesAfterItsOwnThrowCatchesUpAndTheMatchEndsAlike 220
+  LanHeld.AClientHeldWithoutFramesAfterItsOwnThrowCatchesUpAndTheMatchEndsAlike 80
   LanLobbyReturn.ThreeMachinesPlayASecondMatchTheOneStillOnItsAwardsGoingAlong 230
   LanLobbyReturn.TwoMachinesGoBackToTheLobbyOneAfterTheOtherAndPlayASecondMatchAlike 120
   LanHostile.AHostileMachineLiesAndFloodsYetTheTwoPlayersMeetAndPlayTheSameMatch 90
