@@ -1082,7 +1082,8 @@ TEST_F(QuickMatchModeTest, AtTheLanAwardsALeavingPeerIsNoLossAndTheButtonGoesBac
         });
         EXPECT_TRUE(mode.IsFinished());
         EXPECT_EQ(mode.GetNextModeId(), GAME_MODE_LAN_LOBBY);
-        EXPECT_EQ(Env().Find(kQm, "FROM_PREVIOUS_GAME")->GetInt(), 1);
+        const CEnvironmentVariable* back = Env().Find(kQm, "FROM_PREVIOUS_GAME");
+        EXPECT_TRUE(back && back->GetInt() == 1);
         EXPECT_TRUE(g_NetMgr.IsConnected());
     }
     EXPECT_FALSE(g_NetMgr.InMatch());
@@ -1187,9 +1188,10 @@ TEST_F(QuickMatchModeTest, AStartReachingTheLanAwardsTakesThisMachineToTheNextMa
             // No lobby after the next match takes it for a way back from this one.
             const CEnvironmentVariable* back = Env().Find(kQm, "FROM_PREVIOUS_GAME");
             EXPECT_TRUE(!back || back->GetInt() == 0);
-            ASSERT_EQ(LobbySessionChat().size(), 1u);
-            EXPECT_EQ(LobbySessionChat().back(), std::string(g_NetMgr.GetSlot(0).mName) +
-                                                     ": On échange les côtés ?");
+            EXPECT_EQ(LobbySessionChat().size(), 1u);
+            if (!LobbySessionChat().empty())
+                EXPECT_EQ(LobbySessionChat().back(), std::string(g_NetMgr.GetSlot(0).mName) +
+                                                         ": On échange les côtés ?");
         }
         EXPECT_TRUE(g_NetMgr.InMatch());
         LeaveSession();
