@@ -20,10 +20,13 @@ namespace {
 // up by a stall, swap or a closed lid): it is judged against the balls as
 // they stand at its own throw, once this machine gets there, as its launch
 // set waits for it. A peer runs at most a step ahead: one per controller.
+// A host holds a body unjudged without passing it on: the others take it
+// only once the host has taken it at its throw.
 struct HeldBody {
     int32_t controller;
     uint32_t step;
     std::vector<uint8_t> bytes;   // a type id, then the body from its count word
+    std::vector<uint8_t> relay;   // host: the whole message, to pass on once taken
 };
 std::vector<HeldBody> gHeld;
 
@@ -38,9 +41,11 @@ void Hold(int32_t controller, uint32_t step, const CObjnet& body)
 {
     Forget(controller);
     const int at = body.GetPosition();
-    HeldBody held{controller, step, std::vector<uint8_t>(4, 0)};
+    HeldBody held{controller, step, std::vector<uint8_t>(4, 0), {}};
     if (body.GetData() && at >= 0 && at <= body.GetSize())
         held.bytes.insert(held.bytes.end(), body.GetData() + at, body.GetData() + body.GetSize());
+    if (g_NetMgr.IsHost() && body.GetData())
+        held.relay.assign(body.GetData(), body.GetData() + body.GetSize());
     gHeld.push_back(std::move(held));
 }
 
@@ -73,12 +78,17 @@ bool TakeHeldBallsPositions(int32_t controller, uint32_t step)
         return true;   // of a throw gone by: dropped with its launch set
     CObjnet in;
     in.SetData(body.bytes.data(), int(body.bytes.size()));
-    if (TakeBody(controller, in)) {
-        PlatLog("Replay: ball positions from controller %d held until throw %u taken", controller, step);
-        return true;
-    }
     // On the host the body came from its thrower, on a client through the host.
     const int slot = g_NetMgr.IsHost() ? controller - CNetMgr::LAN_CONTROLLER_BASE : 0;
+    if (TakeBody(controller, in)) {
+        PlatLog("Replay: ball positions from controller %d held until throw %u taken", controller, step);
+        if (g_NetMgr.IsHost() && !body.relay.empty()) {
+            CObjnet whole;
+            whole.SetData(body.relay.data(), int(body.relay.size()));
+            g_NetMgr.RelayTakenThrow(slot, whole);
+        }
+        return true;
+    }
     if (slot >= 0 && slot < CNetMgr::SLOT_COUNT)
         g_NetMgr.PartFromRefusedThrow(g_NetMgr.GetSlot(slot));
     return false;
@@ -119,10 +129,12 @@ NetBodyVerdict ReceiveBallsPositions(int32_t controller, CObjnet& body)
                 already ? "this throw's places came already" : "it has no throw in flight");
         return NetBodyVerdict::Dropped;
     }
+    NetBodyVerdict verdict = NetBodyVerdict::Taken;
     if (ahead) {
         PlatLog("Replay: ball positions from controller %d held: they are of throw %u, this machine is at %u",
                 controller, step, g_NetMgr.GetStepsPassed());
         Hold(controller, step, body);
+        verdict = NetBodyVerdict::Held;
     } else {
         // Whatever this controller's held body was (one of an earlier
         // match's last throw, say), this throw's places supersede it.
@@ -134,7 +146,7 @@ NetBodyVerdict ReceiveBallsPositions(int32_t controller, CObjnet& body)
     }
     entry.mBallPositionsReceived = true;
     entry.mBallPositionsStep = step;
-    return NetBodyVerdict::Taken;
+    return verdict;
 }
 
 void RecordImpact(const CKEMSceneNode* ball, ReplaySound::Kind kind, float gain, float pitch, uint32_t moment)

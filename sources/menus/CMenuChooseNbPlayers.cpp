@@ -5,6 +5,7 @@
 
 #include <GuiText.h>
 #include <KEMUtf8.h>
+#include <MatchParams.h>
 #include <Platform.h>
 
 #include <CEGUI/FontManager.h>
@@ -16,7 +17,6 @@
 const char CMenuChooseNbPlayers::kLayout[] = "CMenuChooseNbPlayers.layout";
 
 namespace {
-const char kQuickMatchParams[] = "QUICKMATCHPARAMS";
 const char kEditName[] = "EditName";
 const char kPrompt[] = "TextInfoEnterName";
 const char kCountFont[] = "Dewsbury-60";
@@ -104,7 +104,7 @@ void CMenuChooseNbPlayers::OnEnter(int) {
             if (onePlayer && n > 1)
                 w->setVisible(false);
         }
-        MenuWriteInt(kQuickMatchParams, RowName("CONTROLER_", n).c_str(), 0);
+        MenuWriteInt(kMatchParamsSection, RowName("CONTROLER_", n).c_str(), 0);
         const std::string player = RowName("BtnP", n, "Mod");
         BindMenuButton<M>(player.c_str(), nullptr, &M::OnBtnPlayer, this);
         SetAlpha(player, kDimmed);

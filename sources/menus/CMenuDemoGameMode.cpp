@@ -9,6 +9,7 @@
 #include <CLangDB.h>
 #include <COverlayHolder.h>
 #include <HalTimer.h>
+#include <MatchParams.h>
 #include <Platform.h>
 
 #include <CEGUI/Window.h>
@@ -20,7 +21,6 @@
 
 namespace {
 
-const char kQuickMatchParams[] = "QUICKMATCHPARAMS";
 const char kGameParams[] = "GAMEPARAMS";
 const char kTitleOverlay[] = "TitleScreenDemo";
 const int kEscapeChannel = 1;
@@ -38,13 +38,13 @@ const float kDemoButtonTops[] = {0.03f, 0.22f, 0.41f, 0.6f};
 
 int64_t NowSeconds() { return int64_t(gTimer.GetTimeSeconds()); }
 
-void WriteQmInt(const char* name, int value) { MenuWriteInt(kQuickMatchParams, name, value); }
+void WriteQmInt(const char* name, int value) { MenuWriteInt(kMatchParamsSection, name, value); }
 
 // The rows of one human player: name, controller, side.
 void WritePlayer(int player, const char* nameKey, int side) {
     char key[32];
     std::snprintf(key, sizeof key, "Player%iName", player);
-    MenuWriteString(kQuickMatchParams, key, GetText(nameKey));
+    MenuWriteString(kMatchParamsSection, key, GetText(nameKey));
     std::snprintf(key, sizeof key, "CONTROLER_%i", player);
     WriteQmInt(key, 1);
     std::snprintf(key, sizeof key, "Player%iTeam", player);

@@ -5,14 +5,11 @@
 #include <CEnvironment.h>
 #include <CInputMgr.h>
 #include <CLangDB.h>
+#include <MatchParams.h>
 #include <Platform.h>
 #include <TuningParameters.h>
 
 #include <cstdio>
-
-namespace {
-const char kQuickMatchParams[] = "QUICKMATCHPARAMS";
-}
 
 CMenuGameMode::CMenuGameMode(int previousModeValue) : CGameMode(previousModeValue, 0) {
     for (auto& team : mActorChoices)
@@ -52,14 +49,14 @@ int CMenuGameMode::GetLocation() { return mLocation; }
 
 bool CMenuGameMode::ResumeFromMatch() {
     char key[32];
-    const int state = MenuReadInt(kQuickMatchParams, "back_in_state");
+    const int state = MenuReadInt(kMatchParamsSection, "back_in_state");
     // The screen to go back to is used once: a later flow opens on its first
     // screen (a competition's being the save slot).
-    MenuWriteInt(kQuickMatchParams, "back_in_state", 0);
-    MenuWriteInt(kQuickMatchParams, "backFromMatch", 1);
+    MenuWriteInt(kMatchParamsSection, "back_in_state", 0);
+    MenuWriteInt(kMatchParamsSection, "backFromMatch", 1);
 
-    SetGameType(MenuReadInt(kQuickMatchParams, "GameType"));
-    int players = MenuReadInt(kQuickMatchParams, "NbPlayers");
+    SetGameType(MenuReadInt(kMatchParamsSection, "GameType"));
+    int players = MenuReadInt(kMatchParamsSection, "NbPlayers");
     // A stored count beyond the flow's six players is the store's fault: keep
     // to the name and team tables.
     if (players < 0)
@@ -67,13 +64,13 @@ bool CMenuGameMode::ResumeFromMatch() {
     if (players > MAX_TEAMS)
         players = MAX_TEAMS;
     SetNbPlayers(players);
-    int teams = MenuReadInt(kQuickMatchParams, "mNbGamersTeams");
+    int teams = MenuReadInt(kMatchParamsSection, "mNbGamersTeams");
     SetNbGamersTeams(teams);
 
     if (mTournamentType == TOURNAMENT_QUICK_MATCH) {
         teams = 2;
-        SetTeamAAi(MenuReadInt(kQuickMatchParams, "isTeamAAi") == 1);
-        SetTeamBAi(MenuReadInt(kQuickMatchParams, "isTeamBAi") == 1);
+        SetTeamAAi(MenuReadInt(kMatchParamsSection, "isTeamAAi") == 1);
+        SetTeamBAi(MenuReadInt(kMatchParamsSection, "isTeamBAi") == 1);
     }
     if (teams < 0)
         teams = 0;
@@ -82,21 +79,21 @@ bool CMenuGameMode::ResumeFromMatch() {
 
     for (int i = 0; i < players; ++i) {
         std::snprintf(key, sizeof key, "Player%dTeam", i + 1);
-        SetPlayerTeam(i, MenuReadInt(kQuickMatchParams, key));
+        SetPlayerTeam(i, MenuReadInt(kMatchParamsSection, key));
         std::snprintf(key, sizeof key, "Player%dName", i + 1);
-        if (const CEnvironmentVariable* name = MenuVariable(kQuickMatchParams, key))
+        if (const CEnvironmentVariable* name = MenuVariable(kMatchParamsSection, key))
             if (const char* text = name->GetString())
                 SetPlayerName(i, text);
     }
 
-    const bool regional = MenuReadInt(kQuickMatchParams, "IsRegional") == 1;
+    const bool regional = MenuReadInt(kMatchParamsSection, "IsRegional") == 1;
     SetTeamOrigin(regional ? 1 : 2);
     for (int j = 0; j < teams; ++j) {
         std::snprintf(key, sizeof key, "Team_%i", j);
         if (regional)
-            SetTeamRegion(j, MenuReadInt(kQuickMatchParams, key));
+            SetTeamRegion(j, MenuReadInt(kMatchParamsSection, key));
         else
-            SetTeamCountry(j, MenuReadInt(kQuickMatchParams, key));
+            SetTeamCountry(j, MenuReadInt(kMatchParamsSection, key));
     }
 
     SetStep(state);

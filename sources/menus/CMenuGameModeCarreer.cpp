@@ -6,12 +6,12 @@
 #include <CLangDB.h>
 #include <CSceneMgr.h>
 #include <CompetitionStart.h>
+#include <MatchParams.h>
 #include <Platform.h>
 
 #include <cstdio>
 
 namespace {
-const char kQuickMatchParams[] = "QUICKMATCHPARAMS";
 const int kFranceCountryId = 8;
 }  // namespace
 
@@ -24,7 +24,7 @@ CMenuGameModeCarreer::CMenuGameModeCarreer(int previousModeValue)
     mGameType = 0;
     mTeamAAi = false;
     BuildTitle();
-    mBackFromMatch = MenuReadInt(kQuickMatchParams, "backFromMatch");
+    mBackFromMatch = MenuReadInt(kMatchParamsSection, "backFromMatch");
     if (mBackFromMatch != 0)
         ReadCareerProgress();
 }
@@ -35,7 +35,7 @@ void CMenuGameModeCarreer::BuildTitle() {
 
 void CMenuGameModeCarreer::ReadCareerProgress() {
     char key[32];
-    const int stage = MenuReadInt(kQuickMatchParams, "careerStep");
+    const int stage = MenuReadInt(kMatchParamsSection, "careerStep");
     if (stage < 1 || stage > 4) {
         PlatLog("CMenuGameModeCarreer() => careerStep %d is no stage: a new career", stage);
         return;
@@ -43,11 +43,11 @@ void CMenuGameModeCarreer::ReadCareerProgress() {
     mCareerType = stage;
     mContinued = true;
     // The name the gamer typed at the career's start stays his.
-    if (const CEnvironmentVariable* name = MenuVariable(kQuickMatchParams, "Player1Name"))
+    if (const CEnvironmentVariable* name = MenuVariable(kMatchParamsSection, "Player1Name"))
         if (const char* text = name->GetString())
             if (*text)
                 mPlayerNames[0] = text;
-    mTeamRegion[0] = MenuReadInt(kQuickMatchParams, "Team_0");
+    mTeamRegion[0] = MenuReadInt(kMatchParamsSection, "Team_0");
     mTeamCountry[0] = kFranceCountryId;
     int players = 0;
     switch (mCareerType) {
@@ -59,7 +59,7 @@ void CMenuGameModeCarreer::ReadCareerProgress() {
     }
     for (int r = 0; r < players; ++r) {
         std::snprintf(key, sizeof key, "Team_0_actor_%i", r);
-        SetActorChoice(0, r, MenuReadInt(kQuickMatchParams, key));
+        SetActorChoice(0, r, MenuReadInt(kMatchParamsSection, key));
     }
     BuildTitle();
 }
@@ -79,13 +79,13 @@ bool CMenuGameModeCarreer::Init() {
     mStep = mContinued ? SCREEN_CAREER_TYPE : SCREEN_SAVE;
     EnterScreen(mStep);
     bool result = true;
-    const int backInState = MenuReadInt(kQuickMatchParams, "back_in_state");
-    const int players = MenuReadInt(kQuickMatchParams, "NbPlayers");
+    const int backInState = MenuReadInt(kMatchParamsSection, "back_in_state");
+    const int players = MenuReadInt(kMatchParamsSection, "NbPlayers");
     if (backInState != 0 && !mContinued) {
         result = ResumeFromMatch();
         if (MenuHudHooks().showLoadingScreen)
             MenuHudHooks().showLoadingScreen(false);
-        MenuWriteInt(kQuickMatchParams, "backFromMatch", 1);
+        MenuWriteInt(kMatchParamsSection, "backFromMatch", 1);
         mNbPlayers = players < 0 ? 0 : (players > MAX_PLAYERS ? MAX_PLAYERS : players);
         // A new career from the end frame: its slot is chosen first, never
         // the ended one's unasked.
@@ -94,7 +94,7 @@ bool CMenuGameModeCarreer::Init() {
         EnterScreen(SCREEN_SAVE);
     }
     // Used once: a later career must not skip its save screen on it.
-    MenuWriteInt(kQuickMatchParams, "back_in_state", 0);
+    MenuWriteInt(kMatchParamsSection, "back_in_state", 0);
     BindCheatKey();
     return result;
 }
@@ -163,15 +163,15 @@ void CMenuGameModeCarreer::WriteParameters() {
     // A career has one gamer.
     mNbPlayers = 1;
     WritePlayersAndTeams(false);
-    MenuWriteInt(kQuickMatchParams, "TeamBeforeNational", mTeamRegion[0]);
-    MenuWriteInt(kQuickMatchParams, "GameType", mGameType);
-    MenuWriteInt(kQuickMatchParams, "IsRegional", mTeamOrigin == 2 ? 0 : 1);
-    MenuWriteInt(kQuickMatchParams, "tournamentType", TOURNAMENT_CAREER);
+    MenuWriteInt(kMatchParamsSection, "TeamBeforeNational", mTeamRegion[0]);
+    MenuWriteInt(kMatchParamsSection, "GameType", mGameType);
+    MenuWriteInt(kMatchParamsSection, "IsRegional", mTeamOrigin == 2 ? 0 : 1);
+    MenuWriteInt(kMatchParamsSection, "tournamentType", TOURNAMENT_CAREER);
     const int location = LocationOfStage(mCareerType);
     if (location >= 0)
-        MenuWriteInt(kQuickMatchParams, "location", location);
+        MenuWriteInt(kMatchParamsSection, "location", location);
     // The match mode reads the stage back when it returns to the career.
-    MenuWriteInt(kQuickMatchParams, "careerStep", mCareerType);
+    MenuWriteInt(kMatchParamsSection, "careerStep", mCareerType);
     // A new career plays at the settings' difficulty; a continued one keeps
     // the difficulty its stages were played at.
     if (!mContinued)

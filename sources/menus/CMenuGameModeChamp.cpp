@@ -3,10 +3,7 @@
 #include "MenuServices.h"
 
 #include <CLangDB.h>
-
-namespace {
-const char kQuickMatchParams[] = "QUICKMATCHPARAMS";
-}
+#include <MatchParams.h>
 
 CMenuGameModeChampCup::CMenuGameModeChampCup(int previousModeValue, int tournamentType, const char* titleKey)
     : CMenuGameModeCompetition(previousModeValue, tournamentType, titleKey) {}
@@ -28,11 +25,11 @@ bool CMenuGameModeChampCup::Init() {
     mStep = SCREEN_SAVE;
     EnterScreen(SCREEN_SAVE);
     BindCheatKey();
-    if (MenuReadInt(kQuickMatchParams, "back_in_state") != 0)
+    if (MenuReadInt(kMatchParamsSection, "back_in_state") != 0)
         ResumeAt(SCREEN_DUMMY);
     // Used once: a later championship or cup must not skip its save screen
     // on it and save into a slot the player never chose.
-    MenuWriteInt(kQuickMatchParams, "back_in_state", 0);
+    MenuWriteInt(kMatchParamsSection, "back_in_state", 0);
     return true;
 }
 
@@ -50,10 +47,10 @@ void CMenuGameModeChampCup::Next() {
     WritePlayersAndTeams(mTournamentType == TOURNAMENT_CUP);
     // The teams and line-ups go with the tournament's start (its draw needs
     // them), then the rest of the description.
-    MenuWriteInt(kQuickMatchParams, "GameType", mGameType);
-    MenuWriteInt(kQuickMatchParams, "IsRegional", mTeamOrigin == 2 ? 0 : 1);
-    MenuWriteInt(kQuickMatchParams, "tournamentType", mTournamentType);
-    MenuWriteInt(kQuickMatchParams, "location", GetLocation());
+    MenuWriteInt(kMatchParamsSection, "GameType", mGameType);
+    MenuWriteInt(kMatchParamsSection, "IsRegional", mTeamOrigin == 2 ? 0 : 1);
+    MenuWriteInt(kMatchParamsSection, "tournamentType", mTournamentType);
+    MenuWriteInt(kMatchParamsSection, "location", GetLocation());
     StartNewCompetition();
 }
 

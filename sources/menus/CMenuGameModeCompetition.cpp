@@ -7,6 +7,7 @@
 #include <CTournament.h>
 #include <CompetitionStart.h>
 #include <GameDifficulty.h>
+#include <MatchParams.h>
 #include <Platform.h>
 #include <SaveSlots.h>
 #include <TestReport.h>
@@ -14,7 +15,6 @@
 #include <cstdio>
 
 namespace {
-const char kQuickMatchParams[] = "QUICKMATCHPARAMS";
 const char kUnreadableKey[] = "UNREADABLE_SAVE_SLOT_INFO";
 }  // namespace
 
@@ -34,17 +34,17 @@ void CMenuGameModeCompetition::EnterScreen(int id) {
 }
 
 bool CMenuGameModeCompetition::ResumeAt(int lastScreen) {
-    const int backInState = MenuReadInt(kQuickMatchParams, "back_in_state");
+    const int backInState = MenuReadInt(kMatchParamsSection, "back_in_state");
     if (backInState <= 0 || backInState >= lastScreen) {
         PlatLog("CMenuGameModeCompetition::Init() => back_in_state %d is no screen: opening the first one",
                 backInState);
         return false;
     }
-    const int players = MenuReadInt(kQuickMatchParams, "NbPlayers");
+    const int players = MenuReadInt(kMatchParamsSection, "NbPlayers");
     ResumeFromMatch();
     if (MenuHudHooks().showLoadingScreen)
         MenuHudHooks().showLoadingScreen(false);
-    MenuWriteInt(kQuickMatchParams, "backFromMatch", 1);
+    MenuWriteInt(kMatchParamsSection, "backFromMatch", 1);
     mNbPlayers = players < 0 ? 0 : (players > MAX_PLAYERS ? MAX_PLAYERS : players);
     // The slot of the ended tournament must not be reused unasked: the
     // player picks the slot first.
@@ -97,16 +97,16 @@ void CMenuGameModeCompetition::ContinueEndedCareer() {
     // Playing the ended stage again would only lead back here: the career
     // goes on at the stage its result gives, in the same slot.
     const int stage = NextCareerStage(*g_pCurrentTournament);
-    MenuWriteInt(kQuickMatchParams, "careerStep", stage);
-    MenuWriteInt(kQuickMatchParams, "backFromMatch", 1);
-    MenuWriteInt(kQuickMatchParams, "back_in_state", 0);
+    MenuWriteInt(kMatchParamsSection, "careerStep", stage);
+    MenuWriteInt(kMatchParamsSection, "backFromMatch", 1);
+    MenuWriteInt(kMatchParamsSection, "back_in_state", 0);
     // The resumed save's difficulty is the career's.
     KeepCareerDifficulty(gSceneMgr.GetEnvironment(), g_CurrentDifficulty);
     // After the world stage (between nations) the career goes on with the
     // gamer's region.
-    const int region = MenuReadInt(kQuickMatchParams, "TeamBeforeNational");
-    if (MenuReadInt(kQuickMatchParams, "IsRegional") != 1 && region > 0)
-        MenuWriteInt(kQuickMatchParams, "Team_0", region);
+    const int region = MenuReadInt(kMatchParamsSection, "TeamBeforeNational");
+    if (MenuReadInt(kMatchParamsSection, "IsRegional") != 1 && region > 0)
+        MenuWriteInt(kMatchParamsSection, "Team_0", region);
     PlatLog("CMenuGameModeCompetition::StartMatch() => the slot's career stage is over: stage %d next", stage);
     TestReport("career continued at stage %d", stage);
     SetNextMode(GAME_MODE_CAREER_MENUS);
@@ -115,18 +115,18 @@ void CMenuGameModeCompetition::ContinueEndedCareer() {
 void CMenuGameModeCompetition::WritePlayersAndTeams(bool cup) {
     char key[32];
     const int players = mNbPlayers < 0 ? 0 : (mNbPlayers > MAX_PLAYERS ? MAX_PLAYERS : mNbPlayers);
-    MenuWriteInt(kQuickMatchParams, "NbPlayers", mNbPlayers);
+    MenuWriteInt(kMatchParamsSection, "NbPlayers", mNbPlayers);
     for (int k = 1; k <= players; ++k) {
         std::snprintf(key, sizeof key, "Player%dName", k);
-        MenuWriteString(kQuickMatchParams, key, mPlayerNames[k - 1].c_str());
+        MenuWriteString(kMatchParamsSection, key, mPlayerNames[k - 1].c_str());
         if (cup) {
             std::snprintf(key, sizeof key, "CONTROLER_%d", k);
-            MenuWriteInt(kQuickMatchParams, key, k);
+            MenuWriteInt(kMatchParamsSection, key, k);
         }
     }
     for (int k = 1; k <= players; ++k) {
         std::snprintf(key, sizeof key, "Player%dTeam", k);
-        MenuWriteInt(kQuickMatchParams, key, mPlayerTeam[k - 1]);
+        MenuWriteInt(kMatchParamsSection, key, mPlayerTeam[k - 1]);
     }
 }
 
@@ -135,10 +135,10 @@ void CMenuGameModeCompetition::StartNewCompetition() {
     const bool national = mTeamOrigin == 2;
     for (int j = 0; j < MAX_TEAMS; ++j) {
         std::snprintf(key, sizeof key, "Team_%i", j);
-        MenuWriteInt(kQuickMatchParams, key, national ? GetTeamCountry(j) : GetTeamRegion(j));
+        MenuWriteInt(kMatchParamsSection, key, national ? GetTeamCountry(j) : GetTeamRegion(j));
         for (int r = 0; r < MAX_ROLES; ++r) {
             std::snprintf(key, sizeof key, "Team_%i_actor_%i", j, r);
-            MenuWriteInt(kQuickMatchParams, key, GetActorChoice(j, r));
+            MenuWriteInt(kMatchParamsSection, key, GetActorChoice(j, r));
         }
     }
     if (!StartCompetition(gSceneMgr.GetEnvironment())) {

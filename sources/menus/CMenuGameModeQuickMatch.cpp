@@ -5,14 +5,11 @@
 #include <CInputMgr.h>
 #include <CLangDB.h>
 
+#include <MatchParams.h>
 #include <Platform.h>
 #include <TestReport.h>
 
 #include <cstdio>
-
-namespace {
-const char kQuickMatchParams[] = "QUICKMATCHPARAMS";
-}
 
 CMenuGameModeQuickMatch::CMenuGameModeQuickMatch(int previousModeValue) : CMenuGameMode(previousModeValue) {
     mTournamentType = TOURNAMENT_QUICK_MATCH;
@@ -34,13 +31,13 @@ bool CMenuGameModeQuickMatch::Init() {
     mStep = SCREEN_LAN;
     EnterScreen(SCREEN_LAN);
     BindCheatKey();
-    const int backInState = MenuReadInt(kQuickMatchParams, "back_in_state");
+    const int backInState = MenuReadInt(kMatchParamsSection, "back_in_state");
     if (backInState != 0) {
         // A stored screen the flow does not have would leave it on no screen.
         if (backInState < SCREEN_LAN || backInState >= SCREEN_DUMMY) {
             PlatLog("CMenuGameModeQuickMatch::Init() => back_in_state %d is no screen: opening the first one",
                         backInState);
-            MenuWriteInt(kQuickMatchParams, "back_in_state", 0);
+            MenuWriteInt(kMatchParamsSection, "back_in_state", 0);
             return true;
         }
         const bool resumed = ResumeFromMatch();
@@ -131,31 +128,31 @@ void CMenuGameModeQuickMatch::WriteMatchParameters() {
     const bool national = mTeamOrigin == 2;
     // The name and team tables hold six players.
     const int players = mNbPlayers < 0 ? 0 : (mNbPlayers > MAX_PLAYERS ? MAX_PLAYERS : mNbPlayers);
-    MenuWriteInt(kQuickMatchParams, "NbPlayers", mNbPlayers);
+    MenuWriteInt(kMatchParamsSection, "NbPlayers", mNbPlayers);
     MenuWriteInt("GAMEPARAMS", "QuickMatch", 1);
     for (int k = 1; k <= players; ++k) {
         std::snprintf(key, sizeof key, "Player%dName", k);
-        MenuWriteString(kQuickMatchParams, key, mPlayerNames[k - 1].c_str());
+        MenuWriteString(kMatchParamsSection, key, mPlayerNames[k - 1].c_str());
         std::snprintf(key, sizeof key, "CONTROLER_%d", k);
-        MenuWriteInt(kQuickMatchParams, key, k);
+        MenuWriteInt(kMatchParamsSection, key, k);
     }
     for (int k = 1; k <= players; ++k) {
         std::snprintf(key, sizeof key, "Player%dTeam", k);
-        MenuWriteInt(kQuickMatchParams, key, mPlayerTeam[k - 1]);
+        MenuWriteInt(kMatchParamsSection, key, mPlayerTeam[k - 1]);
     }
-    MenuWriteInt(kQuickMatchParams, "TeamA", national ? mTeamCountry[0] : mTeamRegion[0]);
-    MenuWriteInt(kQuickMatchParams, "TeamB", national ? mTeamCountry[1] : mTeamRegion[1]);
-    MenuWriteInt(kQuickMatchParams, "GameType", mGameType);
-    MenuWriteInt(kQuickMatchParams, "location", GetLocation());
-    MenuWriteInt(kQuickMatchParams, "IsRegional", national ? 0 : 1);
+    MenuWriteInt(kMatchParamsSection, "TeamA", national ? mTeamCountry[0] : mTeamRegion[0]);
+    MenuWriteInt(kMatchParamsSection, "TeamB", national ? mTeamCountry[1] : mTeamRegion[1]);
+    MenuWriteInt(kMatchParamsSection, "GameType", mGameType);
+    MenuWriteInt(kMatchParamsSection, "location", GetLocation());
+    MenuWriteInt(kMatchParamsSection, "IsRegional", national ? 0 : 1);
     for (int j = 0; j < MAX_TEAMS; ++j) {
         // Teams beyond the two of a quick match have no origin: 0.
         std::snprintf(key, sizeof key, "Team_%i", j);
-        MenuWriteInt(kQuickMatchParams, key, national ? GetTeamCountry(j) : GetTeamRegion(j));
+        MenuWriteInt(kMatchParamsSection, key, national ? GetTeamCountry(j) : GetTeamRegion(j));
         for (int r = 0; r < MAX_ROLES; ++r) {
             std::snprintf(key, sizeof key, "Team_%i_actor_%i", j, r);
-            MenuWriteInt(kQuickMatchParams, key, GetActorChoice(j, r));
+            MenuWriteInt(kMatchParamsSection, key, GetActorChoice(j, r));
         }
     }
-    MenuWriteInt(kQuickMatchParams, "tournamentType", TOURNAMENT_QUICK_MATCH);
+    MenuWriteInt(kMatchParamsSection, "tournamentType", TOURNAMENT_QUICK_MATCH);
 }

@@ -10,12 +10,12 @@
 #include <COverlayHolder.h>
 #include <CSceneMgr.h>
 #include <GameDifficulty.h>
+#include <MatchParams.h>
 #include <Platform.h>
 
 const char CMenuMainGameMode::kLayout[] = "tavirelo_menu0.layout";
 
 namespace {
-const char kQuickMatchParams[] = "QUICKMATCHPARAMS";
 const char kFrameBegin[] = "FrameBegin";
 const char kFrameQuit[] = "FrameQuit";
 const char kFrameCompetition[] = "FrameCarrChampCoupe";
@@ -54,9 +54,9 @@ void CMenuMainGameMode::EndMenuInit(const char* backgroundOverlay) {
     ShowFirstPage();
     gGUIMgr.ShowOverlay(backgroundOverlay);
     gInputMgr.SetKeyMapping(0, kEscapeChannel);
-    MenuWriteInt(kQuickMatchParams, "PILE_OU_FACE", 0);
+    MenuWriteInt(kMatchParamsSection, "PILE_OU_FACE", 0);
     g_NetMgr.CloseSession();
-    MenuWriteInt(kQuickMatchParams, "FROM_PREVIOUS_GAME", 0);
+    MenuWriteInt(kMatchParamsSection, "FROM_PREVIOUS_GAME", 0);
     if (MenuHudHooks().showLoadingScreen)
         MenuHudHooks().showLoadingScreen(false);
 }
@@ -148,8 +148,8 @@ bool CMenuMainGameMode::OnBtnReturn(const CEGUI::EventArgs&) {
 
 bool CMenuMainGameMode::OnBtnCareer(const CEGUI::EventArgs&) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
-    MenuWriteInt(kQuickMatchParams, "backFromMatch", 0);
-    MenuWriteInt(kQuickMatchParams, "QuickMatch", 0);
+    MenuWriteInt(kMatchParamsSection, "backFromMatch", 0);
+    MenuWriteInt(kMatchParamsSection, "QuickMatch", 0);
     Finish(GAME_MODE_CAREER_MENUS);
     return true;
 }

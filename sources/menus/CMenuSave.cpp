@@ -8,6 +8,7 @@
 #include <CLangDB.h>
 #include <CompetitionStart.h>
 #include <GuiPlainText.h>
+#include <MatchParams.h>
 #include <Platform.h>
 #include <SaveSlots.h>
 
@@ -214,7 +215,7 @@ bool CMenuSave::OnBtnValid(const CEGUI::EventArgs&) {
         return true;
     MenuWriteInt("SAVE", "save_slot", mCurrentSlot - 1);
     if (mMenuGameMode)
-        MenuWriteInt("QUICKMATCHPARAMS", "tournamentType", mMenuGameMode->GetTournamentType());
+        MenuWriteInt(kMatchParamsSection, "tournamentType", mMenuGameMode->GetTournamentType());
     if (!IsSlotFree(mCurrentSlot)) {
         mStart = 1;
     } else if (const SaveSlot* record = SlotRecord(mSaveTypeIndex, mCurrentSlot); record && !CanWriteSaveSlot(*record)) {

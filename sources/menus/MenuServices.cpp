@@ -3,6 +3,7 @@
 #include <CEnvironment.h>
 #include <CGUIMgr.h>
 #include <GuiText.h>
+#include <MatchParams.h>
 #include <CSceneMgr.h>
 #include <CSoundMgr.h>
 
@@ -23,17 +24,7 @@ CEnvironmentVariable* MenuVariable(const char* section, const char* name) {
 }
 
 int MenuReadInt(const char* section, const char* name) {
-    const CEnvironmentVariable* variable = MenuVariable(section, name);
-    if (!variable)
-        return 0;
-    if (variable->GetType() == CEnvironmentVariable::TYPE_INT)
-        return variable->GetInt();
-    if (variable->GetType() == CEnvironmentVariable::TYPE_FLOAT) {
-        // A float no int can hold reads as 0 rather than overflowing.
-        const double f = std::trunc(double(variable->GetFloat()));
-        return (f >= -2147483648.0 && f <= 2147483647.0) ? int(f) : 0;
-    }
-    return 0;
+    return SettingAsInt(MenuVariable(section, name), 0);
 }
 
 void MenuWriteInt(const char* section, const char* name, int value) {

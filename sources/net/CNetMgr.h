@@ -21,6 +21,7 @@
 // What the game made of a ball-position body.
 enum class NetBodyVerdict {
     Taken,     // read: the host passes it on
+    Held,      // of a throw this machine has not reached: judged there, and passed on by a host only then
     Dropped,   // not the throw in flight here, or no controller of this match: dropped, not passed on
     Refused,   // a body this game never makes: the match with its sender cannot go on
 };
@@ -180,6 +181,15 @@ public:
     uint32_t GetStepsSignalled(int slot) const;
     // Client: takes the host's signal of the end of a throw; false when none waits.
     bool TakeHostSignal();
+    // The machines still playing whose signal of this machine's next step
+    // has not come (bit i: slot i); this machine's own is never awaited.
+    uint32_t GetMachinesAwaited() const;
+    // Parts from the machines the next step still awaits, as from machines
+    // that left: a host drops each (the others hear they left). A client can
+    // part only from its host: it does when the host is awaited, or over
+    // another awaited client when `evenOverOthers` (its host has not parted
+    // from that one). The number of machines parted from.
+    int PartFromAwaitedMachines(bool evenOverOthers);
     // How many steps a signal may run ahead of this machine's own.
     static constexpr uint32_t STEPS_AHEAD_MAX = 1;
 
@@ -229,6 +239,10 @@ public:
     // Parts from a peer whose throw this game refused: no throw of its will
     // come whole, so nothing may wait for one.
     void PartFromRefusedThrow(CNetClient& slot);
+    // Host: passes on a throw message of the client in that slot which it
+    // held and has now taken (to every client but its sender, while the
+    // sender is still there).
+    bool RelayTakenThrow(int fromSlot, const CObjnet& message);
     CNetGameDescList& GetFoundGames() { return mFoundGames; }
     CNetGameDesc& GetOwnDesc() { return mOwnDesc; }
     CObjnet& GetOutgoingMessage() { return mOutgoing; }

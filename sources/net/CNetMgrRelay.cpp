@@ -42,6 +42,12 @@ void CNetMgr::PartFromRefusedThrow(CNetClient& slot) {
         slot.Desactivate();
 }
 
+bool CNetMgr::RelayTakenThrow(int fromSlot, const CObjnet& message) {
+    if (!mHost || fromSlot <= 0 || fromSlot >= SLOT_COUNT || !mSlots[fromSlot]->mActive)
+        return false;
+    return TCPSendActionToOthers(*mSlots[fromSlot], message);
+}
+
 void CNetMgr::OnThrowMessage(CNetClient& slot, CObjnet& message, uint32_t typeId) {
     message.ReadUInt();   // the sender's slot id, informational
     const int32_t controller = message.ReadInt();
@@ -124,6 +130,12 @@ void CNetMgr::OnThrowMessage(CNetClient& slot, CObjnet& message, uint32_t typeId
             mGameServices.ballsPositions ? mGameServices.ballsPositions(controller, message) : NetBodyVerdict::Dropped;
         if (verdict == NetBodyVerdict::Refused) {
             PartFromRefusedThrow(slot);
+            return;
+        }
+        if (verdict == NetBodyVerdict::Held) {
+            // Nobody else sees it before this machine has judged it.
+            NetTrace("CNetMgr::_OnTCPCObjnetReceived(from=%d) => ball positions for controller %d held", slot.mId,
+                     controller);
             return;
         }
         accepted = verdict == NetBodyVerdict::Taken;

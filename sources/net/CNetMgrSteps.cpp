@@ -84,6 +84,39 @@ bool CNetMgr::TakeNextStep() {
     return true;
 }
 
+uint32_t CNetMgr::GetMachinesAwaited() const {
+    if (!mInMatch)
+        return 0;
+    uint32_t awaited = 0;
+    for (int i = 0; i < SLOT_COUNT; ++i)
+        if (i != mOwnIndex && (mMatchPlayers & (1u << i)) && mSlots[i]->IsPlayer() && mStepsSignalled[i] <= mStepsPassed)
+            awaited |= 1u << i;
+    return awaited;
+}
+
+int CNetMgr::PartFromAwaitedMachines(bool evenOverOthers) {
+    const uint32_t awaited = GetMachinesAwaited();
+    if (awaited == 0)
+        return 0;
+    if (!mHost) {
+        if (!(awaited & 1u) && !evenOverOthers)
+            return 0;
+        PlatLog("CNetMgr: step %u still awaits machines 0x%02x; this client leaves its host", mStepsPassed + 1,
+                unsigned(awaited));
+        mSlots[0]->Desactivate();   // the session ends with it
+        return 1;
+    }
+    int parted = 0;
+    for (int i = 1; i < SLOT_COUNT; ++i) {
+        if (!(awaited & (1u << i)))
+            continue;
+        PlatLog("CNetMgr: client %d has not come to step %u; parted from as a machine that left", i, mStepsPassed + 1);
+        mSlots[i]->Desactivate();
+        ++parted;
+    }
+    return parted;
+}
+
 bool CNetMgr::TakeHostSignal() {
     if (!mInMatch || mHostSignalsReceived <= mHostSignalsTaken)
         return false;

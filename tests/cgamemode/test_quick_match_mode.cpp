@@ -5,6 +5,7 @@
 // save, and the mode table's way back to the demo menu.
 #include "GuiTestUtil.h"
 #include "MenuSoundRecorder.h"
+#include "NetTestHelpers.h"
 #include "OgreHeadless.h"
 #include "WaveTestUtil.h"
 
@@ -805,6 +806,65 @@ TEST_F(QuickMatchModeTest, TheCaptionSaysWhatAClickDoesUnderTheReplay) {
     gui.Stop();
 }
 
+// A LAN client goes on at its host's signal, not at a click: under its
+// "Revoir" the caption still says that a click leaves the replay, and the
+// wait for the host shows once the replay is over, by a click or its end.
+TEST_F(QuickMatchModeTest, AClientsReplaySaysWhatAClickDoesAndItsWaitForTheHostComesAfter) {
+    NullGuiSession gui;
+    ASSERT_TRUE(gui.Start(gGUIMgr));
+    ASSERT_TRUE(gGUIMgr.LoadScheme("Tavirelo_GUI.scheme"));
+    HumanMatch match;
+    ASSERT_NO_FATAL_FAILURE(StartHumanMatch(match));
+    CQuickMatchGameMode& mode = *match.mode;
+    MatchState* state = mode.GetMatchState();
+    if (!state->mMene)
+        state->StartMene();
+    state->mMene->mBalls[0].push_back(nullptr);
+    ASSERT_TRUE(gReplayMgr.Init());
+    gReplayMgr.StartCapture(gTimer.GetTimeMs() - 5000u);
+    gReplayMgr.EndCapture(gTimer.GetTimeMs());
+    // A client of a match under way; the host's signal has not come.
+    g_NetMgr.mState = CNetMgr::e_connected;
+    g_NetMgr.mOwnIndex = 1;
+    g_NetMgr.BeginMatch();
+    mode.GetMachine().ChangeState(QM_STATE_LAUNCH_RESULT);
+    const auto caption = [] {
+        CEGUI::Window* window = gGUIMgr.GetWindow("TextReplay");
+        return window ? std::string(window->getText().c_str()) : std::string("(no caption)");
+    };
+    CEGUI::MouseEventArgs click(nullptr);
+    click.button = CEGUI::LeftButton;
+    mode.Update();
+    EXPECT_EQ(caption(), GetText("WAITING_HOST"));
+    for (bool endsByItself : {false, true}) {
+        SCOPED_TRACE(endsByItself ? "the replay's own end" : "a click on the screen");
+        ASSERT_TRUE(mode.OnBtnReplay(mArgs));
+        ASSERT_TRUE(gReplayMgr.mReplaying);
+        for (int frame = 0; frame < 3; ++frame) {
+            mode.Update();
+            EXPECT_EQ(caption(), GetText("CLIC_TO_QUIT")) << "frame " << frame;
+        }
+        if (endsByItself)
+            gReplayMgr.StartReplay(gTimer.GetTimeMs() - 10000000u);
+        else
+            ASSERT_TRUE(mode.OnRootClick(click));
+        mode.Update();
+        EXPECT_FALSE(gReplayMgr.mReplaying);
+        EXPECT_EQ(caption(), GetText("WAITING_HOST"));
+        mode.Update();
+        EXPECT_EQ(caption(), GetText("WAITING_HOST"));
+        EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_LAUNCH_RESULT) << "a client goes on at its host's signal only";
+    }
+    EXPECT_NE(GetText("WAITING_HOST"), GetText("CLIC_TO_QUIT"));
+    g_NetMgr.EndMatch();
+    g_NetMgr.mState = CNetMgr::e_not_initialized;
+    g_NetMgr.mOwnIndex = 0;
+    state->mMene->mBalls[0].clear();
+    gTimer.SetTimeScale(1.0f);
+    gTimer.SetScaling(false);
+    gui.Stop();
+}
+
 // The pause's volume buttons stop at 0 and 10; a click there changes nothing
 // and makes no sound. The mode's end makes the scene's root again: the menu
 // sounds go with the old one, and no pointer to them is kept.
@@ -1232,6 +1292,98 @@ TEST_F(QuickMatchModeTest, TheTournamentSaveReportsFailuresAndMakesItsFolder) {
 }
 
 CTournamentScreen* NoScreen(int) { return nullptr; }
+
+// A bracket that waits for its continue button.
+class WaitingTournamentScreen : public CTournamentScreen {
+public:
+    bool IsValidated() override { return false; }
+};
+CTournamentScreen* WaitingScreens(int) { return new WaitingTournamentScreen; }
+
+// A tournament continued from its save opens on its bracket, whose only
+// button goes on to the match: Escape there leads back to the menu (one
+// state shows the screens of every kind of tournament), and the tournament
+// stays current to be continued.
+TEST_F(QuickMatchModeTest, EscapeOnATournamentScreenLeadsBackToTheMenu) {
+    SetTournamentScreenBuilder(&WaitingScreens);
+    const int kChampionship = 2, kCup = 3;   // the menus' tournament types
+    for (int type : {kChampionship, kCup}) {
+        SCOPED_TRACE(type);
+        SetInt("QuickMatch", 0, "GAMEPARAMS");
+        SetInt("tournamentType", type);
+        SetInt("IsRegional", 1);
+        SetInt("NbPlayers", 0);
+        ASSERT_TRUE(StartCompetition(Env()));
+        const CTournament* tournament = g_pCurrentTournament;
+        {
+            CQuickMatchGameMode mode(7);
+            mode.Init();
+            for (int frame = 0; frame < 3; ++frame)
+                mode.Update();
+            ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_TOURNAMENT_INFO);
+            ASSERT_NE(mode.mTournamentInfoState.GetCurrentSlot(), 0) << "a tournament screen is up";
+            ASSERT_FALSE(mode.IsFinished());
+            LetDebounceExpire();
+            mFake->PressKey(1);
+            gInputMgr.Update();
+            mode.Update();
+            mFake->ReleaseKey(1);
+            gInputMgr.Update();
+            EXPECT_TRUE(mode.IsFinished());
+            EXPECT_EQ(mode.GetNextModeId(), HomeMenuModeId());
+            EXPECT_FALSE(mode.IsPauseRequested());
+        }
+        EXPECT_EQ(g_pCurrentTournament, tournament);
+        delete g_pCurrentTournament;
+        g_pCurrentTournament = nullptr;
+    }
+    SetTournamentScreenBuilder(nullptr);
+}
+
+// A machine kept from the toss (stopped, stuck elsewhere, sent back to its
+// lobby) holds the others no longer than the bound, on the game's clock:
+// the host parts from it as from a machine that left and says what it says
+// for a leaver; the parted machine hears its host go. Until then it waits.
+TEST_F(QuickMatchModeTest, AMachineKeptFromTheTossIsPartedFromWithinTheBound) {
+    using namespace nettest;
+    const uint16_t port = FindFreePortPair();
+    ASSERT_NE(port, 0);
+    const uint16_t savedPort = g_NetMgr.GetBasePort();
+    g_NetMgr.SetBasePort(port);
+    ASSERT_TRUE(g_NetMgr.Init());
+    CNetGameDesc desc(kLoopback, g_NetMgr.GetPort());
+    desc.mMaxPlayers = 6;
+    NetCopyName(desc.mName, "host");
+    ASSERT_TRUE(g_NetMgr.HostGame(desc));
+    Node late(port);
+    ASSERT_TRUE(late.mgr.JoinGame(kLoopback, g_NetMgr.GetPort(), "Anna"));
+    ASSERT_TRUE(PumpUntil({&g_NetMgr, &late.mgr},
+                          [&] { return late.listener.Has("login") && g_NetMgr.GetPlayerCount() == 2; }));
+    DescribeMatch(8, 9);
+    g_NetMgr.BeginMatch();
+    late.mgr.BeginMatch();
+    {
+        CQuickMatchGameMode mode(7);
+        mode.Init();
+        mode.GetMachine().ChangeState(QM_STATE_TOSS);
+        for (uint32_t step : {10000u, 19999u}) {
+            gTimer.mGameTime += step;
+            mode.Update();
+            PumpRounds({&g_NetMgr, &late.mgr}, 5);
+            EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_TOSS) << "still within the bound";
+        }
+        EXPECT_TRUE(late.mgr.IsConnected());
+        gTimer.mGameTime += 1;
+        mode.Update();
+        EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_NET_LOST);
+        EXPECT_STREQ(mode.mNetLostState.GetReason(), CQMGMNetLostState::kConnectionLostKey);
+        ASSERT_TRUE(PumpUntil({&g_NetMgr, &late.mgr}, [&] { return late.listener.Has("hostlost"); }));
+        EXPECT_TRUE(g_NetMgr.IsConnected()) << "the host's session goes on without it";
+        EXPECT_EQ(g_NetMgr.GetPlayerCount(), 1);
+    }
+    g_NetMgr.Shutdown();
+    g_NetMgr.SetBasePort(savedPort);
+}
 
 TEST_F(QuickMatchModeTest, ATournamentWithoutGamersRunsToItsEndFrameWhoseRetryErasesTheSlotAndDrawsAgain) {
     // In a scratch folder two levels down, where the save folder leads.

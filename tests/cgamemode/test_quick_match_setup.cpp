@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,36 @@ TEST_F(QuickMatchSetupTest, NumbersReadAsIntsAndAnythingElseAsZero) {
     EXPECT_EQ(params.mLocation, 0);
     EXPECT_EQ(params.mIsRegional, 0);   // only exactly 1 is regional
     EXPECT_EQ(params.mQuickMatch, 0);   // missing: a tournament match
+}
+
+// The one reader of a number setting: what no int holds (a peer's or a
+// hand-edited NaN or 1e30) reads as the caller's own fallback, never as
+// whatever the cast gives.
+TEST_F(QuickMatchSetupTest, ANumberSettingReadsAsAnIntOrTheCallersFallback) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::function<void(CEnvironmentVariable&)> set;
+        int value;   // -1 when the fallback
+    } cases[] = {
+        {"an int", [](CEnvironmentVariable& v) { v.SetInt(7); }, 7},
+        {"a float cut toward zero", [](CEnvironmentVariable& v) { v.SetFloat(-2.9f); }, -2},
+        {"NaN", [nan](CEnvironmentVariable& v) { v.SetFloat(nan); }, -1},
+        {"1e30", [](CEnvironmentVariable& v) { v.SetFloat(1e30f); }, -1},
+        {"-1e30", [](CEnvironmentVariable& v) { v.SetFloat(-1e30f); }, -1},
+        {"a text", [](CEnvironmentVariable& v) { v.SetString("3"); }, -1},
+        {"nothing", [](CEnvironmentVariable&) {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEnvironmentVariable* v = mEnv.GetVariable(kQm, c.what, true);
+        c.set(*v);
+        for (int fallback : {0, -1})
+            EXPECT_EQ(SettingAsInt(v, fallback), c.value == -1 ? fallback : c.value);
+        EXPECT_EQ(ReadMatchInt(mEnv, kQm, c.what), c.value == -1 ? 0 : c.value);
+    }
+    EXPECT_EQ(SettingAsInt(nullptr, 5), 5);
+    EXPECT_STREQ(kMatchParamsSection, kQm);
 }
 
 TEST_F(QuickMatchSetupTest, ActorChoicesOutsideThePlayerListAreSkipped) {

@@ -633,7 +633,7 @@ TEST_F(ReplayTest, ABodyAheadOfThisMachineIsJudgedAtItsOwnThrow)
         entry.mLaunchSetStep = next;
         entry.mBallPositionsReceived = false;
         const uint32_t heldBefore = gReplayMgr.mWriteIndex;
-        ASSERT_EQ(g_NetMgr.GameServices().ballsPositions(e_lan1, *body(lies)), NetBodyVerdict::Taken);
+        ASSERT_EQ(g_NetMgr.GameServices().ballsPositions(e_lan1, *body(lies)), NetBodyVerdict::Held);
         EXPECT_TRUE(entry.mBallPositionsReceived);
         EXPECT_EQ(entry.mBallPositionsStep, next);
         EXPECT_EQ(gReplayMgr.mWriteIndex, heldBefore) << "read before its throw";
@@ -830,6 +830,115 @@ TEST_F(ReplayTest, TheHostRefusesHostileBallPositionsOnceRelaysNothingAndPartsFr
         EXPECT_EQ(WorldPosition(b.node), b.at);
     }
     HalSetTimeSource(nullptr);
+    gReplayMgr.DeleteAllEntities();
+    ResetControlers();
+}
+
+// A client that sends its step's signal, its launch set and its body in one
+// burst is ahead of every machine, its host included. The host passes on no
+// body it has not judged: it holds it, unseen by the others, until it
+// reaches that throw, then takes it and passes it on, or refuses it and
+// parts from its sender alone. The other client stays with its host.
+TEST_F(ReplayTest, ABodyAheadOfEveryMachineIsJudgedByTheHostBeforeAnyOtherMachineSeesIt)
+{
+    using namespace nettest;
+    CMainApp::Hooks().initReplay();
+    SetUpMatch(gReplayMgr, {AddBall("cochonnet", 0.5f), AddBall("boule 1", 1.0f)});
+    ResetControlers();
+    g_ControlerTableFilled = 1;
+    ControlerEntry& entry = ControlerTable[0];
+    entry.mType = e_lan2;   // the throw of the client in slot 1
+
+    // This process's own manager is the host: the receiver reads its steps.
+    const uint16_t port = FindFreePortPair();
+    ASSERT_NE(port, 0);
+    const uint16_t savedPort = g_NetMgr.GetBasePort();
+    g_NetMgr.SetBasePort(port);
+    ASSERT_TRUE(g_NetMgr.Init());
+    Recorder hostHeard;
+    g_NetMgr.SetListener(&hostHeard);
+    CNetGameDesc desc(kLoopback, g_NetMgr.GetPort());
+    desc.mMaxPlayers = 6;
+    NetCopyName(desc.mName, "host");
+    ASSERT_TRUE(g_NetMgr.HostGame(desc));
+    static int relayed;
+    relayed = 0;
+    Node thrower(port), fair(port);
+    fair.mgr.GameServices().ballsPositions = [](int32_t, CObjnet&) {
+        ++relayed;
+        return NetBodyVerdict::Taken;
+    };
+    std::vector<CNetMgr*> all{&g_NetMgr, &thrower.mgr, &fair.mgr};
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+        for (int round = 0; round < 3000; ++round) {
+            for (CNetMgr* m : all)
+                m->Manage();
+            if (done())
+                return true;
+            usleep(1000);
+        }
+        return false;
+    };
+    ASSERT_TRUE(thrower.mgr.JoinGame(kLoopback, g_NetMgr.GetPort(), "peer"));
+    ASSERT_TRUE(pumpUntil([&] { return thrower.listener.Has("login"); }));
+    ASSERT_EQ(thrower.mgr.GetOwnIndex(), 1);
+    ASSERT_TRUE(fair.mgr.JoinGame(kLoopback, g_NetMgr.GetPort(), "fair"));
+    ASSERT_TRUE(pumpUntil([&] { return fair.listener.Has("login") && thrower.mgr.GetPlayerCount() == 3; }));
+
+    const Ogre::Vector3 inside(0.2f, 0.04f, 3.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (bool lies : {false, true}) {
+        SCOPED_TRACE(lies ? "a body with NaN places" : "an honest body sent at once");
+        relayed = 0;
+        for (CNetMgr* m : all)
+            m->BeginMatch();
+        // The burst: the thrower's signal of the next throw, its launch set
+        // (as the game's receiver marks it), then its places.
+        thrower.mgr.SendNextStepSignal();
+        entry.mLaunchSetReceived = true;
+        entry.mLaunchSetStep = 1;
+        entry.mBallPositionsReceived = false;
+        CObjnet& out = thrower.mgr.GetOutgoingMessage();
+        out.StartSignature(NETSIG_E_BALLS_POSITIONS);
+        out.WriteUInt(1);
+        out.WriteInt(e_lan2);
+        out.WriteUInt(2);
+        WriteBlock(out, 0, "cochonnet", 1, inside, {inside, inside});
+        WriteBlock(out, 1, "boule 1", 1, lies ? Ogre::Vector3(nan, nan, nan) : Ogre::Vector3(-0.3f, 0.04f, 2.0f),
+                   {Ogre::Vector3(-0.29f, 0.04f, 2.01f), Ogre::Vector3(-0.3f, 0.04f, 2.0f)});
+        out.End();
+        ASSERT_TRUE(thrower.mgr.TCPSendAction(out));
+        ASSERT_TRUE(pumpUntil([&] { return entry.mBallPositionsReceived; }));
+        for (int round = 0; round < 30; ++round)
+            for (CNetMgr* m : all)
+                m->Manage();
+        EXPECT_EQ(relayed, 0) << "passed on before the host judged it";
+        EXPECT_FALSE(fair.listener.Has("hostlost"));
+
+        // Every machine comes to the throw; the host reaches it and judges.
+        g_NetMgr.SendNextStepSignal();
+        fair.mgr.SendNextStepSignal();
+        ASSERT_TRUE(pumpUntil([&] { return g_NetMgr.TakeNextStep(); }));
+        EXPECT_EQ(LaunchSet::sReplay.takeHeld(e_lan2, 1), !lies);
+        if (lies) {
+            ASSERT_TRUE(pumpUntil([&] { return fair.listener.Has("left:1") && !thrower.mgr.IsConnected(); }));
+            EXPECT_EQ(hostHeard.Count("refused:1"), 1);
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return relayed == 1; }));
+            EXPECT_TRUE(thrower.mgr.IsConnected());
+        }
+        for (int round = 0; round < 30; ++round)
+            for (CNetMgr* m : all)
+                m->Manage();
+        EXPECT_EQ(relayed, lies ? 0 : 1);
+        EXPECT_TRUE(fair.mgr.IsConnected()) << "the honest client stays with its host";
+        EXPECT_FALSE(fair.listener.Has("hostlost"));
+        for (CNetMgr* m : all)
+            m->EndMatch();
+    }
+    g_NetMgr.SetListener(nullptr);
+    g_NetMgr.Shutdown();
+    g_NetMgr.SetBasePort(savedPort);
     gReplayMgr.DeleteAllEntities();
     ResetControlers();
 }

@@ -489,6 +489,57 @@ TEST_F(LanSessionTest, NextStepSignalsCountOnlyInTheMatchFromItsMachinesOneStepA
     EXPECT_FALSE(host->mgr.TakeNextStep());
 }
 
+// A machine that does not come to a step is parted from as one that left:
+// the host drops a late client and the others hear it left; a client parts
+// from a late host, and from its host over another late client only when
+// asked (its host would part from that one first).
+TEST_F(LanSessionTest, TheMachinesAStepWaitsForArePartedFromAsMachinesThatLeft) {
+    for (Node* n : All())
+        n->mgr.BeginMatch();
+    // Anna stays away; the host and Bruno signal.
+    host->mgr.SendNextStepSignal();
+    bruno->mgr.SendNextStepSignal();
+    ASSERT_TRUE(PumpUntil([&] { return host->mgr.GetStepsSignalled(2) == 1 && bruno->mgr.GetStepsSignalled(0) == 1; }));
+    EXPECT_EQ(host->mgr.GetMachinesAwaited(), 1u << 1);
+    EXPECT_EQ(bruno->mgr.GetMachinesAwaited(), 1u << 1);
+    EXPECT_EQ(anna->mgr.GetMachinesAwaited(), 0u) << "her own signal is no other machine's";
+    EXPECT_EQ(bruno->mgr.PartFromAwaitedMachines(false), 0) << "the host parts from Anna, not Bruno";
+    EXPECT_TRUE(bruno->mgr.IsConnected());
+
+    EXPECT_EQ(host->mgr.PartFromAwaitedMachines(false), 1);
+    ASSERT_TRUE(PumpUntil([&] { return bruno->listener.Has("left:1") && anna->listener.Has("hostlost"); }));
+    EXPECT_EQ(host->listener.events, std::vector<std::string>{"left:1"});
+    EXPECT_TRUE(bruno->mgr.IsConnected());
+    EXPECT_FALSE(anna->mgr.IsConnected());
+    // The rest go on without her.
+    EXPECT_TRUE(host->mgr.TakeNextStep());
+    EXPECT_TRUE(bruno->mgr.TakeNextStep());
+
+    // At the next step the host stays away: Bruno leaves it.
+    bruno->mgr.SendNextStepSignal();
+    Pump();
+    EXPECT_EQ(bruno->mgr.GetMachinesAwaited(), 1u << 0);
+    EXPECT_EQ(bruno->mgr.PartFromAwaitedMachines(false), 1);
+    EXPECT_TRUE(bruno->listener.Has("hostlost"));
+    EXPECT_FALSE(bruno->mgr.IsConnected());
+    ASSERT_TRUE(nettest::PumpUntil({&host->mgr}, [&] { return host->listener.Has("left:2"); }));
+}
+
+// A client whose host is there but waits for another client leaves its
+// host only when told to: it is the host's part to drop that client.
+TEST_F(LanSessionTest, AClientPartsFromItsHostOverAnotherLateClientOnlyWhenAsked) {
+    for (Node* n : All())
+        n->mgr.BeginMatch();
+    host->mgr.SendNextStepSignal();
+    bruno->mgr.SendNextStepSignal();
+    ASSERT_TRUE(PumpUntil([&] { return bruno->mgr.GetStepsSignalled(0) == 1; }));
+    EXPECT_EQ(bruno->mgr.PartFromAwaitedMachines(false), 0);
+    EXPECT_EQ(bruno->mgr.PartFromAwaitedMachines(true), 1);
+    EXPECT_TRUE(bruno->listener.Has("hostlost"));
+    ASSERT_TRUE(nettest::PumpUntil({&host->mgr, &anna->mgr}, [&] { return anna->listener.Has("left:2"); }));
+    EXPECT_TRUE(anna->mgr.IsConnected());
+}
+
 TEST_F(LanSessionTest, CustomObjectsComeBackToTheirSenderAndStartGameReachesClients) {
     CObjnet packet;
     packet.StartSignature("CGameInfosPacketV2");

@@ -148,7 +148,7 @@ void CQMGMLaunchResultState::Update() {
         if (mHostSignalTaken) {
             // Taken: the state goes on below.
         } else if (!g_NetMgr.TakeHostSignal()) {
-            GuiSetWindowText(mReplayText.Get(), GetText("WAITING_HOST"));
+            ShowClickCaption();
             mMayContinue = 0;
         } else {
             PlatLog("UnQueueNextStepSignalFromHost()=>  OK, Queue=%d", g_NetMgr.GetHostSignalQueue());
@@ -336,11 +336,11 @@ void CQMGMLaunchResultState::CloseInfoFrames() {
 }
 
 void CQMGMLaunchResultState::ShowClickCaption() {
-    // A LAN client's caption is the host's to give ("WAITING_HOST").
-    if (IsClient())
-        return;
-    // Under the replay a click on the screen only leaves it.
-    GuiSetWindowText(mReplayText.Get(), GetText(gReplayMgr.mReplaying ? "CLIC_TO_QUIT" : "CLIC_TO_CTN"));
+    // Under the replay a click on the screen only leaves it, on every
+    // machine. Outside it a LAN client goes on at the host's signal, not at
+    // a click: it waits for the host once the replay is over.
+    const char* key = gReplayMgr.mReplaying ? "CLIC_TO_QUIT" : IsClient() ? "WAITING_HOST" : "CLIC_TO_CTN";
+    GuiSetWindowText(mReplayText.Get(), GetText(key));
 }
 
 bool CQMGMLaunchResultState::StartReplay() {

@@ -39,8 +39,8 @@ public:
 
 private:
     void PlayThrowerStance(CGameMaster* master);
-    // "TextReplay" on a machine that clicks for itself: what a click on the
-    // screen does now (leave the replay, or go on).
+    // "TextReplay": what a click on the screen does now (leave the replay,
+    // or go on), or a LAN client's wait for its host.
     void ShowClickCaption();
 
     unsigned char mTargetChecksPending = 0;

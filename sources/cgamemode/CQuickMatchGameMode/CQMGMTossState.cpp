@@ -26,6 +26,13 @@ const uint32_t kLanCloseDelayMs = 3000;
 const char* const kRadarButtons[] = {"BtnCamPlus", "BtnCamMoins", "BtnLeft", "BtnRight"};
 // A match nobody plays closes the answer frame by itself after this long.
 const uint32_t kSpectatorCloseDelayMs = 3000;
+// A machine that has not come to the toss by then (stopped, stuck, gone back
+// to its lobby) is parted from as a machine that left: the others are not
+// kept waiting with no word. On the game's clock.
+const uint32_t kTossWaitMs = 30000;
+// A client whose host is there but still waits for another client gives its
+// host this long to part from that one before it leaves the host itself.
+const uint32_t kTossHostGraceMs = 10000;
 
 std::string SideName(CQuickMatchGameMode* mode, int side) {
     MatchState* state = mode ? mode->GetMatchState() : nullptr;
@@ -39,10 +46,10 @@ std::string SideName(CQuickMatchGameMode* mode, int side) {
 
 int CQMGMTossState::ReadPreDrawnToss() {
     CEnvironmentVariable* variable =
-        gSceneMgr.GetEnvironment().GetVariable("QUICKMATCHPARAMS", "PILE_OU_FACE", true);
+        gSceneMgr.GetEnvironment().GetVariable(kMatchParamsSection, "PILE_OU_FACE", true);
     if (!variable || !variable->IsNumber())
         return 0;
-    const int value = ReadMatchInt(gSceneMgr.GetEnvironment(), "QUICKMATCHPARAMS", "PILE_OU_FACE");
+    const int value = ReadMatchInt(gSceneMgr.GetEnvironment(), kMatchParamsSection, "PILE_OU_FACE");
     return (value == 1 || value == 2) ? value : 0;
 }
 
@@ -75,6 +82,7 @@ void CQMGMTossState::OnEnter(int) {
 
     if (g_NetMgr.IsConnected()) {
         mSyncTime = 0;
+        mWaitSince = gTimer.GetTimeMs();
         g_NetMgr.SendNextStepSignal();
         SetWindowTextOf("ButtonValid", GetText("WAITING_SYNC"));
     } else if (W* valid = gGUIMgr.GetWindow("ButtonValid")) {
@@ -153,6 +161,11 @@ void CQMGMTossState::Update() {
                 mSyncTime = PlatGetTimeMs();
                 if (mSyncTime == 0)
                     mSyncTime = 1;
+            } else {
+                PartFromLateMachines();
+                // Parting from a machine ends the match here (the net-lost
+                // state has taken over) or lets the step pass next frame.
+                return;
             }
         } else if (PlatGetTimeMs() - mSyncTime > kLanCloseDelayMs) {
             gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
@@ -174,6 +187,22 @@ void CQMGMTossState::Update() {
         if (mOwner)
             mOwner->SetCameraHold(false);
     }
+}
+
+void CQMGMTossState::PartFromLateMachines() {
+    const uint32_t waited = gTimer.GetTimeMs() - mWaitSince;
+    if (waited < kTossWaitMs)
+        return;
+    const uint32_t awaited = g_NetMgr.GetMachinesAwaited();
+    if (awaited == 0)
+        return;
+    const bool overOthers = waited >= kTossWaitMs + kTossHostGraceMs;
+    if (!g_NetMgr.IsHost() && !(awaited & 1u) && !overOthers)
+        return;
+    PlatLog("CQMGMTossState => machines 0x%02x have not come to the toss in %u ms: parted from as machines that left",
+            unsigned(awaited), unsigned(waited));
+    TestReport("toss parted 0x%02x after %u", unsigned(awaited), unsigned(waited));
+    g_NetMgr.PartFromAwaitedMachines(overOthers);
 }
 
 void CQMGMTossState::OnLeave(int) {

@@ -30,7 +30,11 @@ private:
     void ShowResult(int startingSide, int face = -1);
     static void ShowCoinNames(bool show);
 
+    // A LAN machine that does not come to the toss in time is parted from.
+    void PartFromLateMachines();
+
     uint32_t mSyncTime = 0;
+    uint32_t mWaitSince = 0;   // game time (ms) this machine signalled the toss
     uint32_t mShownAt = 0;   // game time (ms) the answer frame showed
     int mStartingSide = -1;
 };

@@ -617,6 +617,27 @@ void CQMGMTournamentInfoState::ChooseWhatFollows() {
         mOwner->Finish(HomeMenuModeId());
 }
 
+void CQMGMTournamentInfoState::LeaveForMenu() {
+    // The end frame has buttons of its own for every way on.
+    if (!mOwner || mOwner->IsFinished() || mEnded)
+        return;
+    // The last match's result was saved at its end; a save that failed then
+    // is tried again rather than lost, as a continue does.
+    if (g_pCurrentTournament && mOwner->IsSaveFailed()) {
+        const bool told = mSaveFailureOnShow;
+        mOwner->SaveToCurrentSlot();
+        if (mOwner->IsSaveFailed() && !told && mScreen) {
+            TellSaveFailure(NOTICE_BESIDE_CONTINUE);
+            TestReport("tournament save failure shown");
+            return;
+        }
+    }
+    PlatLog("CQMGMTournamentInfoState => Escape: back to the menu, the tournament kept in its slot");
+    TestReport("tournament left for the menu");
+    CHUDMgr::ShowLoadingScreen(false);
+    mOwner->Finish(HomeMenuModeId());
+}
+
 void CQMGMTournamentInfoState::Update() {
     if (!mOwner || mOwner->IsFinished())
         return;

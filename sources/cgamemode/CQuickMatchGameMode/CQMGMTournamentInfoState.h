@@ -40,6 +40,10 @@ public:
 
     // Set by the match mode's replay button while this state is current.
     void SetRetry() { mRetry = 1; }
+    // Escape on a tournament screen: back to the menu, the tournament saved
+    // in its slot to be continued from there. A save that fails is told on
+    // the screen first, and the next Escape leaves whatever it gives.
+    void LeaveForMenu();
 
     // The kinds to show for a progress record (the first kinds before the
     // closing ones). `credits`: the career's last stage won by the gamer.

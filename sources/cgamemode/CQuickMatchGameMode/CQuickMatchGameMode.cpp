@@ -11,6 +11,7 @@
 #include <GameDifficulty.h>
 #include <CSceneMgr.h>
 #include <CSoundMgr.h>
+#include <MatchParams.h>
 #include <MatchState.h>
 #include <PlayerDB.h>
 #include <Platform.h>
@@ -21,7 +22,6 @@
 
 namespace {
 
-const char kSection[] = "QUICKMATCHPARAMS";
 // The menu music fades as the match loads: stopped mid-wave, it clicks.
 const uint32_t kMenuMusicFadeMs = 250;
 
@@ -248,8 +248,15 @@ void CQuickMatchGameMode::Update() {
     // A burst of Escape is one gesture: it toggles the pause once.
     if (gInputMgr.ActionGesture(ACTION_PAUSE, mPauseKeyBurst) && AcceptPress()) {
         // The quit question stands in the pause frame's place: the match is paused under it.
-        mPauseRequested = IsWindowVisible("FramePause") || IsWindowVisible("FrameConfirmQuit") ? 0 : 1;
-        ApplyPause();
+        const bool pauseOpen = IsWindowVisible("FramePause") || IsWindowVisible("FrameConfirmQuit");
+        if (mMachine.GetCurrentState() == QM_STATE_TOURNAMENT_INFO && !pauseOpen && !gSceneMgr.IsHeld()) {
+            // The tournament's screens have no match to pause: Escape is
+            // their way back to the menu.
+            mTournamentInfoState.LeaveForMenu();
+        } else {
+            mPauseRequested = pauseOpen ? 0 : 1;
+            ApplyPause();
+        }
     }
     // An ignored press never holds the match up.
     mMachine.Update();

@@ -14,6 +14,7 @@
 #include <COverlayHolder.h>
 #include <CSceneMgr.h>
 #include <CSoundMgr.h>
+#include <MatchParams.h>
 #include <MatchState.h>
 #include <Platform.h>
 #include <SaveSlots.h>
@@ -34,7 +35,6 @@
 
 namespace {
 
-const char kSection[] = "QUICKMATCHPARAMS";
 const char kLayout[] = "QuickMatchLayouts.layout";
 
 CEnvironment& Env() {
@@ -49,7 +49,7 @@ void WriteInt(const char* section, const char* name, int value) {
 }
 
 void WriteString(const char* name, const std::string& text) {
-    if (CEnvironmentVariable* variable = Env().GetVariable(kSection, name, true))
+    if (CEnvironmentVariable* variable = Env().GetVariable(kMatchParamsSection, name, true))
         variable->SetString(text.c_str());
 }
 
@@ -353,7 +353,7 @@ bool CQuickMatchGameMode::BackToLobby(const CEGUI::EventArgs& args) {
     }
     PlatLog("CQuickMatchGameMode::BackToLobby() => back to the lobby, the session kept");
     LeaveMatchScreens();
-    WriteInt(kSection, "FROM_PREVIOUS_GAME", 1);
+    WriteInt(kMatchParamsSection, "FROM_PREVIOUS_GAME", 1);
     TestReport("lan back to lobby");
     Finish(GAME_MODE_LAN_LOBBY);
     return true;
@@ -385,7 +385,7 @@ bool CQuickMatchGameMode::TakeNextLanMatch(CObjnet& params) {
     mNextLanMatch = true;
     if (leavingForLobby) {
         // No Update runs after the finish: the way to the match starts here.
-        WriteInt(kSection, "FROM_PREVIOUS_GAME", 0);
+        WriteInt(kMatchParamsSection, "FROM_PREVIOUS_GAME", 0);
         KemSrand(0);
         CHUDMgr::ShowLoadingScreen(true);
         Finish(GAME_MODE_QUICK_MATCH);
@@ -423,8 +423,8 @@ bool CQuickMatchGameMode::LeaveForMenus(bool changeGameType) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
     if (!AcceptPress())
         return false;
-    const int tournamentType = ReadMatchInt(Env(), kSection, "tournamentType");
-    Env().GetVariable(kSection, "back_in_state", true);
+    const int tournamentType = ReadMatchInt(Env(), kMatchParamsSection, "tournamentType");
+    Env().GetVariable(kMatchParamsSection, "back_in_state", true);
     StoreMatchParams();
     ShowWindow("FrameEndMatchAwards", false);
     ShowWindow("FrameEndMatch", false);
@@ -455,14 +455,14 @@ bool CQuickMatchGameMode::LeaveForMenus(bool changeGameType) {
     }
     const Route& route = (changeGameType ? kGameType : kTeam)[tournamentType - 1];
     if (route.gamers == -2)
-        WriteInt(kSection, "mNbGamersTeams", mNbPlayers);
+        WriteInt(kMatchParamsSection, "mNbGamersTeams", mNbPlayers);
     else if (route.gamers >= 0)
-        WriteInt(kSection, "mNbGamersTeams", route.gamers);
-    WriteInt(kSection, "back_in_state", route.backInState);
+        WriteInt(kMatchParamsSection, "mNbGamersTeams", route.gamers);
+    WriteInt(kMatchParamsSection, "back_in_state", route.backInState);
     // Another team or game type is a new career (its slot chosen on the
     // save screen), not the next stage of this one in its slot.
     if (tournamentType == 4)
-        WriteInt(kSection, "backFromMatch", 0);
+        WriteInt(kMatchParamsSection, "backFromMatch", 0);
     Finish(route.mode);
     return true;
 }
@@ -478,50 +478,50 @@ bool CQuickMatchGameMode::ChangeTeam(const CEGUI::EventArgs&) {
 void CQuickMatchGameMode::StoreMatchParams() {
     char name[32];
     WriteInt("GAMEPARAMS", "QuickMatch", mQuickMatch);
-    WriteInt(kSection, "GameType", mGameType);
-    WriteInt(kSection, "IsRegional", mIsRegional);
-    WriteInt(kSection, "NbPlayers", mNbPlayers);
-    WriteInt(kSection, "mNbPlayersPerTeam", mGameType);
-    WriteInt(kSection, "TeamBeforeNational", mTeamBeforeNational);
+    WriteInt(kMatchParamsSection, "GameType", mGameType);
+    WriteInt(kMatchParamsSection, "IsRegional", mIsRegional);
+    WriteInt(kMatchParamsSection, "NbPlayers", mNbPlayers);
+    WriteInt(kMatchParamsSection, "mNbPlayersPerTeam", mGameType);
+    WriteInt(kMatchParamsSection, "TeamBeforeNational", mTeamBeforeNational);
     for (int i = 1; i <= mNbPlayers; ++i) {
         PlatFormat(name, sizeof(name), "Player%iTeam", i);
-        WriteInt(kSection, name, mParams.mPlayerTeam[i - 1]);
+        WriteInt(kMatchParamsSection, name, mParams.mPlayerTeam[i - 1]);
         PlatFormat(name, sizeof(name), "Player%iName", i);
         WriteString(name, mParams.mPlayerName[i - 1]);
     }
     if (mQuickMatch) {
-        WriteInt(kSection, "GameMode", mGameModeValue);
+        WriteInt(kMatchParamsSection, "GameMode", mGameModeValue);
         for (int side = 0; side < 2; ++side) {
             const Team* team = mSides[side];
             PlatFormat(name, sizeof(name), "Team_%i", side);
-            WriteInt(kSection, name, team ? (mIsRegional ? team->mCountryId : team->mRegionId) : 0);
+            WriteInt(kMatchParamsSection, name, team ? (mIsRegional ? team->mCountryId : team->mRegionId) : 0);
         }
-        WriteInt(kSection, "isTeamAAi", mSides[0] && mSides[0]->mComputer ? 1 : 0);
-        WriteInt(kSection, "isTeamBAi", mSides[1] && mSides[1]->mComputer ? 1 : 0);
+        WriteInt(kMatchParamsSection, "isTeamAAi", mSides[0] && mSides[0]->mComputer ? 1 : 0);
+        WriteInt(kMatchParamsSection, "isTeamBAi", mSides[1] && mSides[1]->mComputer ? 1 : 0);
         for (int i = 1; i <= mNbPlayers; ++i) {
             PlatFormat(name, sizeof(name), "CONTROLER_%i", i);
-            WriteInt(kSection, name, i);
+            WriteInt(kMatchParamsSection, name, i);
         }
         return;
     }
     for (size_t t = 0; t < mTeamList.size(); ++t) {
         PlatFormat(name, sizeof(name), "Team_%i", static_cast<int>(t));
-        WriteInt(kSection, name, mTeamList[t]);
+        WriteInt(kMatchParamsSection, name, mTeamList[t]);
         for (int j = 0; j < mGameType; ++j) {
             PlatFormat(name, sizeof(name), "Team_%i_actor_%i", static_cast<int>(t), j);
             const bool has = t < mActorLists.size() && static_cast<size_t>(j) < mActorLists[t].size();
-            WriteInt(kSection, name, has ? mActorLists[t][static_cast<size_t>(j)] : -1);
+            WriteInt(kMatchParamsSection, name, has ? mActorLists[t][static_cast<size_t>(j)] : -1);
         }
     }
 }
 
 void CQuickMatchGameMode::ReturnToCareer(bool lastStep) {
-    WriteInt(kSection, "backFromMatch", 1);
+    WriteInt(kMatchParamsSection, "backFromMatch", 1);
     StoreMatchParams();
     // After the world stage (between nations) the career goes on with the
     // gamer's region.
     if (!mIsRegional && mTeamBeforeNational > 0)
-        WriteInt(kSection, "Team_0", mTeamBeforeNational);
+        WriteInt(kMatchParamsSection, "Team_0", mTeamBeforeNational);
     // The stage comes from the tournament itself: a career resumed from its
     // save has no stage of the menus behind it.
     int stage = 1;
@@ -529,7 +529,7 @@ void CQuickMatchGameMode::ReturnToCareer(bool lastStep) {
         stage = NextCareerStage(*g_pCurrentTournament);
     if (lastStep)
         stage = 3;
-    WriteInt(kSection, "careerStep", stage);
+    WriteInt(kMatchParamsSection, "careerStep", stage);
     // The next stage plays at this one's difficulty, whatever the options
     // say by then.
     KeepCareerDifficulty(Env(), g_CurrentDifficulty);

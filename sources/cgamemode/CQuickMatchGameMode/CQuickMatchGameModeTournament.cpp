@@ -11,6 +11,7 @@
 #include <CTournament.h>
 #include <CompetitionStart.h>
 #include <GameDifficulty.h>
+#include <MatchParams.h>
 #include <MatchState.h>
 #include <PlayerDB.h>
 #include <Platform.h>
@@ -22,7 +23,6 @@
 
 namespace {
 
-const char kSection[] = "QUICKMATCHPARAMS";
 const int kGamerCount = 6;
 
 int TeamIdOf(const Team* team) {
@@ -34,18 +34,18 @@ int TeamIdOf(const Team* team) {
 void CQuickMatchGameMode::ReadTournamentDescription() {
     CEnvironment& env = gSceneMgr.GetEnvironment();
     char name[32];
-    mTeamBeforeNational = ReadMatchInt(env, kSection, "TeamBeforeNational");
+    mTeamBeforeNational = ReadMatchInt(env, kMatchParamsSection, "TeamBeforeNational");
     mTeamList.clear();
     mActorLists.clear();
     // Each gamer heads a team of his own.
     for (int t = 0; t < mNbPlayers && t < kGamerCount; ++t) {
         std::snprintf(name, sizeof name, "Team_%i", t);
-        mTeamList.push_back(static_cast<uint16_t>(ReadMatchInt(env, kSection, name)));
+        mTeamList.push_back(static_cast<uint16_t>(ReadMatchInt(env, kMatchParamsSection, name)));
         std::vector<uint16_t> actors;
         for (int j = 0; j < mGameType; ++j) {
             std::snprintf(name, sizeof name, "Team_%i_actor_%i", t, j);
             int actor = -1;
-            if (ReadMatchChoice(env, kSection, name, actor) && actor >= 0)
+            if (ReadMatchChoice(env, kMatchParamsSection, name, actor) && actor >= 0)
                 actors.push_back(static_cast<uint16_t>(actor));
         }
         mActorLists.push_back(actors);

@@ -2,6 +2,7 @@
 
 #include <CEnvironment.h>
 #include <CLangDB.h>
+#include <MatchParams.h>
 #include <PlayerDB.h>
 #include <Platform.h>
 #include <Team.h>
@@ -11,7 +12,6 @@
 
 namespace {
 
-const char kSection[] = "QUICKMATCHPARAMS";
 const char kGameParams[] = "GAMEPARAMS";
 
 void CopyName(char (&field)[32], const char* name) {
@@ -21,23 +21,12 @@ void CopyName(char (&field)[32], const char* name) {
 }
 
 std::string ReadMatchString(CEnvironment& env, const char* name) {
-    CEnvironmentVariable* variable = env.GetVariable(kSection, name, true);
+    CEnvironmentVariable* variable = env.GetVariable(kMatchParamsSection, name, true);
     const char* text = variable ? variable->ToString() : nullptr;
     return text ? text : "";
 }
 
 }  // namespace
-
-int ReadMatchInt(CEnvironment& env, const char* section, const char* name) {
-    CEnvironmentVariable* variable = env.GetVariable(section, name, true);
-    if (!variable)
-        return 0;
-    if (variable->GetType() == CEnvironmentVariable::TYPE_INT)
-        return variable->GetInt();
-    if (variable->GetType() == CEnvironmentVariable::TYPE_FLOAT)
-        return static_cast<int>(variable->GetFloat());
-    return 0;
-}
 
 bool ReadMatchChoice(CEnvironment& env, const char* section, const char* name, int& value) {
     CEnvironmentVariable* variable = env.GetVariable(section, name, true);
@@ -50,7 +39,7 @@ bool ReadMatchChoice(CEnvironment& env, const char* section, const char* name, i
 void ReadQuickMatchParams(CEnvironment& env, QuickMatchParams& params) {
     params = QuickMatchParams();
     params.mQuickMatch = ReadMatchInt(env, kGameParams, "QuickMatch");
-    int players = ReadMatchInt(env, kSection, "NbPlayers");
+    int players = ReadMatchInt(env, kMatchParamsSection, "NbPlayers");
     if (players < 0 || players > QM_MAX_HUMAN_PLAYERS) {
         const int clamped = players < 0 ? 0 : QM_MAX_HUMAN_PLAYERS;
         PlatLog("ReadQuickMatchParams() => NbPlayers %d outside 0..%d, taken as %d", players, QM_MAX_HUMAN_PLAYERS,
@@ -58,28 +47,28 @@ void ReadQuickMatchParams(CEnvironment& env, QuickMatchParams& params) {
         players = clamped;
     }
     params.mNbPlayers = players;
-    const int gameType = ReadMatchInt(env, kSection, "GameType");
+    const int gameType = ReadMatchInt(env, kMatchParamsSection, "GameType");
     params.mGameType = (gameType == 1 || gameType == 2) ? gameType : 3;
     if (gameType != params.mGameType)
         PlatLog("ReadQuickMatchParams() => GameType %d is none of 1..3: played as 3", gameType);
-    params.mLocation = ReadMatchInt(env, kSection, "location");
-    params.mIsRegional = ReadMatchInt(env, kSection, "IsRegional") == 1 ? 1 : 0;
+    params.mLocation = ReadMatchInt(env, kMatchParamsSection, "location");
+    params.mIsRegional = ReadMatchInt(env, kMatchParamsSection, "IsRegional") == 1 ? 1 : 0;
 
     char name[32];
     for (int i = 1; i <= params.mNbPlayers; ++i) {
         PlatFormat(name, sizeof(name), "Player%iTeam", i);
-        params.mPlayerTeam[i - 1] = ReadMatchInt(env, kSection, name);
+        params.mPlayerTeam[i - 1] = ReadMatchInt(env, kMatchParamsSection, name);
         PlatFormat(name, sizeof(name), "Player%iName", i);
         params.mPlayerName[i - 1] = ReadMatchString(env, name);
     }
     if (!params.mQuickMatch)
         return;
-    params.mGameMode = ReadMatchInt(env, kSection, "GameMode");
-    params.mTeamA = ReadMatchInt(env, kSection, "TeamA");
-    params.mTeamB = ReadMatchInt(env, kSection, "TeamB");
+    params.mGameMode = ReadMatchInt(env, kMatchParamsSection, "GameMode");
+    params.mTeamA = ReadMatchInt(env, kMatchParamsSection, "TeamA");
+    params.mTeamB = ReadMatchInt(env, kMatchParamsSection, "TeamB");
     for (int i = 1; i <= params.mNbPlayers; ++i) {
         PlatFormat(name, sizeof(name), "CONTROLER_%i", i);
-        params.mControler[i - 1] = ReadMatchInt(env, kSection, name);
+        params.mControler[i - 1] = ReadMatchInt(env, kMatchParamsSection, name);
     }
 }
 
@@ -94,7 +83,7 @@ int ReadActorChoices(CEnvironment& env, int side, Team& team, int gameType) {
     for (int j = 0; j < gameType; ++j) {
         PlatFormat(name, sizeof(name), "Team_%i_actor_%i", side, j);
         int index = -1;
-        if (!ReadMatchChoice(env, kSection, name, index))
+        if (!ReadMatchChoice(env, kMatchParamsSection, name, index))
             continue;
         if (!list || index < 0 || static_cast<size_t>(index) >= list->size()) {
             PlatLog("ReadActorChoices() => %s = %d names no player of the team's %zu; skipped", name, index,

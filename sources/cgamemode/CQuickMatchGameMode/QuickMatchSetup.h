@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ControlerTable.h>
+#include <MatchParams.h>
 
 #include <string>
 
@@ -28,9 +29,6 @@ struct QuickMatchParams {
     int mControler[QM_MAX_HUMAN_PLAYERS] = {0};
 };
 
-// An int as is, a float truncated toward zero, anything else 0; the variable
-// is created (untyped) when missing.
-int ReadMatchInt(CEnvironment& env, const char* section, const char* name);
 // True when the variable holds an int (or float) other than -1; its value in
 // `value`.
 bool ReadMatchChoice(CEnvironment& env, const char* section, const char* name, int& value);

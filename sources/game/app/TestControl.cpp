@@ -15,6 +15,7 @@
 #include <CSceneMgr.h>
 #include <CSoundMgr.h>
 #include <HalTimer.h>
+#include <MatchParams.h>
 #include <PlatWindow.h>
 #include <Platform.h>
 
@@ -44,8 +45,6 @@
 #include <vector>
 
 namespace {
-
-const char kDefaultSection[] = "QUICKMATCHPARAMS";
 
 // ---- virtual clock ---------------------------------------------------------
 // With a fixed step every clock reading must follow the game, not the wall:
@@ -612,7 +611,7 @@ bool ParseTestSetting(const char* line, char (&section)[32], char (&name)[32], c
         return false;
     std::string key = Trim(text.substr(0, equals));
     const std::string val = Trim(text.substr(equals + 1));
-    std::string sec = kDefaultSection;
+    std::string sec = kMatchParamsSection;
     const size_t dot = key.find('.');
     if (dot != std::string::npos) {
         sec = key.substr(0, dot);
@@ -637,7 +636,7 @@ int TestStartUp(int defaultMode) {
         ReadMatchFile(match);
     const int toss = TestToss();
     if (toss >= 0)
-        if (CEnvironmentVariable* variable = gSceneMgr.GetEnvironment().GetVariable(kDefaultSection, "PILE_OU_FACE", true))
+        if (CEnvironmentVariable* variable = gSceneMgr.GetEnvironment().GetVariable(kMatchParamsSection, "PILE_OU_FACE", true))
             variable->SetInt(toss + 1);
     if (ParseInt(std::getenv("TAVIRELO_TEST_FIXED_STEP_MS"), value) && value > 0 && value <= 1000) {
         gFixedStep = uint32_t(value);

@@ -2,6 +2,7 @@
 
 #include "CCompetition.h"
 #include "GameDifficulty.h"
+#include "MatchParams.h"
 #include "SaveSlots.h"
 #include "Team.h"
 #include "TeamDB.h"
@@ -10,6 +11,7 @@
 #include "TournamentSaveRecord.h"
 
 #include <CEnvironment.h>
+#include <MatchParams.h>
 #include <Platform.h>
 #include <TestReport.h>
 
@@ -19,22 +21,10 @@
 
 namespace {
 
-const char kSection[] = "QUICKMATCHPARAMS";
 const int kMaxGamers = 6;
 
-int ReadInt(CEnvironment& env, const char* section, const char* name) {
-    CEnvironmentVariable* variable = env.GetVariable(section, name, true);
-    if (!variable)
-        return 0;
-    switch (variable->GetType()) {
-    case CEnvironmentVariable::TYPE_INT: return variable->GetInt();
-    case CEnvironmentVariable::TYPE_FLOAT: return static_cast<int>(variable->GetFloat());
-    default: return 0;
-    }
-}
-
 void WriteInt(CEnvironment& env, const char* name, int value) {
-    if (CEnvironmentVariable* variable = env.GetVariable(kSection, name, true))
+    if (CEnvironmentVariable* variable = env.GetVariable(kMatchParamsSection, name, true))
         variable->SetInt(value);
 }
 
@@ -44,7 +34,7 @@ Team* FindTeam(int id, bool national) {
 
 // The career's stage: 1 to 4; 4 is the world stage between nations.
 int CareerStage(CEnvironment& env) {
-    const int stage = ReadInt(env, kSection, "careerStep");
+    const int stage = ReadMatchInt(env, kMatchParamsSection, "careerStep");
     return (stage >= 1 && stage <= 4) ? stage : 1;
 }
 
@@ -80,13 +70,13 @@ int CareerStageVenue(int stage) {
 }
 
 std::vector<Team*> ReadGamerTeams(CEnvironment& env) {
-    const bool national = ReadInt(env, kSection, "IsRegional") != 1;
-    const int gamers = std::min(std::max(ReadInt(env, kSection, "NbPlayers"), 0), kMaxGamers);
+    const bool national = ReadMatchInt(env, kMatchParamsSection, "IsRegional") != 1;
+    const int gamers = std::min(std::max(ReadMatchInt(env, kMatchParamsSection, "NbPlayers"), 0), kMaxGamers);
     std::vector<Team*> teams;
     char name[32];
     for (int j = 0; j < gamers; ++j) {
         std::snprintf(name, sizeof name, "Team_%i", j);
-        const int id = ReadInt(env, kSection, name);
+        const int id = ReadMatchInt(env, kMatchParamsSection, name);
         Team* team = FindTeam(id, national);
         if (!team) {
             PlatLog("ReadGamerTeams() => %s %d is no %s team; left out", name, id, national ? "national" : "regional");
@@ -99,7 +89,7 @@ std::vector<Team*> ReadGamerTeams(CEnvironment& env) {
 }
 
 bool StartCompetition(CEnvironment& env) {
-    const int type = ReadInt(env, kSection, "tournamentType");
+    const int type = ReadMatchInt(env, kMatchParamsSection, "tournamentType");
     if (type != COMPETITION_CHAMPIONSHIP && type != COMPETITION_CUP && type != COMPETITION_CAREER) {
         PlatLog("StartCompetition() => tournamentType %d is no competition", type);
         return false;
@@ -110,12 +100,12 @@ bool StartCompetition(CEnvironment& env) {
         WriteInt(env, "IsRegional", 0);
         WriteInt(env, "Team_0", TeamDB::FRANCE_COUNTRY_ID);
     }
-    const bool national = ReadInt(env, kSection, "IsRegional") != 1;
+    const bool national = ReadMatchInt(env, kMatchParamsSection, "IsRegional") != 1;
     const std::vector<Team*> gamers = ReadGamerTeams(env);
     // Gamers named without one team of theirs in the table would leave a
     // tournament that plays itself and fills the slot with it. (A draw of
     // computer teams alone, "NbPlayers" 0, is the caller's to ask for.)
-    if (gamers.empty() && ReadInt(env, kSection, "NbPlayers") > 0) {
+    if (gamers.empty() && ReadMatchInt(env, kMatchParamsSection, "NbPlayers") > 0) {
         PlatLog("StartCompetition() => no gamer's team in the %s table; no tournament", national ? "national" : "regional");
         return false;
     }
@@ -144,8 +134,8 @@ bool StartCompetition(CEnvironment& env) {
     // career's.
     int difficulty = g_SelectedDifficulty;
     if (type == COMPETITION_CAREER) {
-        CEnvironmentVariable* kept = env.GetVariable(kSection, kCareerDifficultyKey, true);
-        const int value = kept && kept->IsNumber() ? ReadInt(env, kSection, kCareerDifficultyKey) : -1;
+        CEnvironmentVariable* kept = env.GetVariable(kMatchParamsSection, kCareerDifficultyKey, true);
+        const int value = kept && kept->IsNumber() ? ReadMatchInt(env, kMatchParamsSection, kCareerDifficultyKey) : -1;
         if (value >= 0 && value <= 2)
             difficulty = value;
         else if (kept && kept->IsNumber() && value != -1)
@@ -387,7 +377,7 @@ bool ResumeCompetition(CEnvironment& env, const std::string& path, int tournamen
         std::snprintf(name, sizeof name, "Player%iTeam", i + 1);
         WriteInt(env, name, match.mPlayers[i].mSide);
         std::snprintf(name, sizeof name, "Player%iName", i + 1);
-        if (CEnvironmentVariable* variable = env.GetVariable(kSection, name, true))
+        if (CEnvironmentVariable* variable = env.GetVariable(kMatchParamsSection, name, true))
             variable->SetString(match.mPlayers[i].mName.c_str());
     }
     delete g_pCurrentTournament;
@@ -431,8 +421,8 @@ int SaveKindOf(int tournamentType) {
 }
 
 SaveSlot* CurrentCompetitionSlot(CEnvironment& env) {
-    const int slot = ReadInt(env, "SAVE", "save_slot");
-    const int kind = SaveKindOf(ReadInt(env, kSection, "tournamentType"));
+    const int slot = ReadMatchInt(env, "SAVE", "save_slot");
+    const int kind = SaveKindOf(ReadMatchInt(env, kMatchParamsSection, "tournamentType"));
     if (kind < 0 || slot < 0 || slot >= SAVE_SLOTS_PER_KIND)
         return nullptr;
     return &g_SaveSlotTable[kind * SAVE_SLOTS_PER_KIND + slot];

@@ -16,6 +16,7 @@
 #include <GuiText.h>
 #include <HalNet.h>
 #include <KEMUtf8.h>
+#include <MatchParams.h>
 #include <NetPeerText.h>
 #include <Platform.h>
 #include <TestReport.h>
@@ -27,7 +28,6 @@ const char CMenuLobbyingGameMode::kLayoutTeams[] = "CMenuLobbyingGameMode_LAN2.l
 
 namespace {
 
-const char kSection[] = "QUICKMATCHPARAMS";
 const char kOverlay[] = "CMenuLobbyingGameMode";
 const char kGamesList[] = "GamesList";
 const char kGameJoinName[] = "GameJoinName";
@@ -95,10 +95,10 @@ bool CMenuLobbyingGameMode::Init() {
     BuildGamesListScreen();
     gInputMgr.SetKeyMapping(kEnterAction, kEnterKey);
 
-    const bool backFromMatch = MenuReadInt(kSection, "FROM_PREVIOUS_GAME") == 1;
+    const bool backFromMatch = MenuReadInt(kMatchParamsSection, "FROM_PREVIOUS_GAME") == 1;
     // One way back per match: a later visit to the lobby starts afresh.
     if (backFromMatch)
-        MenuWriteInt(kSection, "FROM_PREVIOUS_GAME", 0);
+        MenuWriteInt(kMatchParamsSection, "FROM_PREVIOUS_GAME", 0);
     if (backFromMatch && !g_NetMgr.IsConnected())
         PlatLog("CMenuLobbyingGameMode::Init() => back from a LAN match whose session ended: the games list");
     CMenuLobbyingIF::Instance().Install(this);

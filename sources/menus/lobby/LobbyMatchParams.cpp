@@ -2,13 +2,13 @@
 
 #include <CEnvironment.h>
 #include <CObjnet.h>
+#include <MatchParams.h>
 #include <Platform.h>
 
 #include <cmath>
 #include <cstring>
 
 namespace {
-const char kSection[] = "QUICKMATCHPARAMS";
 const char kEnvironmentSignature[] = "environment";
 }  // namespace
 
@@ -18,7 +18,7 @@ bool ReadLobbyMatchParams(CObjnet& packed, CEnvironment& env) {
     int length = -1;
     if (packed.BeginReadSignature(kEnvironmentSignature) == 0)
         length = packed.ReadStringInto(name, int(sizeof(name)));
-    const bool named = !packed.IsFailed() && length == int(std::strlen(kSection)) && std::strcmp(name, kSection) == 0;
+    const bool named = !packed.IsFailed() && length == int(std::strlen(kMatchParamsSection)) && std::strcmp(name, kMatchParamsSection) == 0;
     packed.Rewind();
     if (!named) {
         PlatLog("ReadLobbyMatchParams() => section \"%s\" is not the match parameters: refused", name);
@@ -31,7 +31,7 @@ bool ReadLobbyMatchParams(CObjnet& packed, CEnvironment& env) {
     // The match reads every number as an int: a float that is not one (NaN,
     // infinities, beyond the int range) is a lie about the match.
     for (CEnvironmentVariable* v = env.First(); v; v = env.Next()) {
-        if (v->GetType() != CEnvironmentVariable::TYPE_FLOAT || std::strcmp(v->GetSection(), kSection) != 0)
+        if (v->GetType() != CEnvironmentVariable::TYPE_FLOAT || std::strcmp(v->GetSection(), kMatchParamsSection) != 0)
             continue;
         const float f = v->GetFloat();
         if (!std::isfinite(f) || std::fabs(f) >= 2147483648.0f) {

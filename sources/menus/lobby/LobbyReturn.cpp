@@ -9,6 +9,8 @@
 #include <ControlerTable.h>
 #include <GameDifficulty.h>
 #include <HalNet.h>
+#include <MatchParams.h>
+#include <MatchParams.h>
 #include <Platform.h>
 #include <CSceneMgr.h>
 
@@ -16,7 +18,6 @@
 
 namespace {
 
-const char kSection[] = "QUICKMATCHPARAMS";
 // Records kept (the host's settings and each sender's latest of each team,
 // at most 13): a peer's flood must not grow them.
 const size_t kLobbyHeldMax = 16;
@@ -24,26 +25,11 @@ const size_t kLobbyHeldMax = 16;
 constexpr uint32_t kTeamInfosId = NetSignatureId("CTeamInfosPacketV1");
 constexpr uint32_t kGameInfosId = NetSignatureId("CGameInfosPacketV2");
 
-int ReadKey(CEnvironment& env, const char* name) {
-    CEnvironmentVariable* v = env.Find(kSection, name);
-    if (!v)
-        return -1;
-    if (v->GetType() == CEnvironmentVariable::TYPE_INT)
-        return v->GetInt();
-    if (v->GetType() == CEnvironmentVariable::TYPE_FLOAT)
-        return int(v->GetFloat());
-    return -1;
-}
+// A key of the match's section; -1 (no choice) when it is not there.
+int ReadKey(CEnvironment& env, const char* name) { return SettingAsInt(env.Find(kMatchParamsSection, name), -1); }
 
 int ReadInt(CEnvironment& env, const char* section, const char* name) {
-    CEnvironmentVariable* v = env.Find(section, name);
-    if (!v)
-        return 0;
-    if (v->GetType() == CEnvironmentVariable::TYPE_INT)
-        return v->GetInt();
-    if (v->GetType() == CEnvironmentVariable::TYPE_FLOAT)
-        return int(v->GetFloat());
-    return 0;
+    return SettingAsInt(env.Find(section, name), 0);
 }
 
 // The team a team record names; -1 for the settings or a record that does
@@ -143,7 +129,7 @@ bool BeginLanMatch(CObjnet& params) {
     CEnvironment& global = gSceneMgr.GetEnvironment();
     ReadLobbyMatchParams(params, global);
     if (CEnvironmentVariable* quick = global.GetVariable("GAMEPARAMS", "QuickMatch", true))
-        quick->SetInt(ReadInt(read, kSection, "QuickMatch"));
+        quick->SetInt(ReadInt(read, kMatchParamsSection, "QuickMatch"));
     g_OwnControlerType = g_NetMgr.GetOwnIndex() + CNetMgr::LAN_CONTROLLER_BASE;
     // Every machine plays at the host's difficulty, for this match only: the
     // match mode gives the player's own back, and the settings file keeps it.

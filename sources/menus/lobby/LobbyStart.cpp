@@ -15,6 +15,7 @@
 #include <ControlerTable.h>
 #include <GameDifficulty.h>
 #include <HalNet.h>
+#include <MatchParams.h>
 #include <Platform.h>
 #include <PlayerDB.h>
 #include <TeamDB.h>
@@ -25,7 +26,6 @@
 
 namespace {
 
-const char kSection[] = "QUICKMATCHPARAMS";
 // The venue list's last item id.
 const int kLastLocation = 3;
 
@@ -201,7 +201,7 @@ void CMenuLobbyingGameMode::OnStartClicked() {
     }
     CObjnet& message = g_NetMgr.GetOutgoingMessage();
     message.StartSignature(NETSIG_E_HOST_START_GAME);
-    params.SerializeSection(&message, kSection);
+    params.SerializeSection(&message, kMatchParamsSection);
     message.End();
     g_NetMgr.TCPSendAction(message);
 

@@ -2,23 +2,23 @@
 
 #include <CEnvironment.h>
 #include <CLangDB.h>
+#include <MatchParams.h>
 #include <Platform.h>
 
 #include <cstdlib>
 
 namespace {
 
-const char kSection[] = "QUICKMATCHPARAMS";
 // A LAN player's controller id is its slot index plus this.
 const int kLanControlerBase = 7;
 
 void WriteInt(CEnvironment& env, const std::string& name, int value) {
-    if (CEnvironmentVariable* v = env.GetVariable(kSection, name.c_str(), true))
+    if (CEnvironmentVariable* v = env.GetVariable(kMatchParamsSection, name.c_str(), true))
         v->SetInt(value);
 }
 
 void WriteText(CEnvironment& env, const std::string& name, const std::string& text) {
-    if (CEnvironmentVariable* v = env.GetVariable(kSection, name.c_str(), true))
+    if (CEnvironmentVariable* v = env.GetVariable(kMatchParamsSection, name.c_str(), true))
         v->SetString(text.c_str());
 }
 
@@ -148,7 +148,7 @@ int ValidateLobbyTeams(const LobbyStartInput& input, CEnvironment& env, const Lo
 }
 
 int LobbyMatchDifficulty(CEnvironment& params, int fallback) {
-    const CEnvironmentVariable* v = params.GetVariable(kSection, "Difficulty", false);
+    const CEnvironmentVariable* v = params.GetVariable(kMatchParamsSection, "Difficulty", false);
     // Any other value would pick no row of the per-difficulty tuning.
     if (!v || v->GetType() != CEnvironmentVariable::TYPE_INT || v->GetInt() < 0 || v->GetInt() > 2)
         return fallback;
