@@ -37,9 +37,11 @@
 #include <DInput.h>
 #include <DInputFakeBackend.h>
 #include <GameDifficulty.h>
+#include <GuiText.h>
 #include <HalTimer.h>
 #include <LaunchOptions.h>
 #include <LaunchSet.h>
+#include <LobbyReturn.h>
 #include <MatchState.h>
 #include <MatchText.h>
 #include <NetMessages.h>
@@ -1058,17 +1060,69 @@ void LeaveSession() {
     g_NetMgr.mState = CNetMgr::e_not_initialized;
 }
 
+// A person's click on a window of the match's screens, through the GUI
+// manager as the pointer gives it: pressed and released over the window's
+// middle, each in a frame of its own, then a frame with nothing new.
+// `frame` runs each frame after the GUI's update; `pressed` says whether
+// the button is down in it.
+template <class Frame>
+void ClickThroughGui(const char* name, int clicks, Frame frame) {
+    CEGUI::Window* window = gGUIMgr.GetWindow(name);
+    ASSERT_NE(window, nullptr) << name;
+    ASSERT_TRUE(window->isEffectiveVisible()) << name;
+    BurstPointer::Over(*window);
+    gGUIMgr.Update();
+    BurstPointer::PastDoubleClick();
+    BurstPointer::Burst(clicks, [&] {
+        gGUIMgr.Update();
+        frame(BurstPointer::down);
+    });
+}
+
+// The match's screens on CEGUI's Null renderer, with the game's scheme.
+struct MatchGui {
+    MatchGui() {
+        ok = gui.Start(gGUIMgr) && gGUIMgr.LoadScheme("Tavirelo_GUI.scheme");
+    }
+    ~MatchGui() { gui.Stop(); }
+    NullGuiSession gui;
+    BurstPointerScope pointer;
+    bool ok = false;
+};
+
+std::string WindowText(const char* name) {
+    CEGUI::Window* window = gGUIMgr.GetWindow(name);
+    return window ? GuiWindowText(window) : std::string("(no window)");
+}
+
+// The start message's parameters as the lobby's listener hands them over.
+struct NextMatchParams {
+    NextMatchParams() {
+        CEnvironment next;
+        next.GetVariable(kQm, "QuickMatch", true)->SetInt(1);
+        next.GetVariable(kQm, "location", true)->SetInt(2);
+        holder.StartSignature("holder");
+        next.SerializeSection(&holder, kQm);
+        holder.End();
+        params.AttachBuffer(holder.GetData() + 8, holder.GetSize() - 8);
+    }
+    CObjnet holder, params;
+};
+
 // A LAN match that ended well: a peer leaving while this machine shows its
 // awards is no lost match, the awards wait for the button even with the
 // computer playing this machine's side, and the button goes back to the
 // lobby with the session; its double click goes once.
 TEST_F(QuickMatchModeTest, AtTheLanAwardsALeavingPeerIsNoLossAndTheButtonGoesBackToTheLobby) {
+    MatchGui gui;
+    ASSERT_TRUE(gui.ok);
     DescribeMatch(8, 9);
     HostSessionInMatch();
     {
         CQuickMatchGameMode mode(7);
         ASSERT_TRUE(mode.IsLanMatch());
         mode.Init();
+        mode.ResetMatch(false);
         mode.GetMatchState()->mScoreB = 10;
         mode.GetMachine().ChangeState(QM_STATE_OUTRO);
         mode.Update();
@@ -1079,12 +1133,17 @@ TEST_F(QuickMatchModeTest, AtTheLanAwardsALeavingPeerIsNoLossAndTheButtonGoesBac
         gTimer.mGameTime += 60000;
         mode.Update();
         EXPECT_FALSE(mode.IsFinished());
+        EXPECT_EQ(WindowText("BtnAwardsEndMatch"), GetText("BACK_TO_LOBBY"));
         LetDebounceExpire();
-        EXPECT_TRUE(mode.BackToLobby(mArgs));
-        EXPECT_FALSE(mode.BackToLobby(mArgs));
+        // A double click on the button, as the person makes it.
+        ClickThroughGui("BtnAwardsEndMatch", 2, [&](bool) {
+            if (!mode.IsFinished())
+                mode.Update();
+        });
         EXPECT_TRUE(mode.IsFinished());
         EXPECT_EQ(mode.GetNextModeId(), GAME_MODE_LAN_LOBBY);
-        EXPECT_EQ(Env().Find(kQm, "FROM_PREVIOUS_GAME")->GetInt(), 1);
+        const CEnvironmentVariable* back = Env().Find(kQm, "FROM_PREVIOUS_GAME");
+        EXPECT_TRUE(back && back->GetInt() == 1);
         EXPECT_TRUE(g_NetMgr.IsConnected());
     }
     EXPECT_FALSE(g_NetMgr.InMatch());
@@ -1095,9 +1154,8 @@ TEST_F(QuickMatchModeTest, AtTheLanAwardsALeavingPeerIsNoLossAndTheButtonGoesBac
 // nothing is told as lost, and the button, with no lobby left to go back to,
 // says and does what it does after any match.
 TEST_F(QuickMatchModeTest, AHostLeavingAfterTheLanMatchLeavesTheAwardsAndTheirButtonLeadsToTheMenu) {
-    NullGuiSession gui;
-    ASSERT_TRUE(gui.Start(gGUIMgr));
-    ASSERT_TRUE(gGUIMgr.LoadScheme("Tavirelo_GUI.scheme"));
+    MatchGui gui;
+    ASSERT_TRUE(gui.ok);
     DescribeMatch(8, 9);
     g_NetMgr.mState = CNetMgr::e_connected;
     g_NetMgr.mOwnIndex = 1;
@@ -1121,48 +1179,84 @@ TEST_F(QuickMatchModeTest, AHostLeavingAfterTheLanMatchLeavesTheAwardsAndTheirBu
         LeaveSession();
         EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
         EXPECT_EQ(label(), GetText("QUIT_TO_MENU"));
+        // The result stays, and the person reads why the button changed.
+        const std::string said = WindowText("textInfoAwards");
+        EXPECT_NE(said.find(GetText("LAN_HOST_LEFT")), std::string::npos) << said;
+        EXPECT_NE(said.find(GetText("WIN")), std::string::npos) << said;
         LetDebounceExpire();
-        EXPECT_TRUE(mode.BackToLobby(mArgs));
+        ClickThroughGui("BtnAwardsEndMatch", 1, [&](bool) {
+            if (!mode.IsFinished())
+                mode.Update();
+        });
         EXPECT_TRUE(mode.IsFinished());
         EXPECT_EQ(mode.GetNextModeId(), HomeMenuModeId());
     }
     g_NetMgr.mOwnIndex = 0;
-    gui.Stop();
 }
 
 // The host started the next match while this machine still shows the last
 // one's awards: it goes to the new match with the others, and the last
-// match's end does not end the new one.
+// match's end does not end the new one. So too when the start comes in the
+// very frame its person presses "Retour au salon": the others wait at the
+// new match's toss, and the lobby would never hear of the start. A word
+// said in the lobby meanwhile stays for the lobby after the next match.
 TEST_F(QuickMatchModeTest, AStartReachingTheLanAwardsTakesThisMachineToTheNextMatch) {
+    MatchGui gui;
+    ASSERT_TRUE(gui.ok);
     const int32_t ownControler = g_OwnControlerType, difficulty = g_CurrentDifficulty;
-    DescribeMatch(8, 9);
-    HostSessionInMatch();
-    {
-        CQuickMatchGameMode mode(7);
-        mode.Init();
-        mode.GetMatchState()->mScoreA = 10;
-        mode.GetMachine().ChangeState(QM_STATE_OUTRO);
-        mode.Update();
-        ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
-        CEnvironment next;
-        next.GetVariable(kQm, "QuickMatch", true)->SetInt(1);
-        next.GetVariable(kQm, "location", true)->SetInt(2);
-        CObjnet holder;
-        holder.StartSignature("holder");
-        next.SerializeSection(&holder, kQm);
-        holder.End();
-        CObjnet params;
-        params.AttachBuffer(holder.GetData() + 8, holder.GetSize() - 8);
-        const uint32_t match = g_NetMgr.GetMatchSerial();
-        g_NetMgr.GetListener()->OnStartGame(&params);
-        EXPECT_EQ(g_NetMgr.GetMatchSerial(), match + 1);
-        EXPECT_EQ(Env().Find(kQm, "location")->GetInt(), 2);
-        mode.Update();
-        EXPECT_TRUE(mode.IsFinished());
-        EXPECT_EQ(mode.GetNextModeId(), GAME_MODE_QUICK_MATCH);
+    for (const bool withTheClick : {false, true}) {
+        SCOPED_TRACE(withTheClick ? "in the frame of the click" : "on the awards");
+        DescribeMatch(8, 9);
+        SetInt("location", 1);
+        HostSessionInMatch();
+        LobbyForgetChat();
+        {
+            CQuickMatchGameMode mode(7);
+            mode.Init();
+            mode.ResetMatch(false);
+            mode.GetMatchState()->mScoreA = 10;
+            mode.GetMachine().ChangeState(QM_STATE_OUTRO);
+            mode.Update();
+            ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
+            CNetMgrInterface* listener = g_NetMgr.GetListener();
+            listener->OnChatMessage(0, "On échange les côtés ?");
+            NextMatchParams next;
+            const uint32_t match = g_NetMgr.GetMatchSerial();
+            if (withTheClick) {
+                // The game's frame: the GUI hears the click, then the
+                // network brings the start, then the mode runs if it may.
+                LetDebounceExpire();
+                bool delivered = false;
+                ClickThroughGui("BtnAwardsEndMatch", 1, [&](bool pressed) {
+                    if (pressed && !delivered) {
+                        ASSERT_TRUE(mode.IsFinished());
+                        listener->OnStartGame(&next.params);
+                        delivered = true;
+                    }
+                    if (!mode.IsFinished())
+                        mode.Update();
+                });
+                ASSERT_TRUE(delivered);
+            } else {
+                listener->OnStartGame(&next.params);
+                mode.Update();
+            }
+            EXPECT_EQ(g_NetMgr.GetMatchSerial(), match + 1);
+            EXPECT_EQ(Env().Find(kQm, "location")->GetInt(), 2);
+            EXPECT_TRUE(mode.IsFinished());
+            EXPECT_EQ(mode.GetNextModeId(), GAME_MODE_QUICK_MATCH);
+            // No lobby after the next match takes it for a way back from this one.
+            const CEnvironmentVariable* back = Env().Find(kQm, "FROM_PREVIOUS_GAME");
+            EXPECT_TRUE(!back || back->GetInt() == 0);
+            EXPECT_EQ(LobbySessionChat().size(), 1u);
+            if (!LobbySessionChat().empty())
+                EXPECT_EQ(LobbySessionChat().back(), std::string(g_NetMgr.GetSlot(0).mName) +
+                                                         ": On échange les côtés ?");
+        }
+        EXPECT_TRUE(g_NetMgr.InMatch());
+        LeaveSession();
     }
-    EXPECT_TRUE(g_NetMgr.InMatch());
-    LeaveSession();
+    LobbyForgetChat();
     g_OwnControlerType = ownControler;
     g_CurrentDifficulty = difficulty;
 }

@@ -147,6 +147,21 @@ bool StillInTheMatch(const e2e::GameRun& game, size_t matchStart) {
     return true;
 }
 
+// One click on "Retour au salon", as a person gives it, and its effect:
+// this machine on the lobby's team screen, in its team.
+bool BackToTheLobby(e2e::GameRun& run, int machine, int team) {
+    const size_t before = run.Lines().size();
+    return run.Click("BtnAwardsEndMatch") && LineSince(run, before, "^lan back to lobby$", 10) &&
+           LineSince(run, before, "^mode 11$", 60) &&
+           LineSince(run, before, "^lobby back " + std::to_string(machine) + " team " + std::to_string(team) + "$", 60);
+}
+
+// The chat line a friend types before the first match, key by key.
+const char kChatSaid[] = "On échange, ça va ?";
+const std::vector<std::string> kChatKeys = {"O", "n",     "space", "eacute", "c",     "h",        "a",
+                                            "n", "g",     "e",     "comma",  "space", "ccedilla", "a",
+                                            "space", "v", "a",     "space",  "question"};
+
 #define STEP(done, game)                                        \
     do {                                                        \
         if (!(done)) {                                          \
@@ -223,6 +238,12 @@ void PlayTwice(const Case& c) {
     for (int member = 2; member < c.machines; ++member)
         STEP(runs[member]->Select("ComboBoxTeam", teamOf(member)), *runs[member]);
     STEP(host.Reaches("^lobby record 1 team " + std::to_string(kCountryOf[1]) + " players 0 ", 60), host);
+    // Team B's leader asks before the match; every machine reads it.
+    // As a pattern: the line ends in a question mark.
+    const std::string said = std::string(kNames[1]) + ": " + std::regex_replace(kChatSaid, std::regex("\\?"), "\\?");
+    STEP(e2e::SendChatKeys(*runs[1], kChatKeys), *runs[1]);
+    for (auto& run : runs)
+        STEP(run->Reaches("^lobby chat " + said + "$", 30), *run);
 
     // The first match, to its end and its awards on every machine.
     STEP(StartFromTheHost(host, 10), host);
@@ -240,9 +261,7 @@ void PlayTwice(const Case& c) {
         // the host still looks at its awards: the host keeps the record for
         // its lobby and passes it on to the machines still on their awards.
         e2e::GameRun& leader = *runs[1];
-        STEP(e2e::ClickUntil(leader, "BtnAwardsEndMatch", "lan back to lobby"), leader);
-        STEP(leader.Reaches("^mode 11$", 60), leader);
-        STEP(leader.Reaches("^lobby back 1 team 1$", 60), leader);
+        STEP(BackToTheLobby(leader, 1, 1), leader);
         STEP(leader.Select("ComboBoxPointeur", 2), leader);
         for (int i = 0; i < c.machines; ++i) {
             if (i == 1)
@@ -253,9 +272,9 @@ void PlayTwice(const Case& c) {
     }
     // The host goes back to the lobby; the machines still on their awards
     // hear its lobby there and are neither cut off nor sent anywhere.
-    STEP(e2e::ClickUntil(host, "BtnAwardsEndMatch", "lan back to lobby"), host);
-    STEP(host.Reaches("^mode 11$", 60), host);
-    STEP(host.Reaches("^lobby back 0 team 0$", 60), host);
+    STEP(BackToTheLobby(host, 0, 0), host);
+    // What was said before the match is still in its lobby's chat.
+    STEP(host.Reaches("^lobby chat kept " + said + "$", 30), host);
     if (c.leaderOfBFirst)
         STEP(host.Reaches("^lobby record 1 team " + std::to_string(kCountryOf[1]) + " players 2 ", 60), host);
     const int firstAfterHost = c.leaderOfBFirst ? 2 : 1;
@@ -273,11 +292,9 @@ void PlayTwice(const Case& c) {
         e2e::GameRun& client = *runs[i];
         const size_t before = host.Lines().size();
         STEP(LineSince(client, firstStart[i], "^lan lobby record held from 0$", 60), client);
-        STEP(e2e::ClickUntil(client, "BtnAwardsEndMatch", "lan back to lobby"), client);
-        STEP(client.Reaches("^mode 11$", 60), client);
-        STEP(client.Reaches("^lobby back " + std::to_string(i) + " team " + std::to_string(teamOf(i)) + "$", 60),
-             client);
-        STEP(client.Reaches("^lobby chat Lanterne: encore$", 30), client);
+        STEP(BackToTheLobby(client, i, teamOf(i)), client);
+        STEP(client.Reaches("^lobby chat kept " + said + "$", 30), client);
+        STEP(client.Reaches("^lobby chat kept Lanterne: encore$", 30), client);
         // The host hears it back, with everyone still there.
         STEP(LineSince(host, before, "^lobby players " + std::to_string(c.machines) + "$", 60), host);
     }
@@ -309,16 +326,30 @@ void PlayTwice(const Case& c) {
                 firstAtHost.final.c_str(), secondAtHost.final.c_str(), secondAtHost.menes.size(),
                 secondAtHost.rests.size(), c.machines);
 
+    if (c.lastStaysOnItsAwards) {
+        // The machine taken from its awards into this match comes back to
+        // the lobby: it reads what was said while it sat on its awards.
+        const int last = c.machines - 1;
+        e2e::GameRun& run = *runs[last];
+        STEP(LineWhileProgressing(run, secondStart[last], "^state CQMGMAwardsState$"), run);
+        const size_t before = run.Lines().size();
+        STEP(BackToTheLobby(run, last, teamOf(last)), run);
+        STEP(LineSince(run, before, "^lobby chat kept Lanterne: encore$", 30), run);
+        STEP(LineSince(run, before, "^lobby chat kept " + said + "$", 30), run);
+    }
+
     if (c.machines == 2) {
-        // Both back once more; the client leaves the lobby for the menu and
-        // the host sees it leave the players' list.
+        // Both back once more: the lines said before the first match are
+        // still there, two matches on. The client leaves the lobby for the
+        // menu and the host sees it leave the players' list.
         e2e::GameRun& client = *runs[1];
         for (int i = 0; i < c.machines; ++i) {
             e2e::GameRun& run = *runs[i];
             STEP(LineWhileProgressing(run, secondStart[i], "^state CQMGMAwardsState$"), run);
             const size_t before = run.Lines().size();
-            STEP(e2e::ClickUntil(run, "BtnAwardsEndMatch", "lan back to lobby"), run);
-            STEP(LineSince(run, before, "^lobby back ", 60), run);
+            STEP(BackToTheLobby(run, i, teamOf(i)), run);
+            STEP(LineSince(run, before, "^lobby chat kept " + said + "$", 30), run);
+            STEP(LineSince(run, before, "^lobby chat kept Lanterne: encore$", 30), run);
         }
         const size_t before = host.Lines().size();
         STEP(client.Click("BtnBack"), client);

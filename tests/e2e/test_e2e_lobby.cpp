@@ -147,8 +147,9 @@ TEST(LobbyGames, TwoMachinesMeetChatChooseTeamsAndStartTogether) {
 }
 
 // The host goes back to the menu while a client waits in the lobby: the
-// client's screen says the connection ended, its rows empty, and its
-// own-name box still names its player, not the host that left.
+// client's screen says the host left, its rows empty, and its own-name box
+// still names its player, not the host that left. Its "Retour" leads where
+// the words send it: the games list.
 TEST(LobbyGames, AClientKeepsItsOwnNameWhenTheHostLeavesTheLobby) {
     const unsigned short port = e2e::FreeLanPort();
     ASSERT_NE(port, 0);
@@ -168,8 +169,15 @@ TEST(LobbyGames, AClientKeepsItsOwnNameWhenTheHostLeavesTheLobby) {
     ASSERT_TRUE(own && first);
     EXPECT_EQ(own->text, "Noël");
     EXPECT_EQ(first->text, "");
-    EXPECT_TRUE(Seen(client, "^lobby chat La connexion a echoue$", 10));
+    EXPECT_TRUE(Seen(client, "^lobby chat L'hote a quitte la partie$", 10));
     EXPECT_TRUE(Seen(client, "^lobby chat Revenez a la liste des parties$", 10));
+    EXPECT_FALSE(client.Saw("^lobby chat La connexion a echoue$"));
+    const size_t before = client.Lines().size();
+    ASSERT_TRUE(client.Click("BtnBack"));
+    ASSERT_TRUE(Seen(client, "^lobby back to the games list$", 10)) << client.Log();
+    ASSERT_TRUE(client.WaitFor("^lobby games [0-9]+$", 60)) << client.Log();
+    for (size_t i = before; i < client.Lines().size(); ++i)
+        EXPECT_NE(client.Lines()[i].rfind("mode ", 0), 0u) << client.Lines()[i];
     client.Quit();
     host.Quit();
 }

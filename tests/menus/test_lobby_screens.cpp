@@ -464,16 +464,22 @@ TEST_F(LobbyScreens, AHostsStartNamingAnotherSectionIsRefusedAndTheSettingsStayT
     ASSERT_TRUE(PumpUntil({&peer->mgr}, [this] { return peer->listener.Has("left:1"); }));
 }
 
-TEST_F(LobbyScreens, AClientWhoseHostVanishesIsToldAndLeftOutOfTheSession) {
+// The host leaves (its person went back to the menu, after a match or
+// before one): the client is told that the host left, not that a connection
+// failed, and its "Retour" leads where the words send it, to the games list;
+// the next game it joins starts with a chat of its own.
+TEST_F(LobbyScreens, AClientWhoseHostLeavesIsToldSoAndItsButtonLeadsToTheGamesList) {
     HostOnPeer("Partie");
     JoinPeer();
     const std::string me = g_NetMgr.GetSlot(1).mName;
     ASSERT_EQ(Text("PlayerName"), me);
+    ASSERT_TRUE(peer->mgr.TCPSendChatMessage("au revoir"));
+    ASSERT_TRUE(Pump([] { return Count("ChatList") == 1; }));
     peer->mgr.CloseSession();
     ASSERT_TRUE(Pump([] { return !g_NetMgr.IsConnected(); }));
     EXPECT_EQ(g_NetMgr.GetState(), CNetMgr::active_not_connected);
-    ASSERT_GE(Count("ChatList"), 2u);
-    EXPECT_EQ(ItemText("ChatList", Count("ChatList") - 2), "CNX_FAILED");
+    ASSERT_EQ(Count("ChatList"), 3u);
+    EXPECT_EQ(ItemText("ChatList", 1), "LAN_HOST_LEFT");
     EXPECT_EQ(LastLine("ChatList"), "CNX_GO_BACK");
     EXPECT_EQ(Text("FramePlayersName1"), "");
     // The own-name box still names this player, not the host that went.
@@ -485,6 +491,22 @@ TEST_F(LobbyScreens, AClientWhoseHostVanishesIsToldAndLeftOutOfTheSession) {
     const size_t lines = Count("ChatList");
     Click("BtnChatSend");
     EXPECT_EQ(Count("ChatList"), lines);
+
+    HostOnPeer("Autre");
+    Click("BtnBack");
+    EXPECT_FALSE(mode->IsFinished());
+    mode->Update();
+    EXPECT_FALSE(mode->IsFinished());
+    EXPECT_TRUE(Visible("LAN1"));
+    EXPECT_FALSE(Visible("LAN2"));
+    EXPECT_FALSE(mode->IsTeamScreenBuilt());
+    EXPECT_EQ(g_NetMgr.GetState(), CNetMgr::e_enumaration_in_progress);
+    FindGames();
+    ASSERT_EQ(ItemText("GamesList", 0).rfind("Autre", 0), 0u) << ItemText("GamesList", 0);
+    ASSERT_TRUE(TestSelect("GamesList 0"));
+    Click("BtnJoin");
+    ASSERT_TRUE(Pump([this] { return mode->IsTeamScreenBuilt() && peer->listener.Has("added:1"); }));
+    EXPECT_EQ(Count("ChatList"), 0u);
 }
 
 // A host that takes nobody more (full, or its match started) closes the
@@ -765,7 +787,7 @@ TEST_F(LobbyScreens, BackFromAMatchTheHostsTeamScreenHoldsTheChoicesAndStartsAga
     CObjnet object;
     teamB.Write(object);
     ASSERT_TRUE(LobbyHoldRecord(1, object));
-    LobbyHoldChatLine("Bea: encore");
+    LobbyKeepChatLine("Bea: encore");
     g_NetMgr.EndMatch();
     MenuWriteInt("QUICKMATCHPARAMS", "FROM_PREVIOUS_GAME", 1);
     const int sharedBefore = shared(), updatesBefore = client.listener.Count("updated:0");
@@ -795,6 +817,33 @@ TEST_F(LobbyScreens, BackFromAMatchTheHostsTeamScreenHoldsTheChoicesAndStartsAga
     EXPECT_EQ(Int("QUICKMATCHPARAMS", "TeamB"), regionB);
     EXPECT_EQ(Int("QUICKMATCHPARAMS", "Team_1_actor_0"), 2);
     EXPECT_EQ(g_NetMgr.mClosed, 1);
+
+    // The second match. Bea is back first and picks another pointer just
+    // as the host's lobby is being built: the record reaches the host before
+    // its lobby's first frame. The host comes back with the settings and its
+    // own team as they were, her change, the game open, and starts at once.
+    mode->Exit();
+    mode.reset();
+    g_NetMgr.EndMatch();
+    MenuWriteInt("QUICKMATCHPARAMS", "FROM_PREVIOUS_GAME", 1);
+    mode.reset(new CMenuLobbyingGameMode(-1));
+    mode->Init();
+    teamB.mPointer = 0;
+    PeerSendsRecord(teamB);
+    ASSERT_TRUE(PumpUntil({&g_NetMgr, &client.mgr}, [this] { return mode->GetTeamInfos(1).mPointer == 0; }));
+    mode->Update();
+    EXPECT_EQ(Text("ComboBoxNbPlayers"), "LAN_FAF");
+    EXPECT_EQ(Text("ComboBoxRegional"), "FRANCE");
+    EXPECT_EQ(Text("ComboBoxLocation"), "REUNION");
+    EXPECT_EQ(Text("ComboBoxTeam"), "TEAM A");
+    EXPECT_EQ(mode->GetTeamInfos(0).mTeamId, regionA);
+    EXPECT_EQ(mode->GetTeamInfos(1).mTeamId, regionB);
+    EXPECT_EQ(g_NetMgr.mClosed, 0);
+    Click("BtnStart");
+    ASSERT_TRUE(mode->IsFinished());
+    EXPECT_EQ(Int("QUICKMATCHPARAMS", "location"), 2);
+    EXPECT_EQ(Int("QUICKMATCHPARAMS", "Team_0_actor_0"), 0);
+    EXPECT_EQ(Int("QUICKMATCHPARAMS", "Team_1_actor_0"), 0);
 }
 
 // A client back from the match after its host: the team screen shows its
@@ -828,8 +877,19 @@ TEST_F(LobbyScreens, BackFromAMatchAClientTakesWhatItsHostChangedMeanwhile) {
     MenuWriteInt("QUICKMATCHPARAMS", "FROM_PREVIOUS_GAME", 1);
     const int updatesBefore = peer->listener.Count("updated:1");
 
-    Enter();
+    // The host, back too, gives team A another pointer as the client's
+    // lobby is built: the record comes before the lobby's first frame.
+    CTeamInfosPacketV1 teamA;
+    teamA.mSide = teamA.mTeamIndex = 0;
+    teamA.mTeamId = regionA;
+    teamA.mPointer = 2;
+    mode.reset(new CMenuLobbyingGameMode(-1));
+    mode->Init();
+    PeerSendsRecord(teamA);
+    ASSERT_TRUE(PumpUntil({&g_NetMgr, &peer->mgr}, [this] { return mode->GetTeamInfos(0).mPointer == 2; }));
+    mode->Update();
     ASSERT_TRUE(mode->IsTeamScreenBuilt());
+    EXPECT_EQ(mode->GetTeamInfos(0).mTeamId, regionA);
     EXPECT_EQ(Text("ComboBoxNbPlayers"), "LAN_DBL");
     EXPECT_EQ(Text("ComboBoxLocation"), "CIOTAT");
     EXPECT_EQ(Text("ComboBoxTeam"), "TEAM B");
@@ -843,6 +903,41 @@ TEST_F(LobbyScreens, BackFromAMatchAClientTakesWhatItsHostChangedMeanwhile) {
     EXPECT_EQ(int(regionList->getSelectedItem()->getID()), regionB);
     EXPECT_TRUE(Enabled("ComboBoxTireur"));
     ASSERT_TRUE(Pump([&] { return peer->listener.Count("updated:1") > updatesBefore; }));
+}
+
+// What friends said before a match is in the lobby's chat after it, with what
+// was said while this machine was still in the match, in the order said: the
+// chat lasts as long as the session.
+TEST_F(LobbyScreens, TheLobbysChatLastsTheSessionAcrossAMatch) {
+    HostOnPeer("Partie");
+    JoinPeer();
+    const std::string me = g_NetMgr.GetSlot(1).mName;
+    ASSERT_TRUE(peer->mgr.TCPSendChatMessage("On échange les côtés, ça vous va ?"));
+    ASSERT_TRUE(Pump([] { return Count("ChatList") == 1; }));
+    Window("ChatTextEntry")->setText("d'accord");
+    Click("BtnChatSend");
+    ASSERT_TRUE(Pump([] { return Count("ChatList") == 2; }));
+    PeerStarts("QUICKMATCHPARAMS", {{"QuickMatch", 1}, {"GameType", 1}});
+    ASSERT_TRUE(Pump([this] { return mode->IsFinished(); }));
+
+    // The match; the host, back in its lobby first, says a word, which the
+    // match's listener keeps for the lobby.
+    mode->Exit();
+    mode.reset();
+    LobbyKeepChatLine("Partie: encore une ?");
+    g_NetMgr.EndMatch();
+    MenuWriteInt("QUICKMATCHPARAMS", "FROM_PREVIOUS_GAME", 1);
+    Enter();
+    ASSERT_TRUE(mode->IsTeamScreenBuilt());
+    ASSERT_EQ(Count("ChatList"), 3u);
+    const auto line = [](size_t index) { return GuiItemText(*List("ChatList")->getListboxItemFromIndex(index)); };
+    EXPECT_EQ(line(0), "Partie: On échange les côtés, ça vous va ?");
+    EXPECT_EQ(line(1), me + ": d'accord");
+    EXPECT_EQ(line(2), "Partie: encore une ?");
+    // And the lobby goes on with them.
+    ASSERT_TRUE(peer->mgr.TCPSendChatMessage("allez"));
+    ASSERT_TRUE(Pump([] { return Count("ChatList") == 4; }));
+    EXPECT_EQ(LastLine("ChatList"), "Partie: allez");
 }
 
 // Back from a match whose session ended on the way: the games list, looking

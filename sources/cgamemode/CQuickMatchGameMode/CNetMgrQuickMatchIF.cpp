@@ -30,8 +30,8 @@ void CNetMgrQuickMatchIF::OnHostLost() {
     if (mOwner && mOwner->IsLanMatchOver()) {
         PlatLog("CNetMgrQuickMatchIF::OnHostLost() => after the match's end: the session is over, the match is not lost");
         TestReport("lan host left after the end");
-        if (mOwner->GetCurrentStateId() == QM_STATE_AWARDS)
-            mOwner->mAwardsState.OnSessionEnded();
+        // From the outro too: the awards that follow say it.
+        mOwner->mAwardsState.OnSessionEnded();
         return;
     }
     EnterNetLost(CQMGMNetLostState::kConnectionLostKey);
@@ -61,5 +61,5 @@ void CNetMgrQuickMatchIF::OnChatMessage(int sender, const char* text) {
     PlatLog("OnChatMessage(%s) => %s", name, text ? text : "");
     // Said in the lobby by a peer already back there: shown on return.
     if (mOwner && mOwner->IsLanMatch())
-        LobbyHoldChatLine(std::string(name) + ": " + (text ? text : ""));
+        LobbyKeepChatLine(std::string(name) + ": " + (text ? text : ""));
 }

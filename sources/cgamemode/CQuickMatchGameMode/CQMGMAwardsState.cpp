@@ -148,9 +148,11 @@ void CQMGMAwardsState::OnEnter(int) {
 }
 
 void CQMGMAwardsState::OnSessionEnded() {
+    mHostLeft = true;
     if (!mBusy)
         return;
     SetWindowTextOf("BtnAwardsEndMatch", GetText("QUIT_TO_MENU"));
+    ShowAwardText("");
     TestReport("awards session ended");
 }
 
@@ -205,6 +207,9 @@ void CQMGMAwardsState::ShowAwardText(const std::string& text) {
             shown = ComposeMatchResultText(false, Localized(state->GetTeam(winner)), won, lost);
         }
     }
+    // Only the button's word changing would leave the person wondering why.
+    if (mHostLeft)
+        shown += "\n" + std::string(GetText("LAN_HOST_LEFT"));
     SetWindowTextOf("textInfoAwards", shown);
     SetWindowTextOf("textInfoAwardsBG", shown);
     CWindowEffectMgr::StartEffect("textInfoAwards");

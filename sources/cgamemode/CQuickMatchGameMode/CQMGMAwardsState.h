@@ -22,8 +22,9 @@ public:
     void OnLeave(int nextStateId) override;
 
     void OnContinue();
-    // The LAN session ended while the awards are shown (the host left after
-    // the match): the end button now leads to the menu, and reads so.
+    // The host left the LAN session after the match (during the outro or
+    // the awards): the awards say so, and their end button now leads to the
+    // menu and reads so.
     void OnSessionEnded();
     void ShowAwardText(const std::string& text);
     std::string BuildAwardText(int slot);
@@ -51,4 +52,6 @@ private:
     // nothing. Kept by the state, not the program, so a mode that ends
     // during the awards leaves no stale flag to the next match's awards.
     bool mBusy = false;
+    // The host left after the match: said under the result.
+    bool mHostLeft = false;
 };

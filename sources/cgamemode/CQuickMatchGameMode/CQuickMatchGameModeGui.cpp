@@ -365,7 +365,11 @@ bool CQuickMatchGameMode::IsLanMatchOver() const {
 }
 
 bool CQuickMatchGameMode::TakeNextLanMatch(CObjnet& params) {
-    if (mNextLanMatch || IsFinished())
+    // "Retour au salon" pressed in the frame the start came: the mode is on
+    // its way to the lobby, but the others already wait at the new match's
+    // toss. It goes there instead, as the lobby would have.
+    const bool leavingForLobby = IsFinished() && GetNextModeId() == GAME_MODE_LAN_LOBBY;
+    if (mNextLanMatch || (IsFinished() && !leavingForLobby))
         return false;
     if (!BeginLanMatch(params)) {
         PlatLog("CQuickMatchGameMode::TakeNextLanMatch() => the host's match parameters are refused: session closed");
@@ -379,6 +383,13 @@ bool CQuickMatchGameMode::TakeNextLanMatch(CObjnet& params) {
             mMachine.GetCurrentState());
     TestReport("lobby start %d", g_NetMgr.GetOwnIndex());
     mNextLanMatch = true;
+    if (leavingForLobby) {
+        // No Update runs after the finish: the way to the match starts here.
+        WriteInt(kMatchParamsSection, "FROM_PREVIOUS_GAME", 0);
+        KemSrand(0);
+        CHUDMgr::ShowLoadingScreen(true);
+        Finish(GAME_MODE_QUICK_MATCH);
+    }
     return true;
 }
 

@@ -66,9 +66,10 @@ CMenuLobbyingGameMode::~CMenuLobbyingGameMode() {
     CMenuLobbyingIF::Instance().Uninstall(this);
 }
 
-bool CMenuLobbyingGameMode::Init() {
+void CMenuLobbyingGameMode::BuildGamesListScreen() {
     if (!gGUIMgr.LoadLayout(kLayoutGames))
-        PlatLog("CMenuLobbyingGameMode::Init() => layout \"%s\" missing: the lobby has no buttons", kLayoutGames);
+        PlatLog("CMenuLobbyingGameMode::BuildGamesListScreen() => layout \"%s\" missing: the lobby has no buttons",
+                kLayoutGames);
     using M = CMenuLobbyingGameMode;
     BindMenuButton<M>("FrameName", "LAN_FRAME_NAME", nullptr, this);
     BindMenuButton<M>("MenuText", "LAN_FRAME_NAME", nullptr, this);
@@ -85,6 +86,13 @@ bool CMenuLobbyingGameMode::Init() {
                              CEGUI::Event::Subscriber(&M::OnGamesListSelection, this));
     lobby::SetText(kGameJoinName, GetText("NO_GAME_SEL"));
     gGUIMgr.ShowOverlay(kOverlay);
+    lobby::Show("LAN1", true);
+    lobby::Show("LAN2", false);
+    mTeamScreenBuilt = false;
+}
+
+bool CMenuLobbyingGameMode::Init() {
+    BuildGamesListScreen();
     gInputMgr.SetKeyMapping(kEnterAction, kEnterKey);
 
     const bool backFromMatch = MenuReadInt(kMatchParamsSection, "FROM_PREVIOUS_GAME") == 1;
@@ -93,24 +101,31 @@ bool CMenuLobbyingGameMode::Init() {
         MenuWriteInt(kMatchParamsSection, "FROM_PREVIOUS_GAME", 0);
     if (backFromMatch && !g_NetMgr.IsConnected())
         PlatLog("CMenuLobbyingGameMode::Init() => back from a LAN match whose session ended: the games list");
+    CMenuLobbyingIF::Instance().Install(this);
     if (backFromMatch && g_NetMgr.IsConnected()) {
-        // Back from a LAN match with the session still open.
-        lobby::Show("LAN1", false);
-        lobby::Show("LAN2", true);
+        // Back from a LAN match with the session still open. The team screen
+        // is whole before the network is heard again: a record, a chat line
+        // or a start that comes in the next frame finds it as the last match
+        // left it, and changes it as it would any lobby.
         mEnumerationStarted = 1;
-        mTeamScreenPending = 1;
         mBackFromMatch = true;
+        BuildLan2Screen();
+        ResumeAfterMatch();
+        mBackFromMatch = false;
     } else {
-        lobby::Show("LAN1", true);
-        lobby::Show("LAN2", false);
         mEnumerationStarted = 0;
         mTeamScreenPending = 0;
     }
-    CMenuLobbyingIF::Instance().Install(this);
     return true;
 }
 
 void CMenuLobbyingGameMode::Update() {
+    if (mGamesListPending) {
+        // Built here, not under the click of the window it destroys.
+        mGamesListPending = false;
+        BuildGamesListScreen();
+        mEnumerationStarted = 0;
+    }
     if (mEnumerationStarted == 0 && g_NetMgr.GetState() == CNetMgr::active_not_connected) {
         mEnumerationStarted = 1;
         g_NetMgr.StartEnumeration();
@@ -126,10 +141,6 @@ void CMenuLobbyingGameMode::Update() {
     if (mTeamScreenPending) {
         BuildLan2Screen();
         CMenuLobbyingIF::Instance().Install(this);
-        if (mBackFromMatch) {
-            mBackFromMatch = false;
-            ResumeAfterMatch();
-        }
     }
     // The channel shows the Enter a frame's worth after the letters typed
     // behind it reached the box: it sends only when the box did not hear
@@ -290,6 +301,14 @@ bool CMenuLobbyingGameMode::OnBtnJoin(const CEGUI::EventArgs&) {
 
 bool CMenuLobbyingGameMode::OnBtnBack(const CEGUI::EventArgs&) {
     gGUIMgr.PlayMenuSound(CGUIMgr::MENU_SOUND_VALID);
+    if (mTeamScreenBuilt && !g_NetMgr.IsConnected()) {
+        // The session ended under the team screen (its host left): the words
+        // there send the player to the list of games, and so does the button.
+        PlatLog("CMenuLobbyingGameMode::OnBtnBack() => the session is over: back to the games list");
+        TestReport("lobby back to the games list");
+        mGamesListPending = true;
+        return true;
+    }
     g_NetMgr.CloseSession();
     Finish(GAME_MODE_MAIN_MENU);
     return true;

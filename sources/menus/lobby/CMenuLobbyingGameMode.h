@@ -38,9 +38,13 @@ public:
     CGameMode* GetSelf() override { return this; }
 
     // ---- games list -------------------------------------------------------------
+    // The games list's layout and buttons, the team screen gone.
+    void BuildGamesListScreen();
     bool OnBtnRefresh(const CEGUI::EventArgs& args);
     bool OnBtnCreate(const CEGUI::EventArgs& args);
     bool OnBtnJoin(const CEGUI::EventArgs& args);
+    // To the main menu, leaving the session; once the session has ended
+    // under the team screen (the host left), to the games list.
     bool OnBtnBack(const CEGUI::EventArgs& args);
     bool OnBtnValid(const CEGUI::EventArgs& args);
     bool OnGamesListSelection(const CEGUI::EventArgs& args);
@@ -143,6 +147,8 @@ private:
     uint8_t mEnumerationStarted = 0;
     uint8_t mTeamScreenPending = 0;
     bool mBackFromMatch = false;
+    // "Retour" after the session ended: the games list at the next Update.
+    bool mGamesListPending = false;
     bool mTeamScreenBuilt = false;
     bool mStarting = false;
     // The chat's last lines. Lines are kept here at once and reach the list

@@ -98,5 +98,7 @@ void CMenuLobbyingIF::OnPlayerUpdated(int) {
 
 bool CMenuLobbyingIF::OnCustomObject(int sender, CObjnet* object) {
     NetTrace("CMenuLobbyingIF::OnCustomObject()...");
-    return mLobby && object && mLobby->ApplyCustomObject(sender, *object);
+    // A record is about the team screen: before this machine has one (no
+    // login yet) there is nothing it could change.
+    return TeamScreenShown() && object && mLobby->ApplyCustomObject(sender, *object);
 }

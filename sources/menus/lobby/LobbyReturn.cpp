@@ -18,8 +18,8 @@
 
 namespace {
 
-// Records (the host's settings and each sender's latest of each team, at most
-// 13) and chat lines kept: a peer's flood must not grow them.
+// Records kept (the host's settings and each sender's latest of each team,
+// at most 13): a peer's flood must not grow them.
 const size_t kLobbyHeldMax = 16;
 
 constexpr uint32_t kTeamInfosId = NetSignatureId("CTeamInfosPacketV1");
@@ -49,9 +49,9 @@ std::deque<LobbyHeldRecord>& HeldRecords() {
     return held;
 }
 
-std::deque<std::string>& HeldChat() {
-    static std::deque<std::string> held;
-    return held;
+std::deque<std::string>& SessionChat() {
+    static std::deque<std::string> lines;
+    return lines;
 }
 
 }  // namespace
@@ -102,23 +102,20 @@ bool LobbyHoldRecord(int sender, const CObjnet& object) {
     return true;
 }
 
-void LobbyHoldChatLine(const std::string& line) {
-    std::deque<std::string>& held = HeldChat();
-    held.push_back(line);
-    if (held.size() > kLobbyHeldMax)
-        held.pop_front();
+void LobbyKeepChatLine(const std::string& line) {
+    std::deque<std::string>& lines = SessionChat();
+    lines.push_back(line);
+    if (lines.size() > kLobbyChatLinesKept)
+        lines.pop_front();
 }
+
+const std::deque<std::string>& LobbySessionChat() { return SessionChat(); }
+
+void LobbyForgetChat() { SessionChat().clear(); }
 
 std::vector<LobbyHeldRecord> LobbyTakeHeldRecords() {
     std::deque<LobbyHeldRecord>& held = HeldRecords();
     std::vector<LobbyHeldRecord> taken(std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
-    held.clear();
-    return taken;
-}
-
-std::vector<std::string> LobbyTakeHeldChat() {
-    std::deque<std::string>& held = HeldChat();
-    std::vector<std::string> taken(held.begin(), held.end());
     held.clear();
     return taken;
 }
@@ -139,8 +136,8 @@ bool BeginLanMatch(CObjnet& params) {
     g_CurrentDifficulty = LobbyMatchDifficulty(read, g_SelectedDifficulty);
     g_NetMgr.mClosed = 1;
     g_NetMgr.BeginMatch();
-    // What the lobby said before this start belongs to the lobby before it.
+    // The lobby's records before this start belong to the lobby before it;
+    // its chat goes on.
     HeldRecords().clear();
-    HeldChat().clear();
     return true;
 }

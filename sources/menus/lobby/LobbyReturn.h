@@ -7,7 +7,9 @@
 
 #include "LobbyPackets.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,9 @@ class CObjnet;
 void LobbyRecordsFromMatchParams(CEnvironment& env, CGameInfosPacketV2& settings, CTeamInfosPacketV1 (&teams)[2]);
 
 // Lobby traffic that reaches a machine still in the match (a peer back in the
-// lobby chose a team, the host changed the venue, someone said a word) is kept
-// for the lobby to take when this machine comes back: only the two lobby
-// records, each sender's latest of each, and the last chat lines.
+// lobby chose a team, the host changed the venue) is kept for the lobby to
+// take when this machine comes back: only the two lobby records, each
+// sender's latest of each.
 struct LobbyHeldRecord {
     int sender = -1;
     uint32_t type = 0;                  // the record's kind (its type id)
@@ -34,10 +36,19 @@ struct LobbyHeldRecord {
 // record of team A or B, in the place of the sender's earlier word on the
 // same record; false for any other object.
 bool LobbyHoldRecord(int sender, const CObjnet& object);
-void LobbyHoldChatLine(const std::string& line);
 // What was kept, oldest first; the store is emptied.
 std::vector<LobbyHeldRecord> LobbyTakeHeldRecords();
-std::vector<std::string> LobbyTakeHeldChat();
+
+// The lobby's chat lasts as long as the session: the lines said before a
+// match are there after it, and a line said while this machine was in a
+// match (or on its awards, or taken from them into the next match) is there
+// when it comes back. Lines as said ("name: words"), the last 200 kept
+// against a flood.
+const size_t kLobbyChatLinesKept = 200;
+void LobbyKeepChatLine(const std::string& line);
+const std::deque<std::string>& LobbySessionChat();
+// A new session (hosted or joined) starts with an empty chat.
+void LobbyForgetChat();
 
 // Every machine, at the host's start: the match parameters go into the
 // settings store, the local controller and the host's difficulty are set, the

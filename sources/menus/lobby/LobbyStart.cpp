@@ -276,8 +276,6 @@ void CMenuLobbyingGameMode::ResumeAfterMatch() {
         object.AttachBuffer(held.bytes.data(), int(held.bytes.size()));
         ApplyCustomObject(held.sender, object);
     }
-    for (const std::string& line : LobbyTakeHeldChat())
-        AppendChatLine(line);
     if (g_NetMgr.IsHost()) {
         // Friends may join between matches, as before the first; and the
         // machines back before this one learn the lobby as it stands.

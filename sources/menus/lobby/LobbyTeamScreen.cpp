@@ -3,6 +3,7 @@
 #include "CMenuLobbyingGameMode.h"
 
 #include "CMenuLobbyingIF.h"
+#include "LobbyReturn.h"
 #include "LobbyWidgets.h"
 
 #include "../MenuBind.h"
@@ -40,8 +41,6 @@ const char* const kRoleLists[3] = {"ComboBoxPointeur", "ComboBoxTireur", "ComboB
 const char* const kRolePrompts[3] = {"LAN_PLAYER1", "LAN_PLAYER2", "LAN_PLAYER3"};
 const char kChatEntry[] = "ChatTextEntry";
 const char kChatList[] = "ChatList";
-// The chat keeps its last lines only: a peer's flood must not grow it for ever.
-const size_t kChatLinesKept = 200;
 // Lines drawn as they come in one frame; more wait for the frame's one pass.
 const int kChatLinesDrawnAtOnce = 4;
 const int kChatTextMax = 255;
@@ -164,6 +163,17 @@ void CMenuLobbyingGameMode::BuildLan2Screen() {
     if (host)
         for (const char* window : {kNbPlayers, kRegional, kLocation, kRegionList, kCountryList})
             lobby::StartBlink(window);
+    // The session's chat, from its first line: empty for a session just
+    // hosted or joined, the whole conversation on the way back from a match.
+    if (!mBackFromMatch)
+        LobbyForgetChat();
+    mChatLines.clear();
+    mChatShifted = false;
+    for (const std::string& line : LobbySessionChat())
+        mChatLines.push_back(GuiPlainText(line));
+    FlushChat();
+    for (const std::string& line : mChatLines)
+        TestReport("lobby chat kept %s", line.c_str());
     mTeamScreenBuilt = true;
     TestReport("lobby teams %s", host ? "host" : "client");
     RefreshPlayersAndTeams();
@@ -210,8 +220,11 @@ void CMenuLobbyingGameMode::RefreshPlayersAndTeams() {
 }
 
 void CMenuLobbyingGameMode::ApplyGameSettings() {
-    if (!lobby::Combo(kNbPlayers))
-        BuildLan2Screen();
+    // The team screen is built by a login, by hosting or by the way back
+    // from a match, never here: built here, it would skip the way back's
+    // work. Before it there is nothing to show.
+    if (!mTeamScreenBuilt)
+        return;
     lobby::StopBlink(kNbPlayers);
     lobby::StopBlink(kLocation);
     if (mGameInfos.mLocation == -1 || !SelectComboItemById(mGameInfos.mLocation, kLocation))
@@ -227,8 +240,8 @@ void CMenuLobbyingGameMode::ApplyGameSettings() {
 }
 
 void CMenuLobbyingGameMode::ApplyTeamInfos() {
-    if (!lobby::Combo(kTeam))
-        BuildLan2Screen();
+    if (!mTeamScreenBuilt)
+        return;
     lobby::StopBlink(kTeam);
     const int team = OwnSlot().mTeam;
     const char* const teamLists[2] = {kRegionList, kCountryList};
@@ -448,11 +461,13 @@ void CMenuLobbyingGameMode::SendChatText(const std::string& text) {
 }
 
 void CMenuLobbyingGameMode::AppendChatLine(const std::string& line) {
+    // Kept for the session even with no team screen to show it yet.
+    LobbyKeepChatLine(line);
     if (!lobby::List(kChatList) || !lobby::Window(kChatEntry))
         return;
     // Names and lines from other machines: one line each, as written.
     mChatLines.push_back(GuiPlainText(line));
-    if (mChatLines.size() > kChatLinesKept) {
+    if (mChatLines.size() > kLobbyChatLinesKept) {
         mChatLines.pop_front();
         mChatShifted = true;
     }
@@ -510,7 +525,9 @@ void CMenuLobbyingGameMode::OnHostLost() {
         return;
     }
     RefreshPlayersAndTeams();
-    AppendChatLine(GetText("CNX_FAILED"));
+    // Nothing failed: the host ended the session (after a match, its person
+    // went back to the menu). "Retour" now leads to the games list.
+    AppendChatLine(GetText("LAN_HOST_LEFT"));
     AppendChatLine(GetText("CNX_GO_BACK"));
     TestReport("lobby hostlost");
 }
