@@ -702,7 +702,7 @@ TEST_F(ReplayTest, AThrowsOwnBodySupersedesOneHeldForIt)
     const uint32_t next = ControlerMessageStep(e_lan1);
     entry.mLaunchSetReceived = true;
     entry.mLaunchSetStep = next;
-    ASSERT_EQ(g_NetMgr.GameServices().ballsPositions(e_lan1, *PeerBody(false, 3.0f)), NetBodyVerdict::Taken);
+    ASSERT_EQ(g_NetMgr.GameServices().ballsPositions(e_lan1, *PeerBody(false, 3.0f)), NetBodyVerdict::Held);
     ASSERT_EQ(gReplayMgr.mWriteIndex, 0u) << "held, not read";
     // This machine reaches the throw before the held body is asked for, and
     // a body for it comes now: read at once.
