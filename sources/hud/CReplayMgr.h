@@ -11,6 +11,7 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -79,6 +80,20 @@ struct ReplaySound {
     float pitch;
 };
 
+// What a ball's rolling sound did on the thrower's machine during a capture:
+// its peers play the roll from this record, never from the places.
+struct ReplayRoll {
+    // LEVEL: heard at gain and pitch from then on (started when silent);
+    // HOP: the ball left the ground, the roll fades after the hop allowance
+    // unless a LEVEL comes first; END: the roll fades now.
+    enum Kind : uint8_t { LEVEL = 0, HOP = 1, END = 2 };
+    uint32_t time;   // ms since the capture start
+    uint8_t kind;
+    uint8_t ball;    // ball index
+    float gain;      // LEVEL only; 0 otherwise
+    float pitch;
+};
+
 class CReplayMgr {
 public:
     static constexpr uint32_t CAPACITY = 1000;
@@ -105,6 +120,16 @@ public:
     static constexpr uint32_t MAX_SOUNDS = 128;
     // Marks the sound section after the ball blocks: no ball has this index.
     static constexpr uint8_t SOUNDS_MARK = 0xFF;
+    // Marks the roll section, last: after the ball blocks or the sounds.
+    static constexpr uint8_t ROLLS_MARK = 0xFE;
+    // The roll changes a recorded throw keeps: a start, a hop and an end per
+    // roll, and a level each time it moved by ROLL_LEVEL_STEP. The last
+    // MAX_BALL_BLOCKS are kept for ends, so every roll recorded ends.
+    static constexpr uint32_t MAX_ROLLS = 512;
+    // A roll's level is recorded again once its gain or pitch moved this
+    // far from the last one recorded, and no closer than PERIOD_MS: the
+    // listener sets it at every physics step.
+    static constexpr float ROLL_LEVEL_STEP = 0.02f;
     // How fast a peer's frames may move a ball, over the fastest launch the
     // throw limits give (plus, falling, what gravity adds since the throw's
     // start): a lighter ball struck head on leaves at up to twice its
@@ -147,6 +172,9 @@ public:
     // The match's referee tells it, asked once per body; until it is set
     // no ball of a body is in play.
     void SetKnownBalls(std::function<KnownBalls()> known) { mKnownBalls = std::move(known); }
+    // The height of the venue's ground: a peer's roll sounds only where its
+    // ball lies on it.
+    void SetGroundHeight(float y) { mGroundHeight = std::isfinite(y) ? y : 0.0f; }
     // Whether the venue has the wall a ball may sound against (the training
     // ground's); a match venue has none.
     void SetVenueWall(bool wall) { mVenueWall = wall; }
@@ -169,6 +197,12 @@ public:
     // The captured sounds, or after a transfer the received ones, their
     // times on the replay's clock.
     const std::vector<ReplaySound>& Sounds() const { return mSounds; }
+    // What the rolling sound of match ball `node` did at `moment` (game
+    // time), as its listener played it; kept while capturing, on change.
+    void RecordRoll(const CKEMSceneNode* node, ReplayRoll::Kind kind, float gain, float pitch, uint32_t moment);
+    // The captured rolls, or after a transfer the received ones kept by the
+    // door, on the replay's clock and in the order of their moments.
+    const std::vector<ReplayRoll>& Rolls() const { return mRolls; }
 
     void StartReplay(uint32_t now);
     // One playback step; false once the stream is over (already stopped).
@@ -247,7 +281,8 @@ private:
     // own listeners would not play (ImpactPace) are left out. `playable`
     // gets the frames to play: up to the rest time after the last frame that
     // moves a ball, as the thrower's throw ends.
-    bool CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, uint32_t* playable, std::string* why) const;
+    bool CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, std::vector<ReplayRoll>* rolls,
+                   uint32_t* playable, std::string* why) const;
     // The frames of every ball move it only while it is in play, no faster
     // than a throw can, and leave it at its final place; `lastMove` gets the
     // last frame that moves a ball as the game judges its own balls moving
@@ -283,9 +318,20 @@ private:
     float mTopLaunchSpeed = 0.0f;              // m/s; 0: no throw limits yet
     float mGravity = 0.0f;                     // m/s²
     bool mVenueWall = false;
+    float mGroundHeight = 0.0f;
     std::function<KnownBalls()> mKnownBalls;
     uint32_t mFrameTime = 0;                   // game time of the last frame captured from
     std::vector<ReplaySound> mSounds;
+    std::vector<ReplayRoll> mRolls;
+    // Each match ball's roll as recorded so far in this capture.
+    struct RollState {
+        uint8_t heard = ReplayRoll::END;   // the kind last recorded
+        uint32_t time = 0;
+        float gain = 0.0f, pitch = 0.0f;
+    };
+    std::vector<RollState> mRollStates;
+    // The rolls after the ball blocks (and sounds), none past `length` ms.
+    void WriteRolls(CObjnet& out, uint32_t length) const;
 };
 
 extern CReplayMgr gReplayMgr;

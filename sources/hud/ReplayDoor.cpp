@@ -12,6 +12,7 @@
 #include <PhysicTricksEffects.h>
 #include <Platform.h>
 #include <ReplayDoor.h>
+#include <ReplayRollDoor.h>
 
 #include <algorithm>
 #include <cmath>
@@ -216,7 +217,8 @@ bool CReplayMgr::ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, cons
             return false;
         read.push_back(s);
     }
-    if (in.HasMoreData())
+    // The rolls may follow, under their own mark.
+    if (in.HasMoreData() && in.GetData()[in.GetPosition()] != ROLLS_MARK)
         return fail("data after the sounds");
     if (!sounds)
         return true;
@@ -252,7 +254,7 @@ void CReplayMgr::LeaveOutWhatTheGameDoesNotPlay(std::vector<ReplaySound> read, s
 
 bool CReplayMgr::CheckPositionsBody(const CObjnet& in, std::string* why) const
 {
-    return CheckBody(in, nullptr, nullptr, why);
+    return CheckBody(in, nullptr, nullptr, nullptr, why);
 }
 
 bool CReplayMgr::CheckMotion(const std::vector<BallTrack>& balls, uint32_t spacing, uint32_t* lastMove,
@@ -489,8 +491,8 @@ bool CReplayMgr::ShowsItsCause(const ReplaySound& sound, const std::vector<BallT
     return false;
 }
 
-bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, uint32_t* playable,
-                           std::string* why) const
+bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, std::vector<ReplayRoll>* rolls,
+                           uint32_t* playable, std::string* why) const
 {
     auto fail = [why](const char* text) {
         if (why)
@@ -527,11 +529,12 @@ bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, 
     uint32_t blocks = 0;
     std::vector<bool> seen(mMatchBalls.size(), false);
     std::vector<BallTrack> tracks(mMatchBalls.size());
-    bool soundsFollow = false;
+    bool soundsFollow = false, rollsFollow = false;
     while (r.HasMoreData()) {
         const uint32_t index = uint8_t(r.ReadByte());
-        if (index == SOUNDS_MARK) {
-            soundsFollow = true;
+        if (index == SOUNDS_MARK || index == ROLLS_MARK) {
+            soundsFollow = index == SOUNDS_MARK;
+            rollsFollow = index == ROLLS_MARK;
             break;
         }
         if (++blocks > MAX_BALL_BLOCKS)
@@ -584,8 +587,15 @@ bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, 
         std::string reason;
         if (!ReadSounds(r, count * spacing, spacing, tracks, sounds, &reason))
             return fail(reason.c_str());
+        rollsFollow = r.HasMoreData() && uint8_t(r.ReadByte()) == ROLLS_MARK;
     } else if (sounds) {
         sounds->clear();
+    }
+    std::vector<ReplayRoll> readRolls;
+    if (rollsFollow) {
+        std::string reason;
+        if (!ReplayRollDoor::Read(r, &readRolls, &reason))
+            return fail(reason.c_str());
     }
     // The recorder is rebuilt from the body and sent on from it: a body
     // without some ball would leave that ball out of every later body.
@@ -605,6 +615,13 @@ bool CReplayMgr::CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, 
     const uint32_t kept = count == 0 ? 0 : std::min(count, lastMove + 1 + std::max(rest, 1u));
     if (playable)
         *playable = kept;
+    if (rolls) {
+        std::vector<ReplayRollDoor::Ball> shown(tracks.size());
+        for (size_t b = 0; b < tracks.size(); ++b)
+            if (mMatchBalls[b])
+                shown[b] = {tracks[b].thrown, &tracks[b].visible, &tracks[b].places};
+        *rolls = ReplayRollDoor::Keep(readRolls, shown, {spacing, kept * spacing, mGroundHeight, mGravity});
+    }
     if (sounds && kept < count) {
         const uint32_t length = kept * spacing;
         sounds->erase(std::remove_if(sounds->begin(), sounds->end(),

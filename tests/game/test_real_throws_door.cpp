@@ -141,7 +141,8 @@ protected:
     static constexpr float kSideLimit = 2.0f, kEndLimit = 9.0f;
     void TakeOutAtTheLimits()
     {
-        for (auto& ball : mBalls) {
+        for (size_t i = 0; i < mBalls.size(); ++i) {
+            CBall* ball = mBalls[i].get();
             if (ball->mState != CBall::STATE_LAUNCHED)
                 continue;
             const Ogre::Vector3 at = Local(ball->GetWorldPosition());
@@ -149,7 +150,8 @@ protected:
             if (outside && at.y <= BallsRest::kBallRadius + 0.025f) {
                 ball->mState = CBall::STATE_OUT;
                 ball->GetNode()->setToVisible(false);
-                gPhysicMgr.RemoveObject(Body(ball.get()));
+                gPhysicMgr.RemoveObject(Body(ball));
+                mEars[i]->EndRoll();
             }
         }
     }
@@ -170,11 +172,14 @@ protected:
             Ogre::AxisAlignedBox(origin - Ogre::Vector3(20, 1, 20), origin + Ogre::Vector3(20, 5, 20)));
         const float gravity = gPhysicMgr.GetGravity().length();
         replay.SetThrowLimits(CAimGuide::TopLaunchSpeed(gravity), gravity);
+        replay.SetGroundHeight(origin.y);
     }
 
     struct Outcome {
         std::vector<Played> played;
         std::vector<ReplaySound> kept;
+        std::vector<ReplayRoll> rolled, keptRolls;   // the thrower's record, what the peer plays
+        uint32_t length = 0;                          // ms the peer plays
         bool taken = false;
         std::string why;
         int knocks = 0, landings = 0, out = 0;
@@ -214,6 +219,7 @@ protected:
         }
         mBalls[thrown]->mHighlight = 0;
         gPlayed = nullptr;
+        out.rolled = gReplayMgr.Rolls();
         for (const Played& p : out.played) {
             out.knocks += p.kind == ReplaySound::BALL;
             out.landings += p.kind == ReplaySound::GROUND;
@@ -234,6 +240,8 @@ protected:
         receiver.UnserializePositions(in, &refused);
         EXPECT_EQ(refused, !out.taken);
         out.kept = receiver.Sounds();
+        out.keptRolls = receiver.Rolls();
+        out.length = receiver.mDuration;
         for (Played& p : out.played)
             p.moment -= start;
         receiver.DeleteAllEntities();
@@ -260,6 +268,26 @@ protected:
         }
         if (k < out.kept.size())
             text += std::to_string(out.kept.size() - k) + " sounds kept that were not played";
+        // The rolls: every change the thrower's listeners made within the
+        // frames played, as made.
+        size_t j = 0;
+        for (const ReplayRoll& r : out.rolled) {
+            if (r.time > out.length)
+                continue;
+            const ReplayRoll* kept = j < out.keptRolls.size() ? &out.keptRolls[j] : nullptr;
+            if (kept && kept->time == r.time && kept->kind == r.kind && kept->ball == r.ball && kept->gain == r.gain &&
+                kept->pitch == r.pitch) {
+                ++j;
+                continue;
+            }
+            char line[160];
+            std::snprintf(line, sizeof(line), "roll %s of ball %u at %u ms, gain %.4f, not kept as played; ",
+                          r.kind == ReplayRoll::LEVEL ? "level" : r.kind == ReplayRoll::HOP ? "hop" : "end",
+                          unsigned(r.ball), r.time, double(r.gain));
+            text += line;
+        }
+        if (j < out.keptRolls.size())
+            text += std::to_string(out.keptRolls.size() - j) + " roll changes kept that were not made";
         return text;
     }
 };
@@ -483,6 +511,45 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
     // the throws against the target ball strike it alone.
     for (int k = 0; k < kKinds - 1; ++k)
         EXPECT_GT(tally[k].withKnocks, tally[k].throws / 3) << kinds[k];
+}
+
+// High lobs ("Plombee") thrown from machines at 16, 48 and 64 ms a frame: the
+// roll the other machine plays is the thrower's, and the thrower's begins
+// where the ball comes down -- never at the lob's top, where long frames
+// leave the samples flat -- and every landing is kept.
+TEST_F(RealThrowsDoorTest, AHighLobRollsOnlyOnceItHasComeDown)
+{
+    int lobs = 0;
+    for (uint32_t frameMs : {16u, 48u, 64u}) {
+        for (float angle : {60.0f, 68.0f, 75.0f}) {
+            SCOPED_TRACE(testing::Message() << "a lob at " << angle << " degrees, " << frameMs << " ms frames");
+            Reset();
+            Put(0, Ogre::Vector3(0.0f, 0.015f, -4.0f));
+            const Outcome out = Throw(1, [frameMs] { return frameMs; }, [&](CBall* ball) {
+                SetNodeWorldPosition(ball->GetNode(), TerrainOrigin() + Ogre::Vector3(0.0f, 1.0f, 8.0f));
+                ball->mEffect = CBall::EFFECT_NONE;
+                ball->Launch(angle, 8.0f, 0.0f, Ogre::Vector3::NEGATIVE_UNIT_Z);
+            });
+            EXPECT_TRUE(out.taken) << out.why;
+            EXPECT_EQ(Differences(out), "");
+            uint32_t landing = UINT32_MAX;
+            for (const Played& p : out.played)
+                if (p.ball == 1 && p.kind == ReplaySound::GROUND)
+                    landing = std::min(landing, p.moment);
+            ASSERT_NE(landing, UINT32_MAX) << "the lob was not heard landing";
+            ASSERT_GT(landing, 1000u) << "not a lob";
+            bool rolled = false;
+            for (const ReplayRoll& r : out.keptRolls) {
+                if (r.ball != 1 || r.kind != ReplayRoll::LEVEL)
+                    continue;
+                EXPECT_GE(r.time, landing) << "heard rolling in the air";
+                rolled = true;
+            }
+            EXPECT_TRUE(rolled) << "the lob was not heard rolling after its landing";
+            ++lobs;
+        }
+    }
+    std::printf("%d lobs at 16, 48 and 64 ms frames: none heard rolling in the air\n", lobs);
 }
 
 }  // namespace
