@@ -9,8 +9,6 @@
 #include <CPhysicObject.h>
 #include <HalNet.h>
 #include <ImpactPace.h>
-#include <ReplayDoor.h>
-#include <ReplayRollDoor.h>
 #include <Platform.h>
 
 #include <algorithm>
@@ -27,8 +25,8 @@ const int kWorldSpace = 2;
 using ReplayBody::kFrameBytes;
 using ReplayBody::kSoundBytes;
 using ReplayBody::kSoundsHeadBytes;
-using ReplayRollDoor::kRollBytes;
-using ReplayRollDoor::kRollsHeadBytes;
+using ReplayBody::kRollBytes;
+using ReplayBody::kRollsHeadBytes;
 
 Ogre::Vector3 WorldPosition(const CKEMSceneNode* node)
 {
@@ -235,11 +233,47 @@ void CReplayMgr::DeleteAllEntities()
     // The nodes go with the venue: a later body must not find them.
     mMatchBalls.clear();
     mReach.setNull();
-    mTopLaunchSpeed = 0.0f;
-    mGravity = 0.0f;
+    mLimits = ReplayBody::ThrowLimits{};
     mVenueWall = false;
     mGroundHeight = 0.0f;
     mKnownBalls = nullptr;
+}
+
+void CReplayMgr::SetVenueBounds(const Ogre::AxisAlignedBox& venue)
+{
+    mReach = CReplayDoor::ReachOf(venue);
+    if (mReach.isNull())
+        PlatLog("CReplayMgr: the venue has no finite bounds; no ball positions will be taken");
+}
+
+void CReplayMgr::SetThrowLimits(float topLaunchSpeed, float gravity)
+{
+    if (!(topLaunchSpeed >= 0.0f && topLaunchSpeed < 1e5f && gravity >= 0.0f && gravity < 1e5f)) {
+        PlatLog("CReplayMgr: throw limits %g m/s under %g m/s2 are not a throw's; no ball may move",
+                double(topLaunchSpeed), double(gravity));
+        topLaunchSpeed = gravity = 0.0f;
+    }
+    mLimits.topLaunchSpeed = topLaunchSpeed;
+    mLimits.gravity = gravity;
+}
+
+CReplayDoor CReplayMgr::Door() const
+{
+    CReplayDoor::Bounds bounds;
+    for (const CKEMSceneNode* ball : mMatchBalls)
+        bounds.balls.push_back(ball ? ball->getName() : std::string());
+    bounds.reach = mReach;
+    bounds.limits = mLimits;
+    bounds.wall = mVenueWall;
+    bounds.groundHeight = mGroundHeight;
+    if (mKnownBalls)
+        bounds.known = mKnownBalls();
+    return CReplayDoor(std::move(bounds));
+}
+
+bool CReplayMgr::CheckPositionsBody(const CObjnet& in, std::string* why) const
+{
+    return Door().Read(in, nullptr, why);
 }
 
 void CReplayMgr::StartCapture(uint32_t now)
@@ -681,10 +715,8 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in, bool* refused)
     // Checked whole before anything is touched: a bad body must not wipe
     // the replay of the last good one.
     std::string why;
-    std::vector<ReplaySound> sounds;
-    std::vector<ReplayRoll> rolls;
-    uint32_t playable = 0;
-    if (!CheckBody(in, &sounds, &rolls, &playable, &why)) {
+    CReplayDoor::Body body;
+    if (!Door().Read(in, &body, &why)) {
         PlatLog("CReplayMgr: ball-position body rejected: %s", why.c_str());
         CloseTraceSocket();
         if (refused)
@@ -696,6 +728,7 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in, bool* refused)
     const uint32_t word = in.ReadUInt();
     const uint32_t count = word & 0xFFFFu;
     const uint32_t spacing = ((word >> 16) + 1) * PERIOD_MS;
+    const uint32_t playable = body.playable;
     // Still frames past the rest are read (the blocks follow them) but not played.
     if (playable < count)
         PlatLog("CReplayMgr: a peer's throw of %u ms stands still after %u ms; replayed to its rest", count * spacing,
@@ -703,8 +736,8 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in, bool* refused)
     mWriteIndex = playable;
     mPeriod = spacing;
     mReadIndex = 0;
-    mSounds = std::move(sounds);   // checked and spaced above
-    mRolls = std::move(rolls);
+    mSounds = std::move(body.sounds);   // checked and spaced above
+    mRolls = std::move(body.rolls);
     while (in.HasMoreData()) {
         char name[NAME_SIZE];
         const uint8_t ballIndex = uint8_t(in.ReadByte());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <BallsRest.h>
+#include <CReplayDoor.h>
 #include <KEMList.h>
 
 #include <OgreAxisAlignedBox.h>
@@ -69,74 +70,27 @@ public:
     bool mFrameVisible = true;
 };
 
-// One impact sound the thrower's machine played during a capture: its peers
-// play it at the same moment of the replay, at the same level.
-struct ReplaySound {
-    enum Kind : uint8_t { GROUND = 0, BALL = 1, WALL = 2 };
-    uint32_t time;   // ms since the capture start
-    uint8_t kind;
-    uint8_t ball;    // ball index of the ball whose contact it was
-    float gain;
-    float pitch;
-};
-
-// What a ball's rolling sound did on the thrower's machine during a capture:
-// its peers play the roll from this record, never from the places.
-struct ReplayRoll {
-    // LEVEL: heard at gain and pitch from then on (started when silent);
-    // HOP: the ball left the ground, the roll fades after the hop allowance
-    // unless a LEVEL comes first; END: the roll fades now.
-    enum Kind : uint8_t { LEVEL = 0, HOP = 1, END = 2 };
-    uint32_t time;   // ms since the capture start
-    uint8_t kind;
-    uint8_t ball;    // ball index
-    float gain;      // LEVEL only; 0 otherwise
-    float pitch;
-};
-
 class CReplayMgr {
 public:
-    static constexpr uint32_t CAPACITY = 1000;
-    static constexpr uint32_t PERIOD_MS = 16;
-    static constexpr int NAME_SIZE = 128;
-    // A match has 13 balls at most; a body naming more is not from a match.
-    static constexpr uint32_t MAX_BALL_BLOCKS = 16;
+    // The body's bounds (ReplayBody), under the names the recorder's
+    // callers know them by.
+    static constexpr uint32_t CAPACITY = ReplayBody::kCapacity;
+    static constexpr uint32_t PERIOD_MS = ReplayBody::kPeriodMs;
+    static constexpr int NAME_SIZE = ReplayBody::kNameSize;
+    static constexpr uint32_t MAX_BALL_BLOCKS = ReplayBody::kMaxBallBlocks;
     // The network refuses bigger frames; the sender thins its frames to fit.
     static constexpr int MAX_MESSAGE_BYTES = 32767;
-    // The widest the sender spaces its frames, in PERIOD_MS: a body spaced
-    // wider is not our game's.
-    static constexpr uint32_t MAX_STRIDE = 64;
-    // No throw outlasts the thrower's settle limit: the frames sent span at
-    // most this (count x spacing), whatever the capture held.
-    static constexpr uint32_t MAX_STREAM_MS = BallsRest::kSettleLimitMs;
-    // A received throw lasts no longer than a throw can; the margin takes
-    // the frame grid's rounding.
-    static constexpr uint32_t MAX_RECEIVED_STREAM_MS = MAX_STREAM_MS + 1000;
-    // How far from the venue a ball of a throw can be: one that rolls off the
-    // ground falls until the thrower's settle limit (30 s, about 4.4 km).
-    static constexpr float BALL_REACH_M = 5000.0f;
-    // A throw's impact sounds beyond these are not kept: a throw makes a few
-    // landings and knocks, a body carrying more is a flood.
-    static constexpr uint32_t MAX_SOUNDS = 128;
-    // Marks the sound section after the ball blocks: no ball has this index.
-    static constexpr uint8_t SOUNDS_MARK = 0xFF;
-    // Marks the roll section, last: after the ball blocks or the sounds.
-    static constexpr uint8_t ROLLS_MARK = 0xFE;
-    // The roll changes a recorded throw keeps: a start, a hop and an end per
-    // roll, and a level each time it moved by ROLL_LEVEL_STEP. The last
-    // MAX_BALL_BLOCKS are kept for ends, so every roll recorded ends.
-    static constexpr uint32_t MAX_ROLLS = 512;
-    // A roll's level is recorded again once its gain or pitch moved this
-    // far from the last one recorded, and no closer than PERIOD_MS: the
-    // listener sets it at every physics step.
-    static constexpr float ROLL_LEVEL_STEP = 0.02f;
-    // How fast a peer's frames may move a ball, over the fastest launch the
-    // throw limits give (plus, falling, what gravity adds since the throw's
-    // start): a lighter ball struck head on leaves at up to twice its
-    // striker's speed, and a sample may hold one physics step more than its
-    // share of time.
-    static constexpr float STRUCK_SPEED_FACTOR = 2.0f;
-    static constexpr float SPEED_MARGIN = 1.5f;
+    static constexpr uint32_t MAX_STRIDE = ReplayBody::kMaxStride;
+    static constexpr uint32_t MAX_STREAM_MS = ReplayBody::kMaxStreamMs;
+    static constexpr uint32_t MAX_RECEIVED_STREAM_MS = ReplayBody::kMaxReceivedStreamMs;
+    static constexpr float BALL_REACH_M = ReplayBody::kBallReachM;
+    static constexpr uint32_t MAX_SOUNDS = ReplayBody::kMaxSounds;
+    static constexpr uint8_t SOUNDS_MARK = ReplayBody::kSoundsMark;
+    static constexpr uint8_t ROLLS_MARK = ReplayBody::kRollsMark;
+    static constexpr uint32_t MAX_ROLLS = ReplayBody::kMaxRolls;
+    static constexpr float ROLL_LEVEL_STEP = ReplayBody::kRollLevelStep;
+    static constexpr float STRUCK_SPEED_FACTOR = ReplayBody::ThrowLimits::kStruckSpeedFactor;
+    static constexpr float SPEED_MARGIN = ReplayBody::ThrowLimits::kSpeedMargin;
 
     CReplayMgr() = default;
     virtual ~CReplayMgr();
@@ -159,16 +113,10 @@ public:
     // The fastest a received frame may move a ball across the ground's
     // plane or up (gravity adds nothing to that: a ball rises no faster than
     // a throw leaves the hand), and down `seconds` into the throw (m/s).
-    float MaxLevelSpeed() const;
-    float MaxRiseSpeed() const { return MaxLevelSpeed(); }
-    float MaxFallSpeed(float seconds) const;
-    // What this machine knows of the match's balls when a peer's body
-    // comes: each ball's state before the throw, by ball index, and the
-    // index of the ball the throw launches (-1: none).
-    struct KnownBalls {
-        std::vector<int32_t> states;
-        int thrown = -1;
-    };
+    float MaxLevelSpeed() const { return mLimits.MaxLevelSpeed(); }
+    float MaxRiseSpeed() const { return mLimits.MaxRiseSpeed(); }
+    float MaxFallSpeed(float seconds) const { return mLimits.MaxFallSpeed(seconds); }
+    using KnownBalls = CReplayDoor::KnownBalls;
     // The match's referee tells it, asked once per body; until it is set
     // no ball of a body is in play.
     void SetKnownBalls(std::function<KnownBalls()> known) { mKnownBalls = std::move(known); }
@@ -244,6 +192,9 @@ public:
     // does not move among them, are left out when the body is read.)
     // Reads nothing off `in`; `why` gets the reason of a refusal.
     bool CheckPositionsBody(const CObjnet& in, std::string* why = nullptr) const;
+    // The door a peer's body comes through now: the match's balls, venue,
+    // throw limits and what this machine saw of its balls.
+    CReplayDoor Door() const;
     // Ring access for the throw driver and tests.
     uint32_t FrameTime(uint32_t slot) const { return slot < mCapacity ? mFrameTimes[slot] : 0; }
 
@@ -268,55 +219,12 @@ private:
     // The sounds after the ball blocks, their times from `from` ms of the
     // capture on, none past `length`.
     void WriteSounds(CObjnet& out, uint32_t from, uint32_t length) const;
-    // What the blocks of a body say of a ball: thrown by the throw's end,
-    // and shown or not frame by frame.
-    struct BallTrack {
-        bool thrown = false;
-        bool boule = false;   // knocks: the target ball plays none
-        Ogre::Vector3 final = Ogre::Vector3::ZERO;
-        std::vector<uint8_t> visible;
-        std::vector<Ogre::Vector3> places;
-    };
-    // CheckPositionsBody, handing out the sounds to play: those the game's
-    // own listeners would not play (ImpactPace) are left out. `playable`
-    // gets the frames to play: up to the rest time after the last frame that
-    // moves a ball, as the thrower's throw ends.
-    bool CheckBody(const CObjnet& in, std::vector<ReplaySound>* sounds, std::vector<ReplayRoll>* rolls,
-                   uint32_t* playable, std::string* why) const;
-    // The frames of every ball move it only while it is in play, no faster
-    // than a throw can, and leave it at its final place; `lastMove` gets the
-    // last frame that moves a ball as the game judges its own balls moving
-    // (0 when none does).
-    bool CheckMotion(const std::vector<BallTrack>& balls, uint32_t spacing, uint32_t* lastMove,
-                     std::string* why) const;
-    // Whether ball `b` moves between frames k - 1 and k as the game judges
-    // its own balls moving (not creeping, not stopped by the ground).
-    static bool MovesAsTheGameJudgesIt(const std::vector<BallTrack>& balls, size_t b, size_t k, float dt);
-    // What an impact needs whatever its frames show: a boule for a knock, a
-    // wall for a wall sound.
-    bool CheckSoundMotion(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing,
-                          std::string* why) const;
-    // Reads the sound section after its mark; every sound within `length` ms
-    // of a stream of frames `spacing` ms apart.
-    bool ReadSounds(CObjnet& in, uint32_t length, uint32_t spacing, const std::vector<BallTrack>& balls,
-                    std::vector<ReplaySound>* sounds, std::string* why) const;
-
-    // Whether the frames show an impact's cause: for a knock a second boule
-    // in play whose path comes within touching distance of its ball's in
-    // the game frame of its moment, the pair moving; for a landing its ball
-    // coming down; for a wall sound its ball moving; at a level the speeds
-    // the frames allow the balls then can give.
-    bool ShowsItsCause(const ReplaySound& sound, const std::vector<BallTrack>& balls, uint32_t spacing) const;
-    // The sounds of `read` the game plays, in the order of their moments.
-    static void LeaveOutWhatTheGameDoesNotPlay(std::vector<ReplaySound> read, std::vector<ReplaySound>* kept);
-
     void ResetAfterRejectedBody(const char* why);
     void DropEntities();
 
     std::vector<CKEMSceneNode*> mMatchBalls;   // by ball index; not owned
     Ogre::AxisAlignedBox mReach;               // null: no venue
-    float mTopLaunchSpeed = 0.0f;              // m/s; 0: no throw limits yet
-    float mGravity = 0.0f;                     // m/s²
+    ReplayBody::ThrowLimits mLimits;           // none yet: no ball may move
     bool mVenueWall = false;
     float mGroundHeight = 0.0f;
     std::function<KnownBalls()> mKnownBalls;

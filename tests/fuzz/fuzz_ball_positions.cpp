@@ -31,7 +31,7 @@
 #include <CPhysicObject.h>
 #include <CPhysicsSystemODE.h>
 #include <CReplayMgr.h>
-#include <ReplayDoor.h>
+#include <ReplayBody.h>
 #include <CWrapOgreSystem.h>
 #include <CWrapOgreWorld.h>
 #include <HalTimer.h>

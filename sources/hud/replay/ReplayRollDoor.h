@@ -3,7 +3,7 @@
 // ball and to the levels the game's own listener plays a roll at.
 #pragma once
 
-#include <CReplayMgr.h>
+#include <ReplayBody.h>
 
 #include <OgreVector.h>
 
@@ -15,11 +15,6 @@
 class CObjnet;
 
 namespace ReplayRollDoor {
-
-// Bytes of one sent roll change: time, kind, ball, gain, pitch; and of the
-// section's mark and count.
-constexpr uint32_t kRollBytes = 14;
-constexpr uint32_t kRollsHeadBytes = 5;
 
 // Reads the roll section from after its mark to the end of the body. False,
 // with the reason, only when its bytes do not read whole: a count larger

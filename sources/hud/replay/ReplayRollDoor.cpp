@@ -4,7 +4,6 @@
 #include <CObjnet.h>
 #include <CPhysicBallListener.h>
 #include <Platform.h>
-#include <ReplayDoor.h>
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +110,7 @@ Judged JudgeLevel(const ReplayRoll& level, const std::vector<Ball>& balls, const
         for (size_t k = lo; k <= hi && !touches; ++k)
             touches = places[k].distance((*other.places)[k]) <= kTouchDistance + pace + fastest;
         if (touches)
-            fastest = std::max(fastest, CReplayMgr::STRUCK_SPEED_FACTOR * pace);
+            fastest = std::max(fastest, ReplayBody::ThrowLimits::kStruckSpeedFactor * pace);
     }
     // A ball coming down (off another, off a bounce) gains what gravity
     // gives over a sample on top of its mean.
@@ -139,7 +138,7 @@ bool Read(CObjnet& in, std::vector<ReplayRoll>* rolls, std::string* why)
     const uint32_t count = in.ReadUInt();
     if (in.IsFailed())
         return fail("truncated rolls");
-    if (uint64_t(count) * kRollBytes != uint64_t(in.GetSize() - in.GetPosition()))
+    if (uint64_t(count) * ReplayBody::kRollBytes != uint64_t(in.GetSize() - in.GetPosition()))
         return fail("roll count not the rolls received");
     rolls->clear();
     for (uint32_t k = 0; k < count; ++k) {
@@ -160,7 +159,7 @@ std::vector<ReplayRoll> Keep(const std::vector<ReplayRoll>& read, const std::vec
 {
     std::map<std::string, unsigned> leftOut;
     std::vector<ReplayRoll> kept;
-    if (read.size() > CReplayMgr::MAX_ROLLS) {
+    if (read.size() > ReplayBody::kMaxRolls) {
         leftOut["more roll changes than a throw records"] = unsigned(read.size());
     } else {
         // A ball's changes come in the order they were heard: one out of it

@@ -1,0 +1,249 @@
+// A peer's impact plays only where its frames show its cause: the door's
+// rules for a sound's evidence, each on the samples around its moment.
+#include "ReplayPath.h"
+
+#include <CPhysicBallListener.h>
+
+#include <algorithm>
+#include <numeric>
+
+using namespace ReplayPath;
+
+namespace {
+
+// An impact's ball is looked at over this many frames either side of the
+// frame at its moment: the contact came within the game frame that ended
+// there, which the samples around it share.
+const uint32_t kSoundFrames = 2;
+// An impact's cause is looked for this far either side of its moment: the
+// samples of one game frame lie on the line between its two poses, and the
+// game is played at frames of up to 200 ms.
+const uint32_t kCauseWindowMs = 250;
+
+// The samples around an impact's moment: the game frame it came in
+// (frames nearLo - 1 to nearHi), and the wider window its cause is read in
+// (frames lo to hi).
+struct Moment {
+    size_t at, lo, hi, nearLo, nearHi;
+    uint32_t spacing;
+    float dt;
+};
+
+Moment Around(uint32_t time, const std::vector<Track>& tracks, size_t n, uint32_t spacing)
+{
+    Moment m;
+    m.spacing = spacing;
+    m.dt = float(spacing) / 1000.0f;
+    m.at = std::min<size_t>(time / spacing, n - 1);
+    const size_t reach = std::max<size_t>(kSoundFrames, (kCauseWindowMs + spacing - 1) / spacing);
+    m.lo = m.at > reach ? m.at - reach : 0;
+    m.hi = std::min(n - 1, m.at + reach);
+    m.nearLo = m.at > kSoundFrames ? m.at - kSoundFrames + 1 : 1;
+    m.nearHi = std::min(n - 1, m.at + kSoundFrames);
+    // A stalled frame (up to the longest hidden frame) holds the moment
+    // anywhere in it: its whole run is the moment's game frame, read with
+    // the pace of the steps beyond it, as the level rule reads it.
+    for (const Track& track : tracks) {
+        for (const auto& run : track.hiddenFrames) {
+            if (run.first > m.at + 1 || run.second < m.at)
+                continue;
+            m.nearLo = std::min(m.nearLo, run.first);
+            m.nearHi = std::max(m.nearHi, std::min(n - 1, run.second));
+            m.lo = std::min(m.lo, run.first > 2 + kPaceSteps ? run.first - 2 - kPaceSteps : 0);
+            m.hi = std::max(m.hi, std::min(n - 1, run.second + 1 + kPaceSteps));
+        }
+    }
+    return m;
+}
+
+// The ball moves in the game frame of the moment.
+bool MovesNear(const Track& track, const Moment& m)
+{
+    for (size_t k = m.nearLo; k <= m.nearHi && k < track.places.size(); ++k)
+        if (track.places[k] != track.places[k - 1])
+            return true;
+    return false;
+}
+
+// A game frame around the moment hides what happened in it (a hop, the
+// speed at the impact): there the frames bound no level.
+bool HiddenAround(const Track& track, const Moment& m)
+{
+    for (size_t k = m.lo + 1; k <= m.hi && k < track.hidden.size(); ++k)
+        if (track.hidden[k])
+            return true;
+    return false;
+}
+
+// The relative path of two balls over the moment's window.
+Path Between(const Track& x, const Track& y, const Moment& m)
+{
+    Path between(m.hi + 1);
+    for (size_t k = m.lo; k <= m.hi; ++k)
+        between[k] = x.places[k] - y.places[k];
+    return between;
+}
+
+// The two balls' paths come within touching distance over steps first to last.
+bool Touch(const Path& between, const Moment& m, size_t first, size_t last)
+{
+    return ComesWithin(between, m.lo, m.hi, first, last, kTouchDistance, m.spacing);
+}
+
+// The speeds the frames allow each ball in play around the moment: its own
+// fastest step, or what a ball it touches passes on to it (a ball struck
+// from rest, or stopped, within a sample moves faster than its samples
+// show; a struck ball may leave at up to twice its striker's speed), with
+// the margin of a mean over a sample. Balls touching each other, directly
+// or through others, pass on the fastest among them.
+struct Speeds {
+    std::vector<size_t> near;   // track indices of the balls in play around the moment
+    std::vector<float> own;     // each one's fastest step (m/s)
+    std::vector<float> passed;  // the fastest its group can pass on (m/s)
+};
+
+Speeds SpeedsAround(const std::vector<Track>& tracks, size_t ball, const Moment& m)
+{
+    Speeds s;
+    const size_t n = tracks[ball].places.size();
+    for (size_t o = 0; o < tracks.size(); ++o) {
+        bool inPlay = o == ball;
+        for (size_t k = m.lo; k <= m.hi && !inPlay && tracks[o].places.size() == n; ++k)
+            inPlay = InPlayAt(tracks[o], k);
+        if (inPlay)
+            s.near.push_back(o);
+    }
+    for (size_t o : s.near)
+        s.own.push_back(FastestStep(tracks[o].places, m.lo + 1, m.hi) / m.dt);
+    // The groups of balls whose paths touch (a union-find).
+    std::vector<size_t> group(s.near.size());
+    std::iota(group.begin(), group.end(), size_t(0));
+    auto root = [&group](size_t i) {
+        while (group[i] != i)
+            i = group[i] = group[group[i]];
+        return i;
+    };
+    for (size_t i = 0; i < s.near.size(); ++i)
+        for (size_t j = i + 1; j < s.near.size(); ++j)
+            if (root(i) != root(j) &&
+                Touch(Between(tracks[s.near[i]], tracks[s.near[j]], m), m, m.lo + 1, m.hi))
+                group[root(i)] = root(j);
+    std::vector<float> fastest(s.near.size(), 0.0f);
+    for (size_t i = 0; i < s.near.size(); ++i)
+        fastest[root(i)] = std::max(fastest[root(i)], s.own[i]);
+    for (size_t i = 0; i < s.near.size(); ++i)
+        s.passed.push_back(fastest[root(i)]);
+    return s;
+}
+
+// The fastest a ball may have met something, given its own speed (or a
+// pair's closing speed) and what its group passes on.
+float Allowed(float own, float passed)
+{
+    return kImpactSpeedMargin * std::max(own, ReplayBody::ThrowLimits::kStruckSpeedFactor * passed);
+}
+
+// The listener sounds a landing as the ball meets the ground, at the level
+// of its speed then: the ball comes down around the moment (or, within a
+// hidden game frame, moves as the game judges its balls moving).
+const char* LandingCause(const ReplaySound& sound, const std::vector<Track>& tracks, const Moment& m)
+{
+    const Track& own = tracks[sound.ball];
+    bool down = false;
+    for (size_t k = m.lo + 1; k <= m.hi && !down; ++k)
+        down = own.places[k].y < own.places[k - 1].y ||
+               (own.hidden[k] && MovesAsTheGameJudgesIt(tracks, sound.ball, k, m.dt));
+    // A ball set going from rest meets the ground anew as it starts, though
+    // it never comes down: it stands still, then moves, in the moment's frame.
+    for (size_t k = std::max<size_t>(m.nearLo, 2); k <= m.nearHi && !down; ++k)
+        down = own.places[k - 1] == own.places[k - 2] && own.places[k] != own.places[k - 1];
+    if (!down)
+        return "its ball neither comes down nor starts from rest around its moment";
+    if (HiddenAround(own, m))
+        return nullptr;
+    const Speeds speeds = SpeedsAround(tracks, sound.ball, m);
+    const size_t self = size_t(std::find(speeds.near.begin(), speeds.near.end(), size_t(sound.ball)) -
+                               speeds.near.begin());
+    const float s = Allowed(speeds.own[self], speeds.passed[self]);
+    const float top = CPhysicBallListener::Level(CPhysicBallListener::HitGroundFamily(), s * s).gain;
+    if (!(sound.gain <= top * CPhysicBallListener::LEVEL_SLACK))
+        return "louder than its ball's speed gives";
+    return nullptr;
+}
+
+// A knock: a second boule in play whose path comes within touching distance
+// of this one's in the samples of the moment's game frame, the pair moving
+// then, at a level no louder than the pair's fastest closing step, or than
+// what the balls they touch could pass on to one of them, gives.
+const char* KnockCause(const ReplaySound& sound, const std::vector<Track>& tracks, const Moment& m)
+{
+    const Track& own = tracks[sound.ball];
+    const Speeds speeds = SpeedsAround(tracks, sound.ball, m);
+    const char* missing = "no other boule in play";
+    int reached = 0;   // how far the nearest pair came through the rules
+    for (size_t i = 0; i < speeds.near.size(); ++i) {
+        const Track& other = tracks[speeds.near[i]];
+        if (speeds.near[i] == sound.ball || !other.boule)
+            continue;
+        const Path between = Between(own, other, m);
+        if (!Touch(between, m, m.nearLo, m.nearHi)) {
+            if (reached < 1)
+                missing = "no other boule touches its ball in the frame of its moment", reached = 1;
+            continue;
+        }
+        if (!MovesNear(own, m) && !MovesNear(other, m)) {
+            if (reached < 2)
+                missing = "it and the boule it touches stand still in the frame of its moment", reached = 2;
+            continue;
+        }
+        if (HiddenAround(own, m) || HiddenAround(other, m))
+            return nullptr;
+        const float closing = FastestStep(between, m.lo + 1, m.hi) / m.dt;
+        const float s = Allowed(closing, speeds.passed[i]);
+        if (sound.gain <= CPhysicBallListener::ClickLevel(s * s, 1.0f).gain * CPhysicBallListener::LEVEL_SLACK)
+            return nullptr;
+        missing = "louder than the pair's closing speed gives", reached = 3;
+    }
+    return missing;
+}
+
+}  // namespace
+
+void CReplayDoor::MarkHiddenFrames(std::vector<Track>& tracks, uint32_t spacing)
+{
+    // A run of at least two equal steps is one game frame's interpolation
+    // when it lasts no longer than the longest hidden frame; every step of it
+    // after the first is hidden (the first may straddle the frame's start).
+    for (Track& track : tracks) {
+        track.hidden.assign(track.places.size(), 0);
+        track.hiddenFrames.clear();
+        if (spacing == 0 || track.places.size() < 2)
+            continue;
+        for (const Run& run : EqualStepRuns(track.places, 0, track.places.size() - 1, SIZE_MAX)) {
+            const uint64_t steps = run.last - run.first + 1;
+            if (steps >= 2 && steps * spacing <= kLongestHiddenFrameMs + spacing) {
+                std::fill(track.hidden.begin() + long(run.first + 1), track.hidden.begin() + long(run.last + 1), 1);
+                track.hiddenFrames.emplace_back(run.first, run.last);
+            }
+        }
+    }
+}
+
+const char* CReplayDoor::CauseMissing(const ReplaySound& sound, const std::vector<Track>& tracks, uint32_t spacing)
+{
+    const Track& own = tracks[sound.ball];
+    const size_t n = own.places.size();
+    if (spacing == 0 || n < 2)
+        return "no frames to show it";
+    const Moment m = Around(sound.time, tracks, n, spacing);
+    switch (sound.kind) {
+    case ReplaySound::WALL:
+        return MovesNear(own, m) ? nullptr : "its ball does not move in the frame of its moment";
+    case ReplaySound::GROUND:
+        return LandingCause(sound, tracks, m);
+    case ReplaySound::BALL:
+        return KnockCause(sound, tracks, m);
+    default:
+        return nullptr;
+    }
+}
