@@ -593,6 +593,84 @@ TEST(LanSound, APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine) {
     EXPECT_GT(heard.knocks, 0) << "no ball knocked another in the first mene, though one was thrown onto another";
 }
 
+// A host at 48 and then at 64 ms a frame and a client at 33 throw high lobs
+// ("Plombee") at the target ball: the client, shown the host's lobs from its
+// frames, is silent from each lob's top to its landing (long frames leave
+// the samples flat at the top, where a roll read from them was heard) and
+// hears every landing. A few lobs, not a match.
+TEST(LanSound, AHighLobFromLongFramesIsSilentInTheAirAndHeardLanding) {
+    std::ostringstream figures;
+    for (unsigned step : {48u, 64u}) {
+        SCOPED_TRACE(testing::Message() << "host at " << step << " ms a frame");
+        const std::string tag = std::to_string(step);
+        e2e::GameRun host("lan_lob_host_" + tag), client("lan_lob_client_" + tag);
+        const unsigned short port = e2e::FreeLanPort();
+        ASSERT_NE(port, 0);
+        Prepare(host, port, "Lanterne", step);
+        Prepare(client, port, "Falaise", 33);
+        host.Env("TAVIRELO_TEST_AI_AIM", "lob");
+        client.Env("TAVIRELO_TEST_AI_AIM", "lob");
+        const fs::path hostWave = RecordTo(host), clientWave = RecordTo(client);
+        ASSERT_NO_FATAL_FAILURE(MeetAndStartSingles(host, client));
+        // Until the host has thrown two boules (or a mene and a half went
+        // by), both machines on to the next throw.
+        auto launches = [](const e2e::GameRun& game) {
+            const std::vector<std::string> lines = game.Lines();
+            return std::count(lines.begin(), lines.end(), "state CQMGMLaunchState") +
+                   std::count(lines.begin(), lines.end(), "state CQMGMMeneIntroState");
+        };
+        auto boulesThrown = [](const e2e::GameRun& game) {
+            int thrown = 0;
+            bool ball = false;
+            for (const std::string& line : game.Lines()) {
+                ball = line == "state CQMGMLaunchState" ? false : ball || line == "throw ball";
+                thrown += ball && line.rfind("throw start ", 0) == 0;
+            }
+            return thrown;
+        };
+        while (boulesThrown(host) < 2 && launches(host) < 12)
+            ASSERT_TRUE(host.WaitWhileProgressing("^state CQMGM(Launch|MeneIntro)State$", e2e::kMatchStallSeconds))
+                << host.Log();
+        while (launches(client) < launches(host))
+            ASSERT_TRUE(client.WaitFor("^state CQMGM(Launch|MeneIntro)State$", 120)) << client.Log();
+        host.Command("quit");
+        client.Command("quit");
+        EXPECT_TRUE(host.WaitExit(60));
+        EXPECT_TRUE(client.WaitExit(60));
+
+        const std::vector<Throw> atHost = Listen(host, hostWave), atClient = Listen(client, clientWave);
+        const std::vector<float> samples = ReadSamples(clientWave);
+        int lobs = 0, inTheAir = 0, landings = 0;
+        for (const Pair& p : Pairs(atHost, atClient)) {
+            if (!p.hostThrew || !p.thrower->ball || p.other->startAt < 0.0)
+                continue;
+            uint32_t landing = UINT32_MAX;
+            for (const Impact& i : p.thrower->impacts)
+                if (i.kind == "ground")
+                    landing = std::min(landing, i.ms - p.thrower->start);
+            if (landing == UINT32_MAX || landing < 1000)
+                continue;   // not a lob: a shot, or a boule that never came down
+            ++lobs;
+            // From just past the top (the lob leaves the hand rising) to a
+            // frame before the landing, on the replay's clock.
+            const double from = p.other->startAt + 0.55 * landing / 1000.0;
+            const double to = p.other->startAt + landing / 1000.0 - 0.1;
+            const double air = PeakDb(samples, from, to, {});
+            const double down = PeakDb(samples, to, to + 0.4, {});
+            inTheAir += air > kLandingDb;
+            landings += down > kLandingDb;
+            figures << "host at " << step << " ms: lob landing " << landing << " ms after its launch, "
+                    << "at the client " << air << " dBFS in the air, " << down << " dBFS at the landing\n";
+        }
+        figures << "host at " << step << " ms: " << lobs << " lobs, heard in the air " << inTheAir
+                << ", landings heard " << landings << "\n";
+        EXPECT_GT(lobs, 0) << figures.str();
+        EXPECT_EQ(inTheAir, 0) << figures.str();
+        EXPECT_EQ(landings, lobs) << figures.str();
+    }
+    std::cout << figures.str();
+}
+
 // A relay rewrites every throw of the host into the loudest, lowest and
 // slowest bodies the client's checks take: the first one standing still for
 // 31 s, the second its own frames spaced out to 31 s, every later one with
