@@ -113,6 +113,7 @@ struct Impact {
     std::string kind, ball;
     double gain = 0.0;
     uint32_t ms = 0;
+    double at = -1.0;   // s into the recording
 };
 
 struct Throw {
@@ -171,7 +172,7 @@ std::vector<Throw> Listen(const e2e::GameRun& game, const fs::path& wave) {
             for (size_t k = 2; k + 2 < w.size(); ++k)
                 ball += (k > 2 ? " " : "") + w[k];
             throws.back().impacts.push_back(
-                {w[1], ball, std::stod(w[w.size() - 2]), uint32_t(std::stoul(w.back()))});
+                {w[1], ball, std::stod(w[w.size() - 2]), uint32_t(std::stoul(w.back())), at});
         }
     }
     while (!throws.empty() && throws.back().to < 0.0)
@@ -640,27 +641,54 @@ TEST(LanSound, AHighLobFromLongFramesIsSilentInTheAirAndHeardLanding) {
 
         const std::vector<Throw> atHost = Listen(host, hostWave), atClient = Listen(client, clientWave);
         const std::vector<float> samples = ReadSamples(clientWave);
+        // The client's roll starts: ball and game ms, and when in its recording.
+        struct RollStart {
+            std::string ball;
+            uint32_t ms;
+            double at;
+        };
+        std::vector<RollStart> rolls;
+        for (const e2e::Timed& timed : e2e::ReadTimes(client.ControlDir() / "report_times.txt")) {
+            const std::vector<std::string> w = e2e::Words(timed.line);
+            if (w.size() >= 4 && w[0] == "roll" && w[1] == "start") {
+                std::string ball;
+                for (size_t k = 2; k + 1 < w.size(); ++k)
+                    ball += (k > 2 ? " " : "") + w[k];
+                rolls.push_back({ball, uint32_t(std::stoul(w.back())), timed.at});
+            }
+        }
         int lobs = 0, inTheAir = 0, landings = 0;
         for (const Pair& p : Pairs(atHost, atClient)) {
             if (!p.hostThrew || !p.thrower->ball || p.other->startAt < 0.0)
                 continue;
-            uint32_t landing = UINT32_MAX;
+            const Impact* landed = nullptr;
             for (const Impact& i : p.thrower->impacts)
-                if (i.kind == "ground")
-                    landing = std::min(landing, i.ms - p.thrower->start);
-            if (landing == UINT32_MAX || landing < 1000)
+                if (i.kind == "ground" && (!landed || i.ms < landed->ms))
+                    landed = &i;
+            if (!landed || landed->ms - p.thrower->start < 1000)
                 continue;   // not a lob: a shot, or a boule that never came down
             ++lobs;
-            // From just past the top (the lob leaves the hand rising) to a
-            // frame before the landing, on the replay's clock.
-            const double from = p.other->startAt + 0.55 * landing / 1000.0;
-            const double to = p.other->startAt + landing / 1000.0 - 0.1;
-            const double air = PeakDb(samples, from, to, {});
-            const double down = PeakDb(samples, to, to + 0.4, {});
-            inTheAir += air > kLandingDb;
-            landings += down > kLandingDb;
-            figures << "host at " << step << " ms: lob landing " << landing << " ms after its launch, "
-                    << "at the client " << air << " dBFS in the air, " << down << " dBFS at the landing\n";
+            const uint32_t flight = landed->ms - p.thrower->start;
+            // The client's landing of the lob's ball, on its own clock.
+            const Impact* heard = nullptr;
+            for (const Impact& i : p.other->impacts)
+                if (i.kind == "ground" && i.ball == landed->ball && (!heard || i.ms < heard->ms))
+                    heard = &i;
+            landings += heard != nullptr && p.other->db > kLandingDb;
+            // No roll of the lob's ball starts between the replay's start and
+            // its landing there; and from just past the lob's top to a frame
+            // before its landing, the recording is silent.
+            bool early = false;
+            for (const RollStart& r : rolls)
+                early = early || (r.ball == landed->ball && r.ms >= p.other->start &&
+                                  (!heard || r.ms < heard->ms) && r.at < p.other->to);
+            // Placed by the client's own landing, as its recording has it.
+            const double landingAt = heard ? heard->at : p.other->startAt + flight / 1000.0;
+            const double air = PeakDb(samples, landingAt - 0.45 * flight / 1000.0, landingAt - 0.1, {});
+            inTheAir += early || air > kLandingDb;
+            figures << "host at " << step << " ms: lob landing " << flight << " ms after its launch; at the client "
+                    << (heard ? "heard landing" : "no landing") << (early ? ", a roll before it" : "") << ", "
+                    << air << " dBFS in the air\n";
         }
         figures << "host at " << step << " ms: " << lobs << " lobs, heard in the air " << inTheAir
                 << ", landings heard " << landings << "\n";

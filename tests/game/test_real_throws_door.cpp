@@ -100,6 +100,8 @@ protected:
     }
 
     std::vector<std::unique_ptr<ThrowerEar>> mEars;
+    // The balls taken out of play in the throw, with the moment (game ms).
+    std::vector<std::pair<uint8_t, uint32_t>> mOuts;
 
     // Every ball off the ground, not thrown, shown, its listener new (no
     // touch of an earlier throw remembered): each throw plays alike
@@ -152,6 +154,7 @@ protected:
                 ball->GetNode()->setToVisible(false);
                 gPhysicMgr.RemoveObject(Body(ball));
                 mEars[i]->EndRoll();
+                mOuts.push_back({uint8_t(i), gTimer.GetTimeMs()});
             }
         }
     }
@@ -180,6 +183,9 @@ protected:
         std::vector<ReplaySound> kept;
         std::vector<ReplayRoll> rolled, keptRolls;   // the thrower's record, what the peer plays
         uint32_t length = 0;                          // ms the peer plays
+        // Each ball taken out while its roll sounded: how long after its
+        // going out its roll's end came, on the peer's record (ms).
+        std::vector<uint32_t> rollEndsAfterOut;
         bool taken = false;
         std::string why;
         int knocks = 0, landings = 0, out = 0;
@@ -202,6 +208,7 @@ protected:
         gTimer.mCurrentClock = 90000;
         gTimer.mGameTime = gTimer.mPreviousGameTime = start;
         mBalls[thrown]->mHighlight = 1;
+        mOuts.clear();
         launch(mBalls[thrown].get());
         gReplayMgr.StartCapture(gTimer.GetTimeMs());
         BallsRest rest;
@@ -242,6 +249,20 @@ protected:
         out.kept = receiver.Sounds();
         out.keptRolls = receiver.Rolls();
         out.length = receiver.mDuration;
+        for (const auto& gone : mOuts) {
+            const uint32_t at = gone.second - start;
+            bool sounding = false;
+            for (const ReplayRoll& r : out.keptRolls)
+                if (r.ball == gone.first && r.time < at)
+                    sounding = r.kind != ReplayRoll::END;
+            if (!sounding)
+                continue;
+            uint32_t end = UINT32_MAX;
+            for (const ReplayRoll& r : out.keptRolls)
+                if (r.ball == gone.first && r.time >= at && r.kind == ReplayRoll::END)
+                    end = std::min(end, r.time - at);
+            out.rollEndsAfterOut.push_back(end);
+        }
         for (Played& p : out.played)
             p.moment -= start;
         receiver.DeleteAllEntities();
@@ -367,11 +388,14 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
     const int kKinds = int(sizeof(kinds) / sizeof(kinds[0]));
     struct Tally {
         int throws = 0, refused = 0, withOut = 0, withKnocks = 0, leftOut = 0;
-        size_t sounds = 0;
+        size_t sounds = 0, rolls = 0;
     };
     std::vector<Tally> tally(kKinds);
     std::map<std::string, int> reasons;
     int reported = 0;
+    // Balls taken out rolling, and the latest their roll's end came after.
+    int rolledOut = 0;
+    uint32_t latestEnd = 0;
     // The first throws, then throws an earlier door refused or cut (a ball
     // knocked out at a limit as the last move, quiet sounds into touching
     // balls) wherever the count stops.
@@ -479,6 +503,11 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
         t.withOut += out.out > 0;
         t.withKnocks += out.knocks > 0;
         t.sounds += out.played.size();
+        t.rolls += out.rolled.size();
+        for (uint32_t end : out.rollEndsAfterOut) {
+            ++rolledOut;
+            latestEnd = std::max(latestEnd, end);
+        }
         const std::string lost = Differences(out);
         if (!out.taken) {
             ++t.refused;
@@ -494,8 +523,9 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
     size_t sounds = 0;
     for (int k = 0; k < kKinds; ++k) {
         const Tally& t = tally[k];
-        std::printf("%s: %d throws, %d refused, %d with a ball out, %d with knocks, %zu sounds, %d left out\n",
-                    kinds[k], t.throws, t.refused, t.withOut, t.withKnocks, t.sounds, t.leftOut);
+        std::printf("%s: %d throws, %d refused, %d with a ball out, %d with knocks, %zu sounds, %d left out, "
+                    "%zu roll changes\n",
+                    kinds[k], t.throws, t.refused, t.withOut, t.withKnocks, t.sounds, t.leftOut, t.rolls);
         refused += t.refused;
         leftOut += t.leftOut;
         sounds += t.sounds;
@@ -504,6 +534,12 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
         std::printf("  refused %d times: %s\n", reason.second, reason.first.c_str());
     std::printf("%zu throws at frames of 16 to 40 ms: %d bodies refused, %d of %zu sounds left out\n", indices.size(),
                 refused, leftOut, sounds);
+    std::printf("%d balls taken out of play rolling: their roll ends at most %u ms after, then fades\n", rolledOut,
+                latestEnd);
+    // The roll ends with its ball, hop or no hop: the peer hears it no
+    // longer than the fade past the ball's going out.
+    EXPECT_GT(rolledOut, 0);
+    EXPECT_EQ(latestEnd, 0u);
     // The kinds did what they are about.
     EXPECT_GT(tally[0].withOut, 0);
     EXPECT_GT(tally[1].withOut, 0);

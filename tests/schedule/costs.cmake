@@ -13,6 +13,8 @@ set(_kem_game_costs
   LanSixMachines.SixMachinesMeetPlayATripletteTheSameWayEverywhereAndFeelEachLeave 250
   LanSound.ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNothingAfter 280
   LanSound.EveryBallThrowLandsWithASoundOnBothMachines 250
+  # Two pairs in turn, each until the host has thrown two boules.
+  LanSound.AHighLobFromLongFramesIsSilentInTheAirAndHeardLanding 155
   ComputerMatch.PlaysToTheAwardsAndBackToTheMenuTheSameWayTwice 220
   ComputerMatch.DoublettePlaysToTheAwardsWithEveryMeneInTheScore 150
   Awards.EveryVenueShowsTheWinnersWholeFromACameraClearOfEverybody 120

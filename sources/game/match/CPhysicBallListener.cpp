@@ -285,6 +285,10 @@ void CPhysicBallListener::SetRoll(ReplayRoll::Kind kind, float gain, float pitch
                                uint32_t moment)
 {
     if (kind == ReplayRoll::LEVEL) {
+        // Its start is reported: a test hears where a roll begins.
+        if (RollingSoundAlive() && (mRollingSound->IsStopped() || mRollingSound->IsFadingOut()) && mBall &&
+            mBall->GetNode())
+            TestReport("roll start %s %u", mBall->GetNode()->getName().c_str(), moment);
         UpdateRollingSound(true, gain, pitch, position);
     } else if (kind == ReplayRoll::END) {
         UpdateRollingSound(false, 0.0f, 0.0f, position);
