@@ -703,7 +703,8 @@ TEST(LanSound, AHighLobFromLongFramesIsSilentInTheAirAndHeardLanding) {
 // slowest bodies the client's checks take: the first one standing still for
 // 31 s, the second its own frames spaced out to 31 s, every later one with
 // the boules in play circling the target ball at 4 m/s for 31 s, these two
-// under the loudest impacts the checks take every 250 ms; before them, once
+// under the loudest impacts the checks take every 250 ms (the circling ones
+// heard rolling at the roll's top level throughout); before them, once
 // each, a body with a wall sound (the match's venue has none) and one with
 // knocks of a boule while no other is in play. The client, at "Son" 3,
 // refuses those two, plays no more than two impacts at the tuning's top
