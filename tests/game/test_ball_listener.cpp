@@ -154,8 +154,12 @@ TEST_F(BallListenerTest, BallOnBallMakesOneSoundPerContact)
     EXPECT_EQ(a.listener->played.size() + c.listener->played.size(), 1u);
     EXPECT_EQ(mImpacts.balls.size(), 1u);
     // Another ball within 50 ms of the click: told, not heard; after 50 ms heard.
-    CKEMSceneNode* ne = AddListenedBall("boule 3", Ogre::Vector3(0, 0.0375f, 0.075f)).ball->mNode;
-    CKEMSceneNode* nf = AddListenedBall("boule 4", Ogre::Vector3(0, 0.0375f, -0.075f)).ball->mNode;
+    Ball& e = AddListenedBall("boule 3", Ogre::Vector3(0, 0.0375f, 0.075f));
+    Ball& f = AddListenedBall("boule 4", Ogre::Vector3(0, 0.0375f, -0.075f));
+    e.body->setLinearVelocity(Ogre::Vector3(0, 0, -1));
+    f.body->setLinearVelocity(Ogre::Vector3(0, 0, 1));
+    CKEMSceneNode* ne = e.ball->mNode;
+    CKEMSceneNode* nf = f.ball->mNode;
     ContactInfo third = InStep(102);
     a.listener->OnContact(na, ne, third);
     EXPECT_EQ(a.listener->played.size(), 1u);
@@ -424,7 +428,7 @@ TEST_F(BallListenerTest, AGlancingClickStaysAClick)
     } cases[] = {
         {"rides on a resting ball", {2, 0, 0}, {0, 0, 0}, 0.8f},
         {"grazed side on", {0, 0, 0}, {0, 0, 7}, 0.8f},
-        {"grazed, slow", {0, 0, 0}, {0, 0, 1e-4f}, 0.8f},
+        {"grazed, slow", {0, 0, 0}, {0, 0, 0.06f}, 0.8f},
         {"tuned without a pitch", {0, 0, 0}, {0, 0, 2}, 0.0f},
     };
     for (const Case& k : cases) {
@@ -454,6 +458,44 @@ TEST_F(BallListenerTest, AGlancingClickStaysAClick)
     a.listener->OnContact(a.ball->mNode, c.ball->mNode, info);
     ASSERT_EQ(a.listener->played.size(), 1u);
     EXPECT_NEAR(a.listener->played[0].pitch, 1.2f, 1e-5f);
+}
+
+// Two boules lying against each other, the solver's push leaving each
+// slower than the ground lets a ball roll (it stops them where they lie):
+// no knock, whichever reports the contact, as a peer's door leaves such a
+// knock out. One moving past that speed knocks.
+TEST_F(BallListenerTest, BoulesLyingStillAgainstEachOtherDoNotKnock)
+{
+    Ball& a = AddListenedBall("boule 1", Ogre::Vector3(0, 0.0375f, 0));
+    Ball& c = AddListenedBall("boule 2", Ogre::Vector3(0.075f, 0.0375f, 0));
+    ASSERT_GT(VelTresholdStab, 0.0f);
+    const float still = 0.8f * VelTresholdStab, moving = 1.2f * VelTresholdStab;
+    const struct {
+        const char* what;
+        Ogre::Vector3 self, other;
+        size_t knocks;
+    } cases[] = {
+        {"both at rest", Ogre::Vector3::ZERO, Ogre::Vector3::ZERO, 0},
+        {"both pushed by the solver", {still, 0, 0}, {-still, 0, 0}, 0},
+        {"one rolling into the other", Ogre::Vector3::ZERO, {-moving, 0, 0}, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (bool firstReports : {true, false}) {
+            a.listener->played.clear();
+            c.listener->played.clear();
+            a.body->setLinearVelocity(k.self);
+            c.body->setLinearVelocity(k.other);
+            gNow += 300;
+            gTimer.mCurrentClock = gNow;
+            ContactInfo info = Meeting();
+            if (firstReports)
+                a.listener->OnContact(a.ball->mNode, c.ball->mNode, info);
+            else
+                c.listener->OnContact(c.ball->mNode, a.ball->mNode, info);
+            EXPECT_EQ(a.listener->played.size() + c.listener->played.size(), k.knocks);
+        }
+    }
 }
 
 // A moving ball knocks a lying one: whichever ball's listener hears the

@@ -15,6 +15,7 @@
 #include <DefaultContextSound.h>
 #include <HalTimer.h>
 #include <ImpactPace.h>
+#include <ReplayedContacts.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -186,6 +187,9 @@ protected:
         // Each ball taken out while its roll sounded: how long after its
         // going out its roll's end came, on the peer's record (ms).
         std::vector<uint32_t> rollEndsAfterOut;
+        // The kept sounds the other machine's replay did not start within
+        // its frame after their moment (replayed on frames of `replayMs`).
+        std::string unheard;
         bool taken = false;
         std::string why;
         int knocks = 0, landings = 0, out = 0;
@@ -265,8 +269,68 @@ protected:
         }
         for (Played& p : out.played)
             p.moment -= start;
+        if (out.taken)
+            out.unheard = ReplayHere(receiver, uint32_t(out.played.size()) * 7919u + uint32_t(out.kept.size()));
         receiver.DeleteAllEntities();
         return out;
+    }
+
+    // The other machine plays the body as its game does: the balls out of
+    // its simulation, the replay's contacts handed the sounds, on frames of
+    // its own. The sounds it did not start, or started later than its
+    // longest frame and the wait for room among the sounds started with
+    // them, in words.
+    std::string ReplayHere(CReplayMgr& receiver, uint32_t seed)
+    {
+        std::mt19937 frames(seed);
+        std::vector<Played> heard;
+        gPlayed = &heard;
+        receiver.StartReplay(0);
+        std::vector<CKEMSceneNode*> nodes;
+        std::vector<ReplaySound> sounds;
+        std::vector<ReplayRoll> rolls;
+        for (CReplayEntity* e = receiver.mEntities.GetHead(); e; e = e->mNext) {
+            for (ReplaySound sound : receiver.Sounds())
+                if (sound.ball == e->mBallIndex)
+                    sounds.push_back(sound), sounds.back().ball = uint8_t(nodes.size());
+            for (ReplayRoll roll : receiver.Rolls())
+                if (roll.ball == e->mBallIndex)
+                    rolls.push_back(roll), rolls.back().ball = uint8_t(nodes.size());
+            nodes.push_back(e->mNode);
+        }
+        ReplayedContacts contacts;
+        contacts.Start(nodes, sounds, rolls);
+        std::vector<uint32_t> at;   // the replay's time of each frame
+        for (uint32_t elapsed = 0;;) {
+            contacts.Play(elapsed);
+            at.resize(heard.size(), elapsed);
+            if (!receiver.Replay(elapsed))
+                break;
+            // A real clock's frames: 16-40 ms, with a hitch of 49-125 ms now
+            // and then.
+            elapsed += frames() % 8u == 0 ? 49u + frames() % 77u : 16u + frames() % 25u;
+        }
+        contacts.Finish();
+        receiver.stopReplay();
+        gPlayed = nullptr;
+        std::string text;
+        std::vector<bool> used(heard.size(), false);
+        for (const ReplaySound& s : receiver.Sounds()) {
+            bool found = false;
+            for (size_t h = 0; h < heard.size() && !found; ++h) {
+                if (used[h] || heard[h].kind != s.kind || heard[h].gain != s.gain || at[h] < s.time ||
+                    at[h] - s.time > 1000 + ImpactPace::OVERLAP_MS)
+                    continue;
+                found = used[h] = true;
+                if (at[h] - s.time > 125 + ImpactPace::AT_ONCE_MS)
+                    text += "sound at " + std::to_string(s.time) + " ms started at " + std::to_string(at[h]) + " ms; ";
+            }
+            if (!found)
+                text += std::string(s.kind == ReplaySound::BALL ? "knock" : "landing") + " of ball " +
+                        std::to_string(s.ball) + " at " + std::to_string(s.time) + " ms, gain " +
+                        std::to_string(s.gain) + ", not started by the replay; ";
+        }
+        return text;
     }
 
     // How the kept sounds differ from the played ones, in words; empty when
@@ -373,7 +437,7 @@ TEST_F(RealThrowsDoorTest, EveryRealThrowKeepsEverySoundAtAnyFrameRate)
 }
 
 // Throws of every kind a match makes near lying balls, each on frames drawn
-// 16 to 40 ms long frame by frame: balls knocked out of play at a side and
+// 16 to 40 ms long frame by frame, a third with a stall of 250-1000 ms: balls knocked out of play at a side and
 // at an end (the target ball among them) as the throw's last move, cradles,
 // clusters, a boule knocked against the target ball, lobs among lying
 // balls. Every body is taken and every sound kept as the thrower played it.
@@ -387,7 +451,7 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
                                  "a cluster", "against the target ball", "a lob among lying balls"};
     const int kKinds = int(sizeof(kinds) / sizeof(kinds[0]));
     struct Tally {
-        int throws = 0, refused = 0, withOut = 0, withKnocks = 0, leftOut = 0;
+        int throws = 0, refused = 0, withOut = 0, withKnocks = 0, leftOut = 0, stalled = 0;
         size_t sounds = 0, rolls = 0;
     };
     std::vector<Tally> tally(kKinds);
@@ -398,11 +462,12 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
     uint32_t latestEnd = 0;
     // The first throws, then throws an earlier door refused or cut (a ball
     // knocked out at a limit as the last move, quiet sounds into touching
-    // balls) wherever the count stops.
+    // balls, knocks inside a stall, a ball's ground contact as it is set
+    // going) wherever the count stops.
     std::vector<int> indices;
     for (int i = 0; i < throws; ++i)
         indices.push_back(i);
-    for (int i : {433, 468, 763, 1713, 2283})
+    for (int i : {433, 468, 530, 558, 763, 871, 1502, 1713, 2283, 3223})
         if (i >= throws)
             indices.push_back(i);
     for (int i : indices) {
@@ -411,6 +476,7 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
         auto uni = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
         Reset();
         std::function<void(CBall*)> launch;
+        Tally& t = tally[kind];
         switch (kind) {
         case 0:
         case 1: {
@@ -496,9 +562,21 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
             break;
         }
         }
+        // A third of the throws of each kind stall once, 250-1000 ms, in
+        // their first 0.8 s, as a real machine hitches.
         std::mt19937 frames(uint32_t(i) * 40503u + 5u);
-        const Outcome out = Throw(1, [&frames] { return 16u + frames() % 25u; }, launch);
-        Tally& t = tally[kind];
+        const bool stalls = (i / kKinds) % 3 == 1;
+        const uint32_t stallAt = 16u + frames() % 800u, stall = 250u + frames() % 751u;
+        uint32_t elapsed = 0;
+        bool stalled = false;
+        const Outcome out = Throw(1, [&] {
+            uint32_t ms = 16u + frames() % 25u;
+            if (stalls && !stalled && elapsed >= stallAt)
+                ms = stall, stalled = true;
+            elapsed += ms;
+            return ms;
+        }, launch);
+        t.stalled += stalled;
         ++t.throws;
         t.withOut += out.out > 0;
         t.withKnocks += out.knocks > 0;
@@ -508,7 +586,7 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
             ++rolledOut;
             latestEnd = std::max(latestEnd, end);
         }
-        const std::string lost = Differences(out);
+        const std::string lost = Differences(out) + out.unheard;
         if (!out.taken) {
             ++t.refused;
             ++reasons[out.why];
@@ -523,9 +601,9 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
     size_t sounds = 0;
     for (int k = 0; k < kKinds; ++k) {
         const Tally& t = tally[k];
-        std::printf("%s: %d throws, %d refused, %d with a ball out, %d with knocks, %zu sounds, %d left out, "
+        std::printf("%s: %d throws (%d stalled), %d refused, %d with a ball out, %d with knocks, %zu sounds, %d left out, "
                     "%zu roll changes\n",
-                    kinds[k], t.throws, t.refused, t.withOut, t.withKnocks, t.sounds, t.leftOut, t.rolls);
+                    kinds[k], t.throws, t.stalled, t.refused, t.withOut, t.withKnocks, t.sounds, t.leftOut, t.rolls);
         refused += t.refused;
         leftOut += t.leftOut;
         sounds += t.sounds;

@@ -583,9 +583,66 @@ TEST_F(ReplayTest, BallPositionsAreTakenOnlyFromTheThrowerAndOnceAThrow)
 // machine reaches that throw and judged against the balls as they stand
 // there, as its launch set waits for it. A body that lies at its own throw
 // is refused then, and the recorder keeps what it held.
+// This machine alone in a match stands for a LAN peer, one throw behind
+// another machine's: its signal of the next throw sent, the throw not yet
+// passed, controller 0 the other machine's. Whatever a test's assertions
+// do, the match, the recorder and the controllers are left as they were
+// found: a failing test leaves nothing to the next.
+class PeerMatch {
+public:
+    PeerMatch() : mSavedState(g_NetMgr.mState)
+    {
+        g_NetMgr.mState = CNetMgr::e_connected;
+        g_NetMgr.BeginMatch();
+        g_NetMgr.SendNextStepSignal();
+        mStarted = g_NetMgr.TakeNextStep();
+        g_NetMgr.SendNextStepSignal();
+        ResetControlers();
+        ControlerTable[0].mType = e_lan1;
+    }
+    ~PeerMatch()
+    {
+        g_NetMgr.EndMatch();
+        g_NetMgr.mState = mSavedState;
+        gReplayMgr.DeleteAllEntities();
+        ResetControlers();
+        if (CMainApp::Hooks().freeReplay)
+            CMainApp::Hooks().freeReplay();
+    }
+    PeerMatch(const PeerMatch&) = delete;
+    PeerMatch& operator=(const PeerMatch&) = delete;
+    bool Started() const { return mStarted && g_NetMgr.GetStepsPassed() == 1u; }
+
+private:
+    int32_t mSavedState;
+    bool mStarted = false;
+};
+
+// The ball-position body of throw 1 by controller e_lan1 as it arrives, ball
+// 1 left at z, ball 2 in play or waiting.
+std::unique_ptr<CObjnet> PeerBody(bool thirdInPlay, float z = 3.0f)
+{
+    auto m = std::make_unique<CObjnet>();
+    m->Start(kTypeId);
+    m->WriteUInt(1);
+    m->WriteInt(e_lan1);
+    m->WriteUInt(1);
+    const Ogre::Vector3 x(0, 0.04f, 0), y(0.5f, 0.04f, z), w(2, 0.04f, 0);
+    WriteBlock(*m, 0, "x", CBall::STATE_LAUNCHED, x, {x});
+    WriteBlock(*m, 1, "y", CBall::STATE_LAUNCHED, y, {y});
+    WriteBlock(*m, 2, "z", thirdInPlay ? CBall::STATE_LAUNCHED : CBall::STATE_NONE, w, {w});
+    m->End();
+    m->Rewind();
+    m->ReadUInt();
+    m->ReadInt();
+    return m;
+}
+
 TEST_F(ReplayTest, ABodyAheadOfThisMachineIsJudgedAtItsOwnThrow)
 {
     CMainApp::Hooks().initReplay();
+    PeerMatch match;
+    ASSERT_TRUE(match.Started());
     ASSERT_NE(LaunchSet::sReplay.takeHeld, nullptr);
     SetUpMatch(gReplayMgr, {AddBall("x", 0), AddBall("y", 1), AddBall("z", 2)});
     // Ball 0 was this machine's throw; the next launches ball 1; ball 2 waits.
@@ -596,36 +653,9 @@ TEST_F(ReplayTest, ABodyAheadOfThisMachineIsJudgedAtItsOwnThrow)
         known.thrown = current;
         return known;
     });
-    // This machine alone in the match stands for the peer: its signal of the
-    // next throw is sent, the throw not yet passed.
-    const int32_t savedState = g_NetMgr.mState;
-    g_NetMgr.mState = CNetMgr::e_connected;
-    g_NetMgr.BeginMatch();
-    g_NetMgr.SendNextStepSignal();
-    ASSERT_TRUE(g_NetMgr.TakeNextStep());
-    g_NetMgr.SendNextStepSignal();
-    ASSERT_EQ(g_NetMgr.GetStepsPassed(), 1u);
-    ResetControlers();
     ControlerEntry& entry = ControlerTable[0];
-    entry.mType = e_lan1;
     const uint32_t next = ControlerMessageStep(e_lan1);
     ASSERT_EQ(next, 2u);
-    auto body = [](bool thirdInPlay) {
-        auto m = std::make_unique<CObjnet>();
-        m->Start(kTypeId);
-        m->WriteUInt(1);
-        m->WriteInt(e_lan1);
-        m->WriteUInt(1);
-        const Ogre::Vector3 x(0, 0.04f, 0), y(0.5f, 0.04f, 3.0f), z(2, 0.04f, 0);
-        WriteBlock(*m, 0, "x", CBall::STATE_LAUNCHED, x, {x});
-        WriteBlock(*m, 1, "y", CBall::STATE_LAUNCHED, y, {y});
-        WriteBlock(*m, 2, "z", thirdInPlay ? CBall::STATE_LAUNCHED : CBall::STATE_NONE, z, {z});
-        m->End();
-        m->Rewind();
-        m->ReadUInt();
-        m->ReadInt();
-        return m;
-    };
 
     for (bool lies : {false, true}) {
         SCOPED_TRACE(lies ? "a ball still waiting claimed in play" : "the next throw's honest body");
@@ -634,7 +664,7 @@ TEST_F(ReplayTest, ABodyAheadOfThisMachineIsJudgedAtItsOwnThrow)
         entry.mLaunchSetStep = next;
         entry.mBallPositionsReceived = false;
         const uint32_t heldBefore = gReplayMgr.mWriteIndex;
-        ASSERT_EQ(g_NetMgr.GameServices().ballsPositions(e_lan1, *body(lies)), NetBodyVerdict::Taken);
+        ASSERT_EQ(g_NetMgr.GameServices().ballsPositions(e_lan1, *PeerBody(lies)), NetBodyVerdict::Taken);
         EXPECT_TRUE(entry.mBallPositionsReceived);
         EXPECT_EQ(entry.mBallPositionsStep, next);
         EXPECT_EQ(gReplayMgr.mWriteIndex, heldBefore) << "read before its throw";
@@ -651,11 +681,43 @@ TEST_F(ReplayTest, ABodyAheadOfThisMachineIsJudgedAtItsOwnThrow)
     gReplayMgr.ApplyFinalState(Balls());
     updateSceneGraph();
     EXPECT_NEAR(WorldPosition(mBalls[1]->GetNode()).z, 3.0f, 1e-4f) << "the honest body is what is replayed";
+}
 
-    g_NetMgr.EndMatch();
-    g_NetMgr.mState = savedState;
-    gReplayMgr.DeleteAllEntities();
-    ResetControlers();
+// A body held for a throw this machine had not reached (an earlier match's
+// last throw, say) is superseded by the controller's body that comes for
+// that throw once this machine is there: reaching the throw takes nothing
+// held, and the places replayed are the later body's.
+TEST_F(ReplayTest, AThrowsOwnBodySupersedesOneHeldForIt)
+{
+    CMainApp::Hooks().initReplay();
+    PeerMatch match;
+    ASSERT_TRUE(match.Started());
+    SetUpMatch(gReplayMgr, {AddBall("x", 0), AddBall("y", 1), AddBall("z", 2)});
+    gReplayMgr.SetKnownBalls([] {
+        CReplayMgr::KnownBalls known;
+        known.states = {CBall::STATE_LAUNCHED, CBall::STATE_NONE, CBall::STATE_NONE};
+        known.thrown = 1;
+        return known;
+    });
+    ControlerEntry& entry = ControlerTable[0];
+    const uint32_t next = ControlerMessageStep(e_lan1);
+    entry.mLaunchSetReceived = true;
+    entry.mLaunchSetStep = next;
+    ASSERT_EQ(g_NetMgr.GameServices().ballsPositions(e_lan1, *PeerBody(false, 3.0f)), NetBodyVerdict::Taken);
+    ASSERT_EQ(gReplayMgr.mWriteIndex, 0u) << "held, not read";
+    // This machine reaches the throw before the held body is asked for, and
+    // a body for it comes now: read at once.
+    ASSERT_TRUE(g_NetMgr.TakeNextStep());
+    ASSERT_EQ(g_NetMgr.GetStepsPassed(), next);
+    entry.mBallPositionsReceived = false;
+    ASSERT_EQ(g_NetMgr.GameServices().ballsPositions(e_lan1, *PeerBody(false, 5.0f)), NetBodyVerdict::Taken);
+    ASSERT_EQ(gReplayMgr.mWriteIndex, 1u);
+    EXPECT_TRUE(LaunchSet::sReplay.takeHeld(e_lan1, next));
+    gReplayMgr.StartReplay(0);
+    gReplayMgr.TakeReceivedState();
+    gReplayMgr.ApplyFinalState(Balls());
+    updateSceneGraph();
+    EXPECT_NEAR(WorldPosition(mBalls[1]->GetNode()).z, 5.0f, 1e-4f) << "the held body replaced the throw's own";
 }
 
 // The lines the game logged while a test listened.

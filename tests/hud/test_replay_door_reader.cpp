@@ -201,4 +201,46 @@ TEST_F(ReplayDoorReaderTest, AKnockWhereNothingMovesIsLeftOutWithItsRule)
     EXPECT_NE(std::strstr(body.leftOut[0].rule, "stand still"), nullptr) << body.leftOut[0].rule;
 }
 
+// A relay's full knocks of a boule in flight, the nearest other boule in
+// play 0.43 m to 2 m from its path, on the thrower's frames of 16 to 64 ms
+// and within a stall: none has a touch in its frames, none is played.
+TEST_F(ReplayDoorReaderTest, KnocksOfABouleFarFromAnyOtherAreLeftOutAtAnySpeed)
+{
+    int played = 0, claimed = 0;
+    for (float apart : {0.43f, 0.6f, 1.0f, 2.0f}) {
+        for (float speed : {4.0f, 8.0f, 12.0f}) {
+            for (uint32_t frame : {16u, 33u, 48u, 64u}) {
+                for (uint32_t stall : {0u, 600u}) {
+                    // Boule 1 thrown along z past boule 2, which lies `apart` m
+                    // beside its path.
+                    // Low over the ground as it passes, still falling.
+                    auto lob = [speed](float t) {
+                        return Ogre::Vector3(1.0f, r + 0.1f + std::max(0.0f, 0.8f - 2.0f * t * t), 4.0f - speed * t);
+                    };
+                    const std::vector<uint32_t> ends = Frames(frame, 1200, 200, stall);
+                    auto place = [&](size_t b, uint32_t ms) {
+                        if (b == 1)
+                            return Sampled(lob, ends, std::min(ms, 900u));
+                        if (b == 2)
+                            return Ogre::Vector3(1.0f + apart, r, 4.0f - speed * 0.45f);
+                        return Lying(b) + Ogre::Vector3(0, 0, 6.0f);
+                    };
+                    std::vector<ReplaySound> sounds;
+                    for (uint32_t t = 100; t < 800; t += 60)
+                        sounds.push_back({t, ReplaySound::BALL, 1, 1.0f, 0.9f});
+                    CReplayDoor::Body body;
+                    std::string why;
+                    ASSERT_TRUE(Read(75, 16, place, sounds, &body, &why)) << why;
+                    claimed += int(sounds.size());
+                    played += int(body.sounds.size());
+                    for (const ReplaySound& s : body.sounds)
+                        ADD_FAILURE() << "knock at " << s.time << " ms played: " << apart << " m apart at " << speed
+                                      << " m/s, " << frame << " ms frames, stall " << stall;
+                }
+            }
+        }
+    }
+    std::printf("knocks far from any boule: %d of %d played\n", played, claimed);
+}
+
 }  // namespace

@@ -91,6 +91,9 @@ void ReplayStart()
         }
         nodes.push_back(e->mNode);
     }
+    if (sounds.size() < gReplayMgr.Sounds().size())
+        PlatLog("ReplayStart: %u of a peer's %u sounds not played: their balls are not shown by the replay",
+                unsigned(gReplayMgr.Sounds().size() - sounds.size()), unsigned(gReplayMgr.Sounds().size()));
     gPeerThrowContacts.Start(nodes, sounds, rolls);
 }
 

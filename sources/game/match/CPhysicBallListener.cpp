@@ -137,6 +137,12 @@ CPhysicBallListener::ImpactBounds CPhysicBallListener::Bounds(ReplaySound::Kind 
     }
 }
 
+bool CPhysicBallListener::PairKnocks(float speed, float otherSpeed)
+{
+    // NaN moves: a broken speed is not taken for stillness.
+    return !(speed < VelTresholdStab && otherSpeed < VelTresholdStab);
+}
+
 float CPhysicBallListener::ContactFactor(const Ogre::Vector3& relative, const Ogre::Vector3& between)
 {
     // Swapping the two balls turns both vectors round: the factor stays, so
@@ -431,7 +437,8 @@ void CPhysicBallListener::Contact(CKEMSceneNode* node, CKEMSceneNode* other, Con
             return;
         }
         CPhysicObject* otherBody = Body(other);
-        if (other->IsVisible() && body && otherBody) {
+        if (other->IsVisible() && body && otherBody &&
+            PairKnocks(body->getLinearVelocity().length(), otherBody->getLinearVelocity().length())) {
             const Ogre::Vector3 relative = body->getLinearVelocity() - otherBody->getLinearVelocity();
             const float k = ContactFactor(relative, StepPosition(node) - StepPosition(other));
             const SoundLevel level = ClickLevel(relative.squaredLength(), k);

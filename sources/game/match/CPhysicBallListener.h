@@ -91,6 +91,11 @@ public:
 
     // A node the listener knocks against: a boule (the target ball is none).
     static bool IsBoule(const std::string& name);
+    // Whether two touching boules moving at these speeds (m/s) knock: not
+    // when both are slower than the ground lets a ball roll (it stops such a
+    // ball where it lies, step after step). The thrower's listener and a
+    // peer's door ask the same: where nothing moves, no machine knocks.
+    static bool PairKnocks(float speed, float otherSpeed);
 
     // The name a contact answers to: a collision mesh stands for the object
     // it hangs under (the venue's "terrain_collision" is the "terrain").

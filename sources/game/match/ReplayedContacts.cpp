@@ -4,6 +4,7 @@
 
 #include <CKEMSceneNode.h>
 #include <CPhysicObject.h>
+#include <Platform.h>
 
 #include <algorithm>
 
@@ -32,9 +33,14 @@ void ReplayedContacts::Play(uint32_t elapsed)
     // same sounds at any frame rate on either machine.
     for (; mNextSound < mSounds.size() && mSounds[mNextSound].time <= elapsed; ++mNextSound) {
         const ReplaySound& s = mSounds[mNextSound];
+        if (!Listener(s.ball))
+            NotPlayed(s, elapsed, "its ball is simulated here, not shown from the thrower's places");
+        else if (!mPace.Admit(s.time, s.ball, s.kind == ReplaySound::BALL, s.gain))
+            NotPlayed(s, elapsed, "closer to the sounds before it than the game plays them");
         // One whose sample would be over by now (a stall) is not started late.
-        if (Listener(s.ball) && mPace.Admit(s.time, s.ball, s.kind == ReplaySound::BALL, s.gain) &&
-            elapsed - s.time < ImpactPace::OVERLAP_MS)
+        else if (elapsed - s.time >= ImpactPace::OVERLAP_MS)
+            NotPlayed(s, elapsed, "this machine's frame came after its sample would have ended");
+        else
             mDue.push_back(s);
     }
     // A long frame would start together what the thrower heard spread out:
@@ -49,8 +55,10 @@ void ReplayedContacts::Play(uint32_t elapsed)
     size_t done = 0;
     for (; done < mDue.size(); ++done) {
         const ReplaySound& s = mDue[done];
-        if (elapsed - s.time >= 2 * ImpactPace::OVERLAP_MS)
+        if (elapsed - s.time >= 2 * ImpactPace::OVERLAP_MS) {
+            NotPlayed(s, elapsed, "no room among the sounds started here before it was over");
             continue;
+        }
         if (Started(elapsed, ImpactPace::AT_ONCE_MS) + s.gain > atOnce)
             break;
         if (CPhysicBallListener* listener = Listener(s.ball)) {
@@ -101,6 +109,14 @@ void ReplayedContacts::Finish()
     mPace.Clear();
     mDue.clear();
     mStarts.clear();
+}
+
+void ReplayedContacts::NotPlayed(const ReplaySound& sound, uint32_t elapsed, const char* why) const
+{
+    const CKEMSceneNode* node = sound.ball < mNodes.size() ? mNodes[sound.ball] : nullptr;
+    PlatLog("ReplayedContacts: a peer's %s of %s at %u ms not played (replay at %u ms): %s",
+            sound.kind == ReplaySound::BALL ? "knock" : sound.kind == ReplaySound::WALL ? "wall sound" : "landing",
+            node ? node->getName().c_str() : "a ball not shown", unsigned(sound.time), unsigned(elapsed), why);
 }
 
 CPhysicBallListener* ReplayedContacts::Listener(size_t ball) const

@@ -35,6 +35,8 @@ private:
     // The listener of ball `ball` when the ball is here to sound from, out
     // of the physics (a ball the physics moves has its own contacts).
     CPhysicBallListener* Listener(size_t ball) const;
+    // Logs a heard sound this machine does not start, and why.
+    void NotPlayed(const ReplaySound& sound, uint32_t elapsed, const char* why) const;
     // The gains of the impacts started here within `span` ms before
     // `elapsed`, on the replay's clock.
     float Started(uint32_t elapsed, uint32_t span) const;

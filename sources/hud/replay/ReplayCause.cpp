@@ -29,7 +29,7 @@ struct Moment {
     float dt;
 };
 
-Moment Around(uint32_t time, const std::vector<Track>& tracks, size_t n, uint32_t spacing)
+Moment Around(uint32_t time, const Track& own, size_t n, uint32_t spacing)
 {
     Moment m;
     m.spacing = spacing;
@@ -41,17 +41,17 @@ Moment Around(uint32_t time, const std::vector<Track>& tracks, size_t n, uint32_
     m.nearLo = m.at > kSoundFrames ? m.at - kSoundFrames + 1 : 1;
     m.nearHi = std::min(n - 1, m.at + kSoundFrames);
     // A stalled frame (up to the longest hidden frame) holds the moment
-    // anywhere in it: its whole run is the moment's game frame, read with
-    // the pace of the steps beyond it, as the level rule reads it.
-    for (const Track& track : tracks) {
-        for (const auto& run : track.hiddenFrames) {
-            if (run.first > m.at + 1 || run.second < m.at)
-                continue;
-            m.nearLo = std::min(m.nearLo, run.first);
-            m.nearHi = std::max(m.nearHi, std::min(n - 1, run.second));
-            m.lo = std::min(m.lo, run.first > 2 + kPaceSteps ? run.first - 2 - kPaceSteps : 0);
-            m.hi = std::max(m.hi, std::min(n - 1, run.second + 1 + kPaceSteps));
-        }
+    // anywhere in it: the whole run its ball moves along through the moment
+    // is the moment's game frame, read with the pace of the steps beyond
+    // it, as the level rule reads it. Its own ball's run: so the ball that
+    // sounds still moves right at its moment.
+    for (const auto& run : own.hiddenFrames) {
+        if (run.first > m.at + 1 || run.second < m.at)
+            continue;
+        m.nearLo = std::min(m.nearLo, run.first);
+        m.nearHi = std::max(m.nearHi, std::min(n - 1, run.second));
+        m.lo = std::min(m.lo, run.first > 2 + kPaceSteps ? run.first - 2 - kPaceSteps : 0);
+        m.hi = std::max(m.hi, std::min(n - 1, run.second + 1 + kPaceSteps));
     }
     return m;
 }
@@ -154,9 +154,10 @@ const char* LandingCause(const ReplaySound& sound, const std::vector<Track>& tra
         down = own.places[k].y < own.places[k - 1].y ||
                (own.hidden[k] && MovesAsTheGameJudgesIt(tracks, sound.ball, k, m.dt));
     // A ball set going from rest meets the ground anew as it starts, though
-    // it never comes down: it stands still, then moves, in the moment's frame.
-    for (size_t k = std::max<size_t>(m.nearLo, 2); k <= m.nearHi && !down; ++k)
-        down = own.places[k - 1] == own.places[k - 2] && own.places[k] != own.places[k - 1];
+    // it never comes down: it stands still (or the throw starts), then
+    // moves, in the moment's frame.
+    for (size_t k = m.nearLo; k <= m.nearHi && !down; ++k)
+        down = (k == 1 || own.places[k - 1] == own.places[k - 2]) && own.places[k] != own.places[k - 1];
     if (!down)
         return "its ball neither comes down nor starts from rest around its moment";
     if (HiddenAround(own, m))
@@ -179,6 +180,8 @@ const char* KnockCause(const ReplaySound& sound, const std::vector<Track>& track
 {
     const Track& own = tracks[sound.ball];
     const Speeds speeds = SpeedsAround(tracks, sound.ball, m);
+    const size_t self = size_t(std::find(speeds.near.begin(), speeds.near.end(), size_t(sound.ball)) -
+                               speeds.near.begin());
     const char* missing = "no other boule in play";
     int reached = 0;   // how far the nearest pair came through the rules
     for (size_t i = 0; i < speeds.near.size(); ++i) {
@@ -191,7 +194,10 @@ const char* KnockCause(const ReplaySound& sound, const std::vector<Track>& track
                 missing = "no other boule touches its ball in the frame of its moment", reached = 1;
             continue;
         }
-        if (!MovesNear(own, m) && !MovesNear(other, m)) {
+        // The listener's own rule, on the fastest the frames allow each.
+        const float ownSpeed = Allowed(speeds.own[self], speeds.passed[self]);
+        if ((!MovesNear(own, m) && !MovesNear(other, m)) ||
+            !CPhysicBallListener::PairKnocks(ownSpeed, Allowed(speeds.own[i], speeds.passed[i]))) {
             if (reached < 2)
                 missing = "it and the boule it touches stand still in the frame of its moment", reached = 2;
             continue;
@@ -235,7 +241,7 @@ const char* CReplayDoor::CauseMissing(const ReplaySound& sound, const std::vecto
     const size_t n = own.places.size();
     if (spacing == 0 || n < 2)
         return "no frames to show it";
-    const Moment m = Around(sound.time, tracks, n, spacing);
+    const Moment m = Around(sound.time, own, n, spacing);
     switch (sound.kind) {
     case ReplaySound::WALL:
         return MovesNear(own, m) ? nullptr : "its ball does not move in the frame of its moment";

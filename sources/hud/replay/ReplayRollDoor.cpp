@@ -21,6 +21,9 @@ const uint32_t kRollWindowMs = 250;
 // The longest game frame whose inside is read as one (a stall); a run of
 // equal steps longer than this is a ball moving evenly over many frames.
 const uint32_t kLongestHiddenFrameMs = 1000;
+// A run of equal steps this long is a stall of the thrower's, not a frame
+// of its usual pace (up to 200 ms): its mean speed bounds no level in it.
+const uint32_t kStallMs = 250;
 // Two steps of one game frame, interpolated, differ by no more than this (m).
 const float kSameStep = 1e-4f;
 // A ball lies on the ground when its centre is within this of its resting
@@ -88,6 +91,17 @@ Judged JudgeLevel(const ReplayRoll& level, const std::vector<Ball>& balls, const
         --first;
     while (last + 1 < n && last - first < most && SameStep(places, last + 1))
         ++last;
+    // The moment's frame, or a stall's end just before or after it (its
+    // step straddles the samples around the moment).
+    bool stall = false;
+    for (size_t k = at > 0 ? at : 1; k <= at + 2 && k < n && !stall; ++k) {
+        size_t a = k, b = k;
+        while (a >= 2 && b - a < most && SameStep(places, a))
+            --a;
+        while (b + 1 < n && b - a < most && SameStep(places, b + 1))
+            ++b;
+        stall = uint64_t(b - a + 1) * sp >= kStallMs;
+    }
     lo = std::min(lo, first >= 2 ? first - 2 : 0);
     hi = std::max(hi, std::min(n - 1, last + 1));
 
@@ -117,6 +131,8 @@ Judged JudgeLevel(const ReplayRoll& level, const std::vector<Ball>& balls, const
     const float dt = float(sp) / 1000.0f;
     const float speed = kSpeedMargin * fastest / dt + bounds.gravity * dt;
     const float s2 = speed * speed;
+    if (stall && fastest > 0.0f)
+        return {true, nullptr};
     if (!(s2 > CPhysicBallListener::ROLL_STOP_SPEED2))
         return {false, "a roll of a ball that does not move"};
     const CPhysicBallListener::SoundLevel top = CPhysicBallListener::Level(f, s2);
