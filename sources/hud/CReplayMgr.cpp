@@ -25,6 +25,8 @@ const int kWorldSpace = 2;
 using ReplayBody::kFrameBytes;
 using ReplayBody::kSoundBytes;
 using ReplayBody::kSoundsHeadBytes;
+using ReplayBody::kRollBytes;
+using ReplayBody::kRollsHeadBytes;
 
 Ogre::Vector3 WorldPosition(const CKEMSceneNode* node)
 {
@@ -233,6 +235,7 @@ void CReplayMgr::DeleteAllEntities()
     mReach.setNull();
     mLimits = ReplayBody::ThrowLimits{};
     mVenueWall = false;
+    mGroundHeight = 0.0f;
     mKnownBalls = nullptr;
 }
 
@@ -262,6 +265,7 @@ CReplayDoor CReplayMgr::Door() const
     bounds.reach = mReach;
     bounds.limits = mLimits;
     bounds.wall = mVenueWall;
+    bounds.groundHeight = mGroundHeight;
     if (mKnownBalls)
         bounds.known = mKnownBalls();
     return CReplayDoor(std::move(bounds));
@@ -282,6 +286,8 @@ void CReplayMgr::StartCapture(uint32_t now)
     mReplaying = false;
     mCapturing = true;
     mSounds.clear();
+    mRolls.clear();
+    mRollStates.assign(mMatchBalls.size(), RollState());
     for (uint32_t i = 0; i < mCapacity; ++i)
         mFrameTimes[i] = 0;
     for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext)
@@ -349,6 +355,56 @@ void CReplayMgr::RecordSound(const CKEMSceneNode* node, ReplaySound::Kind kind, 
     if (ball == mMatchBalls.end())
         return;
     mSounds.push_back({moment - mCaptureStart, uint8_t(kind), uint8_t(ball - mMatchBalls.begin()), gain, pitch});
+}
+
+void CReplayMgr::RecordRoll(const CKEMSceneNode* node, ReplayRoll::Kind kind, float gain, float pitch,
+                            uint32_t moment)
+{
+    if (!mCapturing || !node || int32_t(moment - mCaptureStart) < 0)
+        return;
+    const auto found = std::find(mMatchBalls.begin(), mMatchBalls.end(), node);
+    if (found == mMatchBalls.end())
+        return;
+    const size_t ball = size_t(found - mMatchBalls.begin());
+    if (mRollStates.size() < mMatchBalls.size())
+        mRollStates.resize(mMatchBalls.size());
+    RollState& state = mRollStates[ball];
+    // A ball's changes keep its order, whichever clock told them (a step's
+    // moment, a frame's).
+    const uint32_t time = std::max(moment - mCaptureStart, state.time);
+    const bool sounding = state.heard != ReplayRoll::END;
+    // The room left for the ends of the rolls that sound: every roll kept
+    // has its end.
+    const bool room = mRolls.size() + MAX_BALL_BLOCKS < MAX_ROLLS;
+    switch (kind) {
+    case ReplayRoll::LEVEL:
+        // A start, a return from a hop, or a level moved far enough since
+        // the last one, a sample's time on.
+        if (state.heard == ReplayRoll::LEVEL &&
+            (time - state.time < PERIOD_MS ||
+             (std::fabs(gain - state.gain) < ROLL_LEVEL_STEP && std::fabs(pitch - state.pitch) < ROLL_LEVEL_STEP)))
+            return;
+        if (!room)
+            return;
+        break;
+    case ReplayRoll::HOP:
+        if (state.heard != ReplayRoll::LEVEL || !room)
+            return;
+        gain = pitch = 0.0f;
+        break;
+    case ReplayRoll::END:
+    default:
+        if (!sounding)
+            return;
+        kind = ReplayRoll::END;
+        gain = pitch = 0.0f;
+        break;
+    }
+    mRolls.push_back({time, uint8_t(kind), uint8_t(ball), gain, pitch});
+    state.heard = uint8_t(kind);
+    state.time = time;
+    state.gain = gain;
+    state.pitch = pitch;
 }
 
 void CReplayMgr::EndCapture(uint32_t now)
@@ -505,7 +561,8 @@ uint32_t CReplayMgr::SerializePositions(CObjnet& out, std::vector<CBall*> balls)
     }
     const int used = out.GetSize() > 0 ? out.GetSize() : 4;
     const uint32_t soundBytes =
-        mSounds.empty() ? 0 : kSoundsHeadBytes + kSoundBytes * uint32_t(std::min<size_t>(mSounds.size(), MAX_SOUNDS));
+        (mSounds.empty() ? 0 : kSoundsHeadBytes + kSoundBytes * uint32_t(std::min<size_t>(mSounds.size(), MAX_SOUNDS))) +
+        (mRolls.empty() ? 0 : kRollsHeadBytes + kRollBytes * uint32_t(std::min<size_t>(mRolls.size(), MAX_ROLLS)));
     const int64_t room = int64_t(MAX_MESSAGE_BYTES) - used - 4 - blockBytes - soundBytes;
 
     // Every stride-th frame goes out, from the throw's start, evenly spaced
@@ -518,8 +575,10 @@ uint32_t CReplayMgr::SerializePositions(CObjnet& out, std::vector<CBall*> balls)
     auto framesAt = [&](uint32_t stride) {
         if (total == 0)
             return 0u;
+        // Up to the frame at or before the settle limit: the stream then
+        // lasts past the limit, and a sound just before it is sent.
         const uint32_t whole = (total - 2 + stride) / stride + 1;
-        return std::min(whole, MAX_STREAM_MS / (stride * mPeriod));
+        return std::min(whole, MAX_STREAM_MS / (stride * mPeriod) + 1);
     };
     auto fits = [&](uint32_t stride) {
         const uint32_t frames = framesAt(stride);
@@ -579,6 +638,7 @@ uint32_t CReplayMgr::SerializePositions(CObjnet& out, std::vector<CBall*> balls)
         }
     }
     WriteSounds(out, count * spacing * PERIOD_MS);
+    WriteRolls(out, count * spacing * PERIOD_MS);
     NetTrace("======================out SerializePositions()=================");
     CloseTraceSocket();
     return count;
@@ -609,12 +669,36 @@ void CReplayMgr::WriteSounds(CObjnet& out, uint32_t length) const
     }
 }
 
+void CReplayMgr::WriteRolls(CObjnet& out, uint32_t length) const
+{
+    // The stream's end ends every roll on the peer: nothing past it goes.
+    uint32_t sent = 0;
+    for (const ReplayRoll& r : mRolls)
+        sent += r.time <= length && sent < MAX_ROLLS && length > 0 ? 1 : 0;
+    if (sent == 0)
+        return;
+    out.WriteByte(ROLLS_MARK);
+    out.WriteUInt(sent);
+    uint32_t written = 0;
+    for (const ReplayRoll& r : mRolls) {
+        if (written >= sent || r.time > length)
+            continue;
+        out.WriteUInt(r.time);
+        out.WriteByte(r.kind);
+        out.WriteByte(r.ball);
+        out.WriteFloat(r.gain);
+        out.WriteFloat(r.pitch);
+        ++written;
+    }
+}
+
 void CReplayMgr::ResetAfterRejectedBody(const char* why)
 {
     PlatLog("CReplayMgr: ball-position body rejected: %s", why);
     DropEntities();
     mWriteIndex = 0;
     mSounds.clear();
+    mRolls.clear();
     mDuration = 0;
     mReadIndex = 0;
     for (uint32_t i = 0; i < mCapacity; ++i)
@@ -653,18 +737,24 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in, bool* refused)
     mPeriod = spacing;
     mReadIndex = 0;
     mSounds = std::move(body.sounds);   // checked and spaced above
+    mRolls = std::move(body.rolls);
     while (in.HasMoreData()) {
         char name[NAME_SIZE];
         const uint8_t ballIndex = uint8_t(in.ReadByte());
-        if (ballIndex == SOUNDS_MARK) {
-            // Taken from the check above: read past, so that the body reads whole.
-            const uint32_t heard = in.ReadUInt();
-            for (uint32_t k = 0; k < heard; ++k) {
-                in.ReadUInt();
-                in.ReadByte();
-                in.ReadByte();
-                in.ReadFloat();
-                in.ReadFloat();
+        if (ballIndex == SOUNDS_MARK || ballIndex == ROLLS_MARK) {
+            // Taken from the check above: read past, so that the body reads
+            // whole. Sounds and rolls take the same bytes each.
+            static_assert(kSoundBytes == kRollBytes, "one walk reads past both sections");
+            for (bool more = true; more;) {
+                const uint32_t heard = in.ReadUInt();
+                for (uint32_t k = 0; k < heard && !in.IsFailed(); ++k) {
+                    in.ReadUInt();
+                    in.ReadByte();
+                    in.ReadByte();
+                    in.ReadFloat();
+                    in.ReadFloat();
+                }
+                more = in.HasMoreData() && !in.IsFailed() && uint8_t(in.ReadByte()) == ROLLS_MARK;
             }
             break;
         }

@@ -12,6 +12,7 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -85,6 +86,9 @@ public:
     static constexpr float BALL_REACH_M = ReplayBody::kBallReachM;
     static constexpr uint32_t MAX_SOUNDS = ReplayBody::kMaxSounds;
     static constexpr uint8_t SOUNDS_MARK = ReplayBody::kSoundsMark;
+    static constexpr uint8_t ROLLS_MARK = ReplayBody::kRollsMark;
+    static constexpr uint32_t MAX_ROLLS = ReplayBody::kMaxRolls;
+    static constexpr float ROLL_LEVEL_STEP = ReplayBody::kRollLevelStep;
     static constexpr float STRUCK_SPEED_FACTOR = ReplayBody::ThrowLimits::kStruckSpeedFactor;
     static constexpr float SPEED_MARGIN = ReplayBody::ThrowLimits::kSpeedMargin;
 
@@ -116,6 +120,9 @@ public:
     // The match's referee tells it, asked once per body; until it is set
     // no ball of a body is in play.
     void SetKnownBalls(std::function<KnownBalls()> known) { mKnownBalls = std::move(known); }
+    // The height of the venue's ground: a peer's roll sounds only where its
+    // ball lies on it.
+    void SetGroundHeight(float y) { mGroundHeight = std::isfinite(y) ? y : 0.0f; }
     // Whether the venue has the wall a ball may sound against (the training
     // ground's); a match venue has none.
     void SetVenueWall(bool wall) { mVenueWall = wall; }
@@ -138,6 +145,12 @@ public:
     // The captured sounds, or after a transfer the received ones, their
     // times on the replay's clock.
     const std::vector<ReplaySound>& Sounds() const { return mSounds; }
+    // What the rolling sound of match ball `node` did at `moment` (game
+    // time), as its listener played it; kept while capturing, on change.
+    void RecordRoll(const CKEMSceneNode* node, ReplayRoll::Kind kind, float gain, float pitch, uint32_t moment);
+    // The captured rolls, or after a transfer the received ones kept by the
+    // door, on the replay's clock and in the order of their moments.
+    const std::vector<ReplayRoll>& Rolls() const { return mRolls; }
 
     void StartReplay(uint32_t now);
     // One playback step; false once the stream is over (already stopped).
@@ -213,9 +226,20 @@ private:
     Ogre::AxisAlignedBox mReach;               // null: no venue
     ReplayBody::ThrowLimits mLimits;           // none yet: no ball may move
     bool mVenueWall = false;
+    float mGroundHeight = 0.0f;
     std::function<KnownBalls()> mKnownBalls;
     uint32_t mFrameTime = 0;                   // game time of the last frame captured from
     std::vector<ReplaySound> mSounds;
+    std::vector<ReplayRoll> mRolls;
+    // Each match ball's roll as recorded so far in this capture.
+    struct RollState {
+        uint8_t heard = ReplayRoll::END;   // the kind last recorded
+        uint32_t time = 0;
+        float gain = 0.0f, pitch = 0.0f;
+    };
+    std::vector<RollState> mRollStates;
+    // The rolls after the ball blocks (and sounds), none past `length` ms.
+    void WriteRolls(CObjnet& out, uint32_t length) const;
 };
 
 extern CReplayMgr gReplayMgr;

@@ -154,6 +154,11 @@ void RecordImpact(const CKEMSceneNode* ball, ReplaySound::Kind kind, float gain,
     gReplayMgr.RecordSound(ball, kind, gain, pitch, moment);
 }
 
+void RecordRoll(const CKEMSceneNode* ball, ReplayRoll::Kind kind, float gain, float pitch, uint32_t moment)
+{
+    gReplayMgr.RecordRoll(ball, kind, gain, pitch, moment);
+}
+
 void InitReplay()
 {
     gReplayMgr.mReplaying = false;
@@ -165,6 +170,7 @@ void InitReplay()
     g_NetMgr.GameServices().ballsPositions = &ReceiveBallsPositions;
     LaunchSet::sReplay.takeHeld = &TakeHeldBallsPositions;
     CPhysicBallListener::sImpactPlayed = &RecordImpact;
+    CPhysicBallListener::sRollPlayed = &RecordRoll;
     gHeld.clear();
 }
 
@@ -172,6 +178,7 @@ void FreeReplay()
 {
     gHeld.clear();
     CPhysicBallListener::sImpactPlayed = nullptr;
+    CPhysicBallListener::sRollPlayed = nullptr;
     gReplayMgr.DeleteAllEntities();
 }
 

@@ -50,15 +50,15 @@ constexpr uint32_t NetSignatureId(const char* text) {
 // a game record after its fields. A build before it sent neither, and read a
 // throw's sounds as a ball's block: machines of different revisions would
 // lose throws, so a host turns away a login of another, and a client leaves
-// a host of another.
-constexpr uint32_t NET_PROTOCOL_REVISION = 2;
+// a host of another. Revision 3: a throw's body carries its rolls.
+constexpr uint32_t NET_PROTOCOL_REVISION = 3;
 // What this revision puts on the wire, as fingerprints of fixed messages its
 // writers make (the session's own kinds and records; a throw's ball-position
 // body; a throw's launch message and presets). The layout tests recompute
 // them: a message changed without the revision raised and these pinned
 // again fails them.
-constexpr uint32_t NET_LAYOUT_SESSION = 0xd0bc0902u;
-constexpr uint32_t NET_LAYOUT_BALLS_BODY = 0x16b80612u;
+constexpr uint32_t NET_LAYOUT_SESSION = 0x54fc020du;
+constexpr uint32_t NET_LAYOUT_BALLS_BODY = 0xb11c6282u;
 constexpr uint32_t NET_LAYOUT_THROWS = 0x96972a97u;
 
 // ---- type ids --------------------------------------------------------------------

@@ -84,6 +84,7 @@ struct Body {
     uint32_t count = 0, stride = 1;
     std::vector<Block> blocks;
     std::vector<Sound> sounds;
+    std::vector<Sound> rolls;   // kind: 0 level, 1 hop, 2 end
 
     uint32_t Spacing() const { return stride * 16; }
     bool Read(const std::vector<unsigned char>& m) {
@@ -94,7 +95,7 @@ struct Body {
         count = word & 0xFFFFu;
         stride = (word >> 16) + 1;
         size_t at = 16;
-        while (at < m.size() && m[at] != 0xFF) {
+        while (at < m.size() && m[at] != 0xFF && m[at] != 0xFE) {
             if (at + 5 > m.size())
                 return false;
             Block b;
@@ -114,17 +115,23 @@ struct Body {
                 b.frames.push_back({m[at], {LeFloat(m, at + 1), LeFloat(m, at + 5), LeFloat(m, at + 9)}});
             blocks.push_back(b);
         }
-        if (at < m.size()) {
+        if (at < m.size() && m[at] == 0xFF) {
             if (at + 5 > m.size())
                 return false;
             const uint32_t n = Be32(m, at + 1);
             at += 5;
-            if (at + 14 * size_t(n) != m.size())
+            if (at + 14 * size_t(n) > m.size())
                 return false;
             for (uint32_t k = 0; k < n; ++k, at += 14)
                 sounds.push_back({Be32(m, at), m[at + 4], m[at + 5], LeFloat(m, at + 6), LeFloat(m, at + 10)});
         }
-        return true;
+        // The rolls, last: the relay's own frames carry rolls of its own.
+        if (at < m.size() && m[at] == 0xFE) {
+            if (at + 5 > m.size())
+                return false;
+            at += 5 + 14 * size_t(Be32(m, at + 1));
+        }
+        return at == m.size();
     }
     std::vector<unsigned char> Write() const {
         std::vector<unsigned char> out(head);
@@ -153,6 +160,17 @@ struct Body {
                 out.push_back(s.ball);
                 PutFloat(out, s.gain);
                 PutFloat(out, s.pitch);
+            }
+        }
+        if (!rolls.empty()) {
+            out.push_back(0xFE);
+            PutBe32(out, uint32_t(rolls.size()));
+            for (const Sound& r : rolls) {
+                PutBe32(out, r.time);
+                out.push_back(r.kind);
+                out.push_back(r.ball);
+                PutFloat(out, r.gain);
+                PutFloat(out, r.pitch);
             }
         }
         return out;
@@ -364,6 +382,13 @@ struct Roar {
                 for (int k = 0; k < 3 && !b.frames.empty(); ++k)
                     b.place[k] = b.frames.back().place[k];
             shown.LoudestSounds(loudest);
+            // Every circling boule heard rolling at the shipped roll's top
+            // level from its first step to the stream's end.
+            for (const Body::Block& b : shown.blocks)
+                if (b.Boule() && b.state == 1) {
+                    shown.rolls.push_back({shown.Spacing(), 0, b.index, 0.6f, 1.2f});
+                    shown.rolls.push_back({shown.Spacing() * (shown.count - 1), 2, b.index, 0.0f, 0.0f});
+                }
         }
         return shown.Write();
     }

@@ -113,6 +113,7 @@ struct Impact {
     std::string kind, ball;
     double gain = 0.0;
     uint32_t ms = 0;
+    double at = -1.0;   // s into the recording
 };
 
 struct Throw {
@@ -171,7 +172,7 @@ std::vector<Throw> Listen(const e2e::GameRun& game, const fs::path& wave) {
             for (size_t k = 2; k + 2 < w.size(); ++k)
                 ball += (k > 2 ? " " : "") + w[k];
             throws.back().impacts.push_back(
-                {w[1], ball, std::stod(w[w.size() - 2]), uint32_t(std::stoul(w.back()))});
+                {w[1], ball, std::stod(w[w.size() - 2]), uint32_t(std::stoul(w.back())), at});
         }
     }
     while (!throws.empty() && throws.back().to < 0.0)
@@ -593,11 +594,117 @@ TEST(LanSound, APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine) {
     EXPECT_GT(heard.knocks, 0) << "no ball knocked another in the first mene, though one was thrown onto another";
 }
 
+// A host at 48 and then at 64 ms a frame and a client at 33 throw high lobs
+// ("Plombee") at the target ball: the client, shown the host's lobs from its
+// frames, is silent from each lob's top to its landing (long frames leave
+// the samples flat at the top, where a roll read from them was heard) and
+// hears every landing. A few lobs, not a match.
+TEST(LanSound, AHighLobFromLongFramesIsSilentInTheAirAndHeardLanding) {
+    std::ostringstream figures;
+    for (unsigned step : {48u, 64u}) {
+        SCOPED_TRACE(testing::Message() << "host at " << step << " ms a frame");
+        const std::string tag = std::to_string(step);
+        e2e::GameRun host("lan_lob_host_" + tag), client("lan_lob_client_" + tag);
+        const unsigned short port = e2e::FreeLanPort();
+        ASSERT_NE(port, 0);
+        Prepare(host, port, "Lanterne", step);
+        Prepare(client, port, "Falaise", 33);
+        host.Env("TAVIRELO_TEST_AI_AIM", "lob");
+        client.Env("TAVIRELO_TEST_AI_AIM", "lob");
+        const fs::path hostWave = RecordTo(host), clientWave = RecordTo(client);
+        ASSERT_NO_FATAL_FAILURE(MeetAndStartSingles(host, client));
+        // Until the host has thrown two boules (or a mene and a half went
+        // by), both machines on to the next throw.
+        auto launches = [](const e2e::GameRun& game) {
+            const std::vector<std::string> lines = game.Lines();
+            return std::count(lines.begin(), lines.end(), "state CQMGMLaunchState") +
+                   std::count(lines.begin(), lines.end(), "state CQMGMMeneIntroState");
+        };
+        auto boulesThrown = [](const e2e::GameRun& game) {
+            int thrown = 0;
+            bool ball = false;
+            for (const std::string& line : game.Lines()) {
+                ball = line == "state CQMGMLaunchState" ? false : ball || line == "throw ball";
+                thrown += ball && line.rfind("throw start ", 0) == 0;
+            }
+            return thrown;
+        };
+        while (boulesThrown(host) < 2 && launches(host) < 12)
+            ASSERT_TRUE(host.WaitWhileProgressing("^state CQMGM(Launch|MeneIntro)State$", e2e::kMatchStallSeconds))
+                << host.Log();
+        while (launches(client) < launches(host))
+            ASSERT_TRUE(client.WaitFor("^state CQMGM(Launch|MeneIntro)State$", 120)) << client.Log();
+        host.Command("quit");
+        client.Command("quit");
+        EXPECT_TRUE(host.WaitExit(60));
+        EXPECT_TRUE(client.WaitExit(60));
+
+        const std::vector<Throw> atHost = Listen(host, hostWave), atClient = Listen(client, clientWave);
+        const std::vector<float> samples = ReadSamples(clientWave);
+        // The client's roll starts: ball and game ms, and when in its recording.
+        struct RollStart {
+            std::string ball;
+            uint32_t ms;
+            double at;
+        };
+        std::vector<RollStart> rolls;
+        for (const e2e::Timed& timed : e2e::ReadTimes(client.ControlDir() / "report_times.txt")) {
+            const std::vector<std::string> w = e2e::Words(timed.line);
+            if (w.size() >= 4 && w[0] == "roll" && w[1] == "start") {
+                std::string ball;
+                for (size_t k = 2; k + 1 < w.size(); ++k)
+                    ball += (k > 2 ? " " : "") + w[k];
+                rolls.push_back({ball, uint32_t(std::stoul(w.back())), timed.at});
+            }
+        }
+        int lobs = 0, inTheAir = 0, landings = 0;
+        for (const Pair& p : Pairs(atHost, atClient)) {
+            if (!p.hostThrew || !p.thrower->ball || p.other->startAt < 0.0)
+                continue;
+            const Impact* landed = nullptr;
+            for (const Impact& i : p.thrower->impacts)
+                if (i.kind == "ground" && (!landed || i.ms < landed->ms))
+                    landed = &i;
+            if (!landed || landed->ms - p.thrower->start < 1000)
+                continue;   // not a lob: a shot, or a boule that never came down
+            ++lobs;
+            const uint32_t flight = landed->ms - p.thrower->start;
+            // The client's landing of the lob's ball, on its own clock.
+            const Impact* heard = nullptr;
+            for (const Impact& i : p.other->impacts)
+                if (i.kind == "ground" && i.ball == landed->ball && (!heard || i.ms < heard->ms))
+                    heard = &i;
+            landings += heard != nullptr && p.other->db > kLandingDb;
+            // No roll of the lob's ball starts between the replay's start and
+            // its landing there; and from just past the lob's top to a frame
+            // before its landing, the recording is silent.
+            bool early = false;
+            for (const RollStart& r : rolls)
+                early = early || (r.ball == landed->ball && r.ms >= p.other->start &&
+                                  (!heard || r.ms < heard->ms) && r.at < p.other->to);
+            // Placed by the client's own landing, as its recording has it.
+            const double landingAt = heard ? heard->at : p.other->startAt + flight / 1000.0;
+            const double air = PeakDb(samples, landingAt - 0.45 * flight / 1000.0, landingAt - 0.1, {});
+            inTheAir += early || air > kLandingDb;
+            figures << "host at " << step << " ms: lob landing " << flight << " ms after its launch; at the client "
+                    << (heard ? "heard landing" : "no landing") << (early ? ", a roll before it" : "") << ", "
+                    << air << " dBFS in the air\n";
+        }
+        figures << "host at " << step << " ms: " << lobs << " lobs, heard in the air " << inTheAir
+                << ", landings heard " << landings << "\n";
+        EXPECT_GT(lobs, 0) << figures.str();
+        EXPECT_EQ(inTheAir, 0) << figures.str();
+        EXPECT_EQ(landings, lobs) << figures.str();
+    }
+    std::cout << figures.str();
+}
+
 // A relay rewrites every throw of the host into the loudest, lowest and
 // slowest bodies the client's checks take: the first one standing still for
 // 31 s, the second its own frames spaced out to 31 s, every later one with
 // the boules in play circling the target ball at 4 m/s for 31 s, these two
-// under the loudest impacts the checks take every 250 ms; before them, once
+// under the loudest impacts the checks take every 250 ms (the circling ones
+// heard rolling at the roll's top level throughout); before them, once
 // each, a body with a wall sound (the match's venue has none) and one with
 // knocks of a boule while no other is in play. The client, at "Son" 3,
 // refuses those two, plays no more than two impacts at the tuning's top

@@ -15,7 +15,9 @@
 // played move only balls thrown and shown, no faster than the throw limits
 // allow; a landing's or wall sound's ball moves around its moment, a knock
 // is a boule's with a second boule in play, the pair moving then, a wall
-// sounds only where the venue has one.
+// sounds only where the venue has one. The rolls kept: at most what a throw
+// records, in time order within the stream, of balls thrown, each level a
+// number within the game's rolling range.
 #include <CBall.h>
 #include <CGameMaster.h>
 #include <CGraphicElementRegistry.h>
@@ -280,6 +282,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
               sound.pitch <= bounds.pitchMax * slack);
         // Every one the game's own listeners would play, after the others.
         Check(pace.Admit(sound.time, sound.ball, sound.kind == ReplaySound::BALL, sound.gain));
+    }
+
+    const std::vector<ReplayRoll>& rolls = replay.Rolls();
+    Check(rolls.size() <= CReplayMgr::MAX_ROLLS);
+    const CPhysicBallListener::SoundFamily roll = CPhysicBallListener::RollGroundFamily();
+    for (size_t i = 0; i < rolls.size(); ++i) {
+        const ReplayRoll& r = rolls[i];
+        Check(i == 0 || rolls[i - 1].time <= r.time);
+        Check(r.time <= replay.mDuration && r.kind <= ReplayRoll::END && replay.MatchBall(r.ball));
+        if (r.kind != ReplayRoll::LEVEL)
+            continue;
+        bool thrown = false;
+        for (CReplayEntity* e = replay.mEntities.GetHead(); e; e = e->mNext)
+            thrown = thrown || (e->mBallIndex == r.ball && e->mRecvState != CBall::STATE_NONE);
+        Check(thrown);
+        const float slack = CPhysicBallListener::LEVEL_SLACK;
+        Check(std::isfinite(r.gain) && r.gain >= 0.0f && r.gain <= std::max(roll.gainMin, roll.gainMax) * slack);
+        Check(std::isfinite(r.pitch) && r.pitch >= std::min(roll.pitchMin, roll.pitchMax) / slack &&
+              r.pitch <= std::max(roll.pitchMin, roll.pitchMax) * slack);
     }
 
     // The motion played: only balls in play move, no faster than a throw.

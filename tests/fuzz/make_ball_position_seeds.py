@@ -10,8 +10,10 @@ minus one in its high half), then per ball its index, node name, state,
 visible and physics flags, final place and one frame per count (visible
 byte and place), and after the blocks, when the thrower heard impacts, a
 mark byte 0xFF, a count and per sound its time (ms of the stream), kind (0
-ground, 1 ball, 2 wall), ball index, gain and pitch. Integers and lengths
-big-endian, floats little-endian.
+ground, 1 ball, 2 wall), ball index, gain and pitch, and last, when a ball
+was heard rolling, a mark byte 0xFE, a count and per roll change its time,
+kind (0 level, 1 hop, 2 end), ball index, gain and pitch. Integers and
+lengths big-endian, floats little-endian.
 The throws are simple ballistic and rolling paths sampled every 16 ms; the
 output is deterministic.
 """
@@ -90,6 +92,13 @@ def sounds(entries):
     return out
 
 
+def rolls(entries):
+    out = bytes([0xFE]) + u32(len(entries))
+    for time, kind, ball, gain, pitch in entries:
+        out += u32(time) + bytes([kind, ball]) + struct.pack("<ff", gain, pitch)
+    return out
+
+
 def seeds():
     hand = (0.25, 0.9, 6.0)
     target_rest = (0.1, 0.015, -2.0)
@@ -127,6 +136,17 @@ def seeds():
     # (both balls' listeners), the struck ball's last bounce.
     out["shot_knocks_with_sounds"] = out["shot_knocks_a_ball_out"] + sounds(
         [(368, 0, 4, 0.81, 0.97), (384, 1, 4, 0.74, 1.05), (384, 1, 1, 0.74, 1.05), (560, 0, 1, 0.21, 0.8)])
+
+    # ... and the struck ball heard rolling to the line, taken out there.
+    out["shot_knocks_with_sounds_and_rolls"] = out["shot_knocks_with_sounds"] + rolls(
+        [(400, 0, 1, 0.45, 1.1), (480, 0, 1, 0.4, 1.07), (540, 1, 1, 0, 0), (580, 0, 1, 0.3, 1.0),
+         (944, 2, 1, 0, 0)])
+    # Rolls a peer may claim in a body that reads whole, each left out: in
+    # the air at a lob's top, louder than the ball's speed, not a number,
+    # out of order, of a ball never thrown.
+    out["rolls_in_the_air_and_out_of_order"] = out["first_ball_pointed"] + rolls(
+        [(160, 0, 1, 0.6, 1.2), (200, 0, 1, float("nan"), 1.0), (900, 0, 1, 0.6, 1.2), (100, 2, 1, 0, 0),
+         (300, 0, 5, 0.3, 1.0)])
 
     # A long roll thinned to one frame in four, as a sender does for a long throw.
     rest2 = (0.6, 0.0375, -6.9)

@@ -179,13 +179,10 @@ protected:
     std::vector<Heard> Peer(const Run& run, uint32_t frameMs)
     {
         std::vector<CKEMSceneNode*> nodes;
-        std::vector<ReplayedContacts::Track> tracks;
         for (auto& ball : mBalls) {
             if (Body(ball.get())->IsActive())
                 gPhysicMgr.RemoveObject(Body(ball.get()));
             nodes.push_back(ball->GetNode());
-            const Ogre::Vector3 at = ball->GetWorldPosition();
-            tracks.push_back({at, at});
         }
         std::vector<ReplaySound> sounds;
         for (const Heard& h : run.heard)
@@ -193,7 +190,7 @@ protected:
         for (auto& ear : mEars)
             ear->played.clear();
         ReplayedContacts contacts;
-        contacts.Start(nodes, tracks, {0, run.length}, mTerrain, 9.81f, sounds);
+        contacts.Start(nodes, sounds, {});
         std::vector<Heard> heard;
         for (uint32_t t = 0;; t += frameMs) {
             contacts.Play(std::min(t, run.length));

@@ -101,6 +101,8 @@ protected:
     }
 
     std::vector<std::unique_ptr<ThrowerEar>> mEars;
+    // The balls taken out of play in the throw, with the moment (game ms).
+    std::vector<std::pair<uint8_t, uint32_t>> mOuts;
 
     // Every ball off the ground, not thrown, shown, its listener new (no
     // touch of an earlier throw remembered): each throw plays alike
@@ -142,7 +144,8 @@ protected:
     static constexpr float kSideLimit = 2.0f, kEndLimit = 9.0f;
     void TakeOutAtTheLimits()
     {
-        for (auto& ball : mBalls) {
+        for (size_t i = 0; i < mBalls.size(); ++i) {
+            CBall* ball = mBalls[i].get();
             if (ball->mState != CBall::STATE_LAUNCHED)
                 continue;
             const Ogre::Vector3 at = Local(ball->GetWorldPosition());
@@ -150,7 +153,9 @@ protected:
             if (outside && at.y <= BallsRest::kBallRadius + 0.025f) {
                 ball->mState = CBall::STATE_OUT;
                 ball->GetNode()->setToVisible(false);
-                gPhysicMgr.RemoveObject(Body(ball.get()));
+                gPhysicMgr.RemoveObject(Body(ball));
+                mEars[i]->EndRoll();
+                mOuts.push_back({uint8_t(i), gTimer.GetTimeMs()});
             }
         }
     }
@@ -171,11 +176,17 @@ protected:
             Ogre::AxisAlignedBox(origin - Ogre::Vector3(20, 1, 20), origin + Ogre::Vector3(20, 5, 20)));
         const float gravity = gPhysicMgr.GetGravity().length();
         replay.SetThrowLimits(CAimGuide::TopLaunchSpeed(gravity), gravity);
+        replay.SetGroundHeight(origin.y);
     }
 
     struct Outcome {
         std::vector<Played> played;
         std::vector<ReplaySound> kept;
+        std::vector<ReplayRoll> rolled, keptRolls;   // the thrower's record, what the peer plays
+        uint32_t length = 0;                          // ms the peer plays
+        // Each ball taken out while its roll sounded: how long after its
+        // going out its roll's end came, on the peer's record (ms).
+        std::vector<uint32_t> rollEndsAfterOut;
         // The kept sounds the other machine's replay did not start within
         // its frame after their moment (replayed on frames of `replayMs`).
         std::string unheard;
@@ -201,6 +212,7 @@ protected:
         gTimer.mCurrentClock = 90000;
         gTimer.mGameTime = gTimer.mPreviousGameTime = start;
         mBalls[thrown]->mHighlight = 1;
+        mOuts.clear();
         launch(mBalls[thrown].get());
         gReplayMgr.StartCapture(gTimer.GetTimeMs());
         BallsRest rest;
@@ -218,6 +230,7 @@ protected:
         }
         mBalls[thrown]->mHighlight = 0;
         gPlayed = nullptr;
+        out.rolled = gReplayMgr.Rolls();
         for (const Played& p : out.played) {
             out.knocks += p.kind == ReplaySound::BALL;
             out.landings += p.kind == ReplaySound::GROUND;
@@ -238,6 +251,22 @@ protected:
         receiver.UnserializePositions(in, &refused);
         EXPECT_EQ(refused, !out.taken);
         out.kept = receiver.Sounds();
+        out.keptRolls = receiver.Rolls();
+        out.length = receiver.mDuration;
+        for (const auto& gone : mOuts) {
+            const uint32_t at = gone.second - start;
+            bool sounding = false;
+            for (const ReplayRoll& r : out.keptRolls)
+                if (r.ball == gone.first && r.time < at)
+                    sounding = r.kind != ReplayRoll::END;
+            if (!sounding)
+                continue;
+            uint32_t end = UINT32_MAX;
+            for (const ReplayRoll& r : out.keptRolls)
+                if (r.ball == gone.first && r.time >= at && r.kind == ReplayRoll::END)
+                    end = std::min(end, r.time - at);
+            out.rollEndsAfterOut.push_back(end);
+        }
         for (Played& p : out.played)
             p.moment -= start;
         if (out.taken)
@@ -258,23 +287,19 @@ protected:
         gPlayed = &heard;
         receiver.StartReplay(0);
         std::vector<CKEMSceneNode*> nodes;
-        std::vector<ReplayedContacts::Track> tracks;
-        std::vector<uint32_t> times;
-        for (uint32_t f = 0; f < receiver.mWriteIndex; ++f)
-            times.push_back(receiver.FrameTime(f));
         std::vector<ReplaySound> sounds;
+        std::vector<ReplayRoll> rolls;
         for (CReplayEntity* e = receiver.mEntities.GetHead(); e; e = e->mNext) {
             for (ReplaySound sound : receiver.Sounds())
                 if (sound.ball == e->mBallIndex)
                     sounds.push_back(sound), sounds.back().ball = uint8_t(nodes.size());
+            for (ReplayRoll roll : receiver.Rolls())
+                if (roll.ball == e->mBallIndex)
+                    rolls.push_back(roll), rolls.back().ball = uint8_t(nodes.size());
             nodes.push_back(e->mNode);
-            tracks.emplace_back();
-            for (uint32_t f = 0; f < receiver.mWriteIndex; ++f)
-                tracks.back().emplace_back(e->mRecords[f].position[0], e->mRecords[f].position[1],
-                                           e->mRecords[f].position[2]);
         }
         ReplayedContacts contacts;
-        contacts.Start(nodes, tracks, times, mTerrain, gPhysicMgr.GetGravity().length(), sounds);
+        contacts.Start(nodes, sounds, rolls);
         std::vector<uint32_t> at;   // the replay's time of each frame
         for (uint32_t elapsed = 0;;) {
             contacts.Play(elapsed);
@@ -328,6 +353,26 @@ protected:
         }
         if (k < out.kept.size())
             text += std::to_string(out.kept.size() - k) + " sounds kept that were not played";
+        // The rolls: every change the thrower's listeners made within the
+        // frames played, as made.
+        size_t j = 0;
+        for (const ReplayRoll& r : out.rolled) {
+            if (r.time > out.length)
+                continue;
+            const ReplayRoll* kept = j < out.keptRolls.size() ? &out.keptRolls[j] : nullptr;
+            if (kept && kept->time == r.time && kept->kind == r.kind && kept->ball == r.ball && kept->gain == r.gain &&
+                kept->pitch == r.pitch) {
+                ++j;
+                continue;
+            }
+            char line[160];
+            std::snprintf(line, sizeof(line), "roll %s of ball %u at %u ms, gain %.4f, not kept as played; ",
+                          r.kind == ReplayRoll::LEVEL ? "level" : r.kind == ReplayRoll::HOP ? "hop" : "end",
+                          unsigned(r.ball), r.time, double(r.gain));
+            text += line;
+        }
+        if (j < out.keptRolls.size())
+            text += std::to_string(out.keptRolls.size() - j) + " roll changes kept that were not made";
         return text;
     }
 };
@@ -407,11 +452,14 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
     const int kKinds = int(sizeof(kinds) / sizeof(kinds[0]));
     struct Tally {
         int throws = 0, refused = 0, withOut = 0, withKnocks = 0, leftOut = 0, stalled = 0;
-        size_t sounds = 0;
+        size_t sounds = 0, rolls = 0;
     };
     std::vector<Tally> tally(kKinds);
     std::map<std::string, int> reasons;
     int reported = 0;
+    // Balls taken out rolling, and the latest their roll's end came after.
+    int rolledOut = 0;
+    uint32_t latestEnd = 0;
     // The first throws, then throws an earlier door refused or cut (a ball
     // knocked out at a limit as the last move, quiet sounds into touching
     // balls, knocks inside a stall, a ball's ground contact as it is set
@@ -533,6 +581,11 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
         t.withOut += out.out > 0;
         t.withKnocks += out.knocks > 0;
         t.sounds += out.played.size();
+        t.rolls += out.rolled.size();
+        for (uint32_t end : out.rollEndsAfterOut) {
+            ++rolledOut;
+            latestEnd = std::max(latestEnd, end);
+        }
         const std::string lost = Differences(out) + out.unheard;
         if (!out.taken) {
             ++t.refused;
@@ -548,8 +601,9 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
     size_t sounds = 0;
     for (int k = 0; k < kKinds; ++k) {
         const Tally& t = tally[k];
-        std::printf("%s: %d throws (%d stalled), %d refused, %d with a ball out, %d with knocks, %zu sounds, %d left out\n",
-                    kinds[k], t.throws, t.stalled, t.refused, t.withOut, t.withKnocks, t.sounds, t.leftOut);
+        std::printf("%s: %d throws (%d stalled), %d refused, %d with a ball out, %d with knocks, %zu sounds, %d left out, "
+                    "%zu roll changes\n",
+                    kinds[k], t.throws, t.stalled, t.refused, t.withOut, t.withKnocks, t.sounds, t.leftOut, t.rolls);
         refused += t.refused;
         leftOut += t.leftOut;
         sounds += t.sounds;
@@ -558,6 +612,12 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
         std::printf("  refused %d times: %s\n", reason.second, reason.first.c_str());
     std::printf("%zu throws at frames of 16 to 40 ms: %d bodies refused, %d of %zu sounds left out\n", indices.size(),
                 refused, leftOut, sounds);
+    std::printf("%d balls taken out of play rolling: their roll ends at most %u ms after, then fades\n", rolledOut,
+                latestEnd);
+    // The roll ends with its ball, hop or no hop: the peer hears it no
+    // longer than the fade past the ball's going out.
+    EXPECT_GT(rolledOut, 0);
+    EXPECT_EQ(latestEnd, 0u);
     // The kinds did what they are about.
     EXPECT_GT(tally[0].withOut, 0);
     EXPECT_GT(tally[1].withOut, 0);
@@ -565,6 +625,45 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
     // the throws against the target ball strike it alone.
     for (int k = 0; k < kKinds - 1; ++k)
         EXPECT_GT(tally[k].withKnocks, tally[k].throws / 3) << kinds[k];
+}
+
+// High lobs ("Plombee") thrown from machines at 16, 48 and 64 ms a frame: the
+// roll the other machine plays is the thrower's, and the thrower's begins
+// where the ball comes down -- never at the lob's top, where long frames
+// leave the samples flat -- and every landing is kept.
+TEST_F(RealThrowsDoorTest, AHighLobRollsOnlyOnceItHasComeDown)
+{
+    int lobs = 0;
+    for (uint32_t frameMs : {16u, 48u, 64u}) {
+        for (float angle : {60.0f, 68.0f, 75.0f}) {
+            SCOPED_TRACE(testing::Message() << "a lob at " << angle << " degrees, " << frameMs << " ms frames");
+            Reset();
+            Put(0, Ogre::Vector3(0.0f, 0.015f, -4.0f));
+            const Outcome out = Throw(1, [frameMs] { return frameMs; }, [&](CBall* ball) {
+                SetNodeWorldPosition(ball->GetNode(), TerrainOrigin() + Ogre::Vector3(0.0f, 1.0f, 8.0f));
+                ball->mEffect = CBall::EFFECT_NONE;
+                ball->Launch(angle, 8.0f, 0.0f, Ogre::Vector3::NEGATIVE_UNIT_Z);
+            });
+            EXPECT_TRUE(out.taken) << out.why;
+            EXPECT_EQ(Differences(out), "");
+            uint32_t landing = UINT32_MAX;
+            for (const Played& p : out.played)
+                if (p.ball == 1 && p.kind == ReplaySound::GROUND)
+                    landing = std::min(landing, p.moment);
+            ASSERT_NE(landing, UINT32_MAX) << "the lob was not heard landing";
+            ASSERT_GT(landing, 1000u) << "not a lob";
+            bool rolled = false;
+            for (const ReplayRoll& r : out.keptRolls) {
+                if (r.ball != 1 || r.kind != ReplayRoll::LEVEL)
+                    continue;
+                EXPECT_GE(r.time, landing) << "heard rolling in the air";
+                rolled = true;
+            }
+            EXPECT_TRUE(rolled) << "the lob was not heard rolling after its landing";
+            ++lobs;
+        }
+    }
+    std::printf("%d lobs at 16, 48 and 64 ms frames: none heard rolling in the air\n", lobs);
 }
 
 }  // namespace

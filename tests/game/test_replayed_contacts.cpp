@@ -1,7 +1,7 @@
 // A throw shown from its recorded places (a LAN peer's throw) sounds as the
-// throw simulated on the thrower's machine: the landings and knocks the
-// thrower heard, and the roll read off the places, through the same
-// listeners, at the same levels -- also from frames further apart.
+// throw simulated on the thrower's machine: the landings, knocks and rolls
+// the thrower heard, through the same listeners, at the same moments and
+// levels -- also from frames further apart.
 #include "VenueBallsScene.h"
 #include "ReplayedContacts.h"
 
@@ -23,6 +23,22 @@ struct Heard {
 };
 
 size_t gFrame = 0;
+
+using Track = std::vector<Ogre::Vector3>;   // one ball's centre, frame by frame
+
+// The rolls the thrower's listeners played, by frame.
+struct RollHeard {
+    size_t frame;
+    ReplayRoll::Kind kind;
+    const CKEMSceneNode* ball;
+    float gain, pitch;
+};
+std::vector<RollHeard>* gRolls = nullptr;
+void NoteRoll(const CKEMSceneNode* ball, ReplayRoll::Kind kind, float gain, float pitch, uint32_t)
+{
+    if (gRolls)
+        gRolls->push_back({gFrame, kind, ball, gain, pitch});
+}
 
 class EarListener : public CPhysicBallListener {
 public:
@@ -46,6 +62,7 @@ public:
 struct Hearing {
     std::vector<std::vector<bool>> rolling;   // [frame][ball]
     std::vector<std::vector<Heard>> heard;    // [ball]
+    std::vector<RollHeard> rolls;
 };
 
 uint32_t gNow = 1000;
@@ -57,6 +74,8 @@ protected:
     {
         VenueBallsScene::SetUp();
         HalSetTimeSource(&Clock);
+        mSavedRollHook = CPhysicBallListener::sRollPlayed;
+        CPhysicBallListener::sRollPlayed = &NoteRoll;
         for (auto& ball : mBalls) {
             mEars.emplace_back(new EarListener(ball.get()));
             ball->GetNode()->SetContactListener(mEars.back().get());
@@ -64,6 +83,8 @@ protected:
     }
     void TearDown() override
     {
+        CPhysicBallListener::sRollPlayed = mSavedRollHook;
+        gRolls = nullptr;
         HalSetTimeSource(nullptr);
         gTimer.mCurrentClock = 0;
         VenueBallsScene::TearDown();
@@ -101,7 +122,7 @@ protected:
     // The thrower's machine: a boule thrown from 8 m toward a boule lying at
     // 2.5 m, simulated to rest; every frame's places are kept as the replay
     // recorder keeps them.
-    Hearing Throw(std::vector<ReplayedContacts::Track>& tracks, std::vector<float>& speeds)
+    Hearing Throw(std::vector<Track>& tracks, std::vector<float>& speeds)
     {
         const float h = HAUTEUR_BOULE_INITIALE_MOYENNE_POINTE;
         Put(2, Ogre::Vector3(0.0f, 0.0375f, 2.5f));
@@ -110,6 +131,7 @@ protected:
         thrown->Launch(20.0f, 6.5f, 0.0f, Ogre::Vector3::NEGATIVE_UNIT_Z);
         tracks.assign(mBalls.size(), {});
         Hearing hearing;
+        gRolls = &hearing.rolls;
         for (int frame = 0; frame < 900; ++frame) {
             gFrame = size_t(frame);
             for (size_t b = 0; b < mBalls.size(); ++b)
@@ -122,6 +144,7 @@ protected:
             gNow += 17;
             gTimer.mCurrentClock = gNow;
         }
+        gRolls = nullptr;
         const Hearing heard = Heard();
         hearing.heard = heard.heard;
         return hearing;
@@ -129,11 +152,11 @@ protected:
 
     // Another machine: the balls out of the physics, moved along the places
     // frame by frame (every `every`-th kept, played 16 ms apart), with the
-    // impacts the thrower heard.
-    Hearing Replay(const std::vector<ReplayedContacts::Track>& all, size_t every, const Hearing& thrower)
+    // impacts and rolls the thrower heard.
+    Hearing Replay(const std::vector<Track>& all, size_t every, const Hearing& thrower)
     {
         ClearEars();
-        std::vector<ReplayedContacts::Track> tracks(all.size());
+        std::vector<Track> tracks(all.size());
         std::vector<uint32_t> times;
         for (size_t f = 0; f < all[0].size(); f += every) {
             times.push_back(uint32_t(times.size()) * 16);
@@ -153,8 +176,15 @@ protected:
                 sounds.push_back({uint32_t(h.frame / every) * 16, kind, uint8_t(b), h.gain, h.pitch});
             }
         }
+        std::vector<ReplayRoll> rolls;
+        const std::vector<CKEMSceneNode*> nodes = Nodes();
+        for (const RollHeard& r : thrower.rolls) {
+            const auto ball = std::find(nodes.begin(), nodes.end(), r.ball);
+            rolls.push_back({uint32_t(r.frame / every) * 16, uint8_t(r.kind), uint8_t(ball - nodes.begin()), r.gain,
+                             r.pitch});
+        }
         ReplayedContacts contacts;
-        contacts.Start(Nodes(), tracks, times, mTerrain, 9.81f, sounds);
+        contacts.Start(Nodes(), sounds, rolls);
         Hearing hearing;
         for (size_t f = 0; f < times.size(); ++f) {
             gFrame = f * every;
@@ -172,6 +202,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<EarListener>> mEars;
+    void (*mSavedRollHook)(const CKEMSceneNode*, ReplayRoll::Kind, float, float, uint32_t) = nullptr;
 };
 
 float First(const std::vector<Heard>& heard, const char* name)
@@ -184,7 +215,7 @@ float First(const std::vector<Heard>& heard, const char* name)
 
 TEST_F(ReplayedContactsTest, AThrowShownFromItsPlacesSoundsAsTheSimulatedThrow)
 {
-    std::vector<ReplayedContacts::Track> tracks;
+    std::vector<Track> tracks;
     std::vector<float> speeds;
     const Hearing thrower = Throw(tracks, speeds);
     const size_t frames = tracks[0].size();
@@ -212,18 +243,15 @@ TEST_F(ReplayedContactsTest, AThrowShownFromItsPlacesSoundsAsTheSimulatedThrow)
                 EXPECT_LT(thrower.heard[b][i].frame - shown.heard[b][i].frame, every) << "ball " << b << " impact " << i;
             }
         }
-        // Rolling while the ball rolls on the ground at a good pace, and
-        // silent once all lie still.
-        int rolled = 0, heard = 0;
+        // Rolling exactly where the thrower's ball rolled: the changes of
+        // the frames shown by then, and silent once all lie still.
+        size_t rolled = 0;
         for (size_t f = 0; f < shown.rolling.size(); ++f) {
-            const size_t at = f * every;
-            if (!thrower.rolling[at][1] || speeds[at] < 0.3f)
-                continue;
-            ++rolled;
-            heard += shown.rolling[f][1];
+            const size_t at = std::min(every * (f + 1), thrower.rolling.size() - 1);
+            EXPECT_EQ(shown.rolling[f], thrower.rolling[at]) << "frame " << f * every;
+            rolled += thrower.rolling[at][1];
         }
-        ASSERT_GT(rolled, 0);
-        EXPECT_GE(heard, rolled * 9 / 10) << heard << " of " << rolled << " frames";
+        ASSERT_GT(rolled, 0u);
         EXPECT_FALSE(shown.rolling.back()[1]);
         EXPECT_FALSE(shown.rolling.back()[2]);
         EXPECT_FALSE(mEars[1]->rolling || mEars[2]->rolling) << "a roll outlived the replay";
@@ -237,13 +265,8 @@ TEST_F(ReplayedContactsTest, AThrowShownFromItsPlacesSoundsAsTheSimulatedThrow)
 // within twice the loudest: the rest starts as room comes, in later frames.
 TEST_F(ReplayedContactsTest, AStalledFrameStartsNoMoreTogetherThanTheThrowerHeard)
 {
-    std::vector<ReplayedContacts::Track> tracks;
-    for (auto& ball : mBalls) {
-        Ogre::Vector3 at;
-        ball->GetNode()->GetPosition(at, 2);
-        tracks.push_back({at, at});
+    for (auto& ball : mBalls)
         gPhysicMgr.RemoveObject(Body(ball.get()));
-    }
     // A knock over a landing of ball 1 every 100 ms for two seconds.
     std::vector<ReplaySound> sounds;
     for (uint32_t t = 0; t < 2000; t += 100) {
@@ -252,7 +275,7 @@ TEST_F(ReplayedContactsTest, AStalledFrameStartsNoMoreTogetherThanTheThrowerHear
     }
     ClearEars();
     ReplayedContacts contacts;
-    contacts.Start(Nodes(), tracks, {0, 2000}, mTerrain, 9.81f, sounds);
+    contacts.Start(Nodes(), sounds, {});
     contacts.Play(2000);   // the whole stream in one frame
     float together = 0.0f;
     for (const auto& h : mEars[1]->heard)
@@ -267,173 +290,33 @@ TEST_F(ReplayedContactsTest, AStalledFrameStartsNoMoreTogetherThanTheThrowerHear
     contacts.Finish();
 }
 
-// Six boules circling the target ball at 4 m/s, as a hostile peer's places
-// show them: each would roll at the family's top gain, six together far
-// past anything the game plays at once. The rolls heard together stay
-// within two full impacts, with an impact still sounding counted first.
-TEST_F(ReplayedContactsTest, RollsReadOffThePlacesStayWithinWhatTheGamePlaysTogether)
+// A ball rolling to the line hops as it goes out: its record holds the hop,
+// and the replay shows it hidden before the record's end comes. Its roll
+// ends as the replay hides it, not a hop allowance later; a replay cut
+// short ends every roll still heard.
+TEST_F(ReplayedContactsTest, ARollEndsWithItsBallWhateverItsRecordSays)
 {
-    const Ogre::Vector3 pig(0.0f, 0.0375f, 0.0f);
-    std::vector<ReplayedContacts::Track> tracks(mBalls.size());
-    std::vector<uint32_t> times;
-    for (uint32_t f = 0; f < 125; ++f) {
-        times.push_back(f * 16);
-        tracks[0].push_back(pig);
-        for (size_t b = 1; b < mBalls.size(); ++b) {
-            const float a = 8.0f * float(f) * 0.016f + float(b);   // 4 m/s on a 0.5 m circle
-            tracks[b].push_back(pig + Ogre::Vector3(0.5f * std::cos(a), 0.0f, 0.5f * std::sin(a)));
-        }
-    }
     for (auto& ball : mBalls)
         gPhysicMgr.RemoveObject(Body(ball.get()));
-    struct Case {
-        const char* what;
-        std::vector<ReplaySound> sounds;
-        float rolls;   // the rolls' gains together at most
+    const std::vector<ReplayRoll> rolls = {
+        {0, ReplayRoll::LEVEL, 1, 0.4f, 1.1f}, {0, ReplayRoll::LEVEL, 2, 0.3f, 1.0f},
+        {100, ReplayRoll::LEVEL, 1, 0.3f, 1.0f}, {200, ReplayRoll::HOP, 1, 0.0f, 0.0f},
+        {900, ReplayRoll::END, 1, 0.0f, 0.0f},
     };
-    const Case cases[] = {
-        {"rolls alone", {}, 2.0f},
-        {"a full knock still sounding", {{600, ReplaySound::BALL, 1, 1.0f, 1.0f}}, 1.0f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ClearEars();
-        ReplayedContacts contacts;
-        contacts.Start(Nodes(), tracks, times, mTerrain, 9.81f, c.sounds);
-        float loudest = 0.0f, atKnock = 0.0f;
-        for (size_t f = 0; f < times.size(); ++f) {
-            contacts.Play(times[f]);
-            for (size_t b = 0; b < mBalls.size(); ++b)
-                SetNodeWorldPosition(mBalls[b]->GetNode(), tracks[b][f]);
-            float together = 0.0f;
-            for (auto& ear : mEars)
-                together += ear->rollGain;
-            loudest = std::max(loudest, together);
-            if (!c.sounds.empty() && times[f] > 600 && times[f] < 600 + ImpactPace::OVERLAP_MS)
-                atKnock = std::max(atKnock, together);
-            gNow += 16;
-            gTimer.mCurrentClock = gNow;
-        }
-        contacts.Finish();
-        EXPECT_LE(loudest, 2.0f * CPhysicBallListener::LEVEL_SLACK);
-        EXPECT_GE(loudest, RollGroundGainMax) << "no roll heard";
-        if (!c.sounds.empty()) {
-            EXPECT_LE(atKnock, c.rolls * CPhysicBallListener::LEVEL_SLACK);
-        }
-    }
-}
-
-// Places alone, without listeners: what is not a contact gives none, and a
-// roll ends when its ball stops.
-TEST(ReplayedContactsDerive, StillBallsAndBallsPassingApartMakeNoContact)
-{
-    using Track = ReplayedContacts::Track;
-    const float r = 0.0375f;
-    const Track still(40, Ogre::Vector3(1.0f, r, 2.0f));
-    Track passing, crossing;
-    for (int f = 0; f < 40; ++f) {
-        passing.push_back(Ogre::Vector3(0.0f, r, 4.0f - 0.05f * std::min(f, 30)));   // 3 m/s, then still
-        crossing.push_back(Ogre::Vector3(0.3f, r, 0.05f * std::min(f, 30)));         // the other way, 30 cm aside
-    }
-    struct Case {
-        const char* what;
-        std::vector<Track> tracks;
-    } cases[] = {
-        {"balls at rest", {still, still}},
-        {"two balls rolling past each other", {passing, crossing, still}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<ReplayedContacts::Event> last(c.tracks.size(), {0, ReplayedContacts::LEAVE, -1, {}});
-        for (const ReplayedContacts::Event& e : ReplayedContacts::Derive(c.tracks, 0.016f, 9.81f)) {
-            EXPECT_EQ(e.kind, ReplayedContacts::ROLL) << "frame " << e.frame << " ball " << e.ball;
-            EXPECT_NE(c.tracks[size_t(e.ball)].front(), still.front()) << "a ball at rest rolls";
-            last[size_t(e.ball)] = e;
-        }
-        for (size_t b = 0; b < c.tracks.size(); ++b) {
-            if (last[b].ball < 0)
-                continue;
-            EXPECT_EQ(last[b].velocity, Ogre::Vector3::ZERO) << "ball " << b << "'s roll does not end";
-            EXPECT_EQ(last[b].frame, 30u) << "ball " << b;
-        }
-    }
-}
-
-// A throw taken at 10 frames a second (played 16 ms apart) that lands on a
-// ground sloping 2 % and rolls on down it: one landing, at the speed of the
-// impact, though the ball never stops going down.
-TEST(ReplayedContactsDerive, ALandingOnASlopeIsHeardOnceAtItsSpeed)
-{
-    const float r = 0.0375f, g = 9.81f, slope = 0.02f, h = 0.001f;
-    auto ground = [&](float z) { return r + slope * (z - 8.0f); };
-    Ogre::Vector3 p(0.0f, 0.6f, 8.0f), v(0.0f, 2.0f, -5.0f);
-    ReplayedContacts::Track track;
-    float impact = 0.0f;
-    bool landed = false;
-    for (int step = 0; step <= 4000; ++step) {
-        if (step % 100 == 0)
-            track.push_back(p);
-        if (!landed) {
-            v.y -= g * h;
-            p += v * h;
-            if (p.y <= ground(p.z)) {
-                impact = v.length();
-                landed = true;
-                v = Ogre::Vector3(0.0f, 0.0f, v.z * 0.6f);
-            }
-        }
-        if (landed) {
-            v.z = std::min(0.0f, v.z + 1.0f * h);   // slows by 1 m/s²
-            p.z += v.z * h;
-            p.y = ground(p.z);
-        }
-    }
-    ASSERT_TRUE(landed);
-    const ReplayedContacts::Track still(track.size(), Ogre::Vector3(1.0f, r, 2.0f));
-    int landings = 0;
-    for (const ReplayedContacts::Event& e : ReplayedContacts::Derive({still, track}, 0.016f, g)) {
-        EXPECT_EQ(e.ball, 1);
-        if (e.kind != ReplayedContacts::LAND)
-            continue;
-        ++landings;
-        EXPECT_NEAR(e.velocity.length(), impact, impact * 0.1f);
-    }
-    EXPECT_EQ(landings, 1);
-    EXPECT_NEAR(ReplayedContacts::RealSpacing({still, track}, 0.016f, g), 0.1f, 0.005f);
-}
-
-// Two throws of a LAN match as the thrower sent them (10 frames a second,
-// played 16 ms apart): each ball reaches the ground a few milliseconds
-// before a frame, so the frame after its landing still falls a little.
-TEST(ReplayedContactsDerive, ABallArrivingLateInAFrameIsHeardLandingOnce)
-{
-    struct Case {
-        const char* what;
-        std::vector<float> y;
-        uint32_t landing;
-    } cases[] = {
-        {"a pointed ball",
-         {1.1415f, 1.4351f, 1.6307f, 1.7281f, 1.7274f, 1.6287f, 1.4318f, 1.1369f, 0.7438f, 0.2526f, 0.0532f,
-          0.0375f, 0.0375f, 0.0375f, 0.0375f, 0.0375f},
-         9},
-        {"a shot",
-         {1.4879f, 1.4156f, 1.2452f, 0.9767f, 0.6101f, 0.1454f, 0.0607f, 0.0374f, 0.0375f, 0.0375f, 0.0375f, 0.0375f},
-         5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ReplayedContacts::Track track;
-        for (size_t f = 0; f < c.y.size(); ++f)   // 4.4 m/s on, then slowing to a stop
-            track.push_back(Ogre::Vector3(0.0f, c.y[f], 0.44f * float(std::min<size_t>(f, 12)) -
-                                                            0.01f * float(f > 12 ? f - 12 : 0)));
-        const ReplayedContacts::Track still(track.size(), Ogre::Vector3(1.0f, 0.0375f, 2.0f));
-        std::vector<uint32_t> landings;
-        for (const ReplayedContacts::Event& e : ReplayedContacts::Derive({still, track}, 0.016f, 9.81f))
-            if (e.kind == ReplayedContacts::LAND)
-                landings.push_back(e.frame);
-        EXPECT_EQ(landings, std::vector<uint32_t>{c.landing});
-        EXPECT_NEAR(ReplayedContacts::RealSpacing({still, track}, 0.016f, 9.81f), 0.1f, 0.01f);
-    }
+    ClearEars();
+    ReplayedContacts contacts;
+    contacts.Start(Nodes(), {}, rolls);
+    contacts.Play(150);
+    EXPECT_TRUE(mEars[1]->rolling);
+    EXPECT_FLOAT_EQ(mEars[1]->rollGain, 0.3f) << "the level recorded last";
+    contacts.Play(216);
+    EXPECT_TRUE(mEars[1]->rolling) << "a hop holds the roll";
+    mBalls[1]->GetNode()->setToVisible(false);
+    contacts.Play(232);
+    EXPECT_FALSE(mEars[1]->rolling) << "a ball out of play still heard rolling";
+    EXPECT_TRUE(mEars[2]->rolling);
+    contacts.Finish();
+    EXPECT_FALSE(mEars[2]->rolling) << "a roll outlived the replay";
 }
 
 }  // namespace

@@ -185,14 +185,16 @@ TEST_F(RollingSoundTest, TheRollFollowsTheSoundVolumeNotTheMusic)
 
 // A ball that rolls over the line is hidden there and leaves the physics,
 // whose next step ends its ground contact: its roll is gone as soon after as
-// a stopping ball's, with no allowance for a hop it never makes.
+// a stopping ball's, with no allowance for a hop it never makes -- nor for
+// one it makes at the line, leaving the ground a step before it is taken
+// out.
 TEST_F(RollingSoundTest, ARollEndsWithItsBallTakenOutOfPlayAsWithABallThatStops)
 {
     CPhysicObject* body = AddBall("boule 1", Ogre::Vector3(0, 0.0375f, 0), gPhysicMgr.FindMaterial("boule"));
     CKEMSceneNode* node = CKEMSceneGraph::FindNode("boule 1");
     CBall ball(CBall::KIND_BALL, node);
     // Steps of 10 ms until the roll's source is gone, after `end` at 0 ms.
-    auto heardFor = [&](const std::function<void()>& end) {
+    auto heardFor = [&](const std::function<void(CPhysicBallListener&)>& end) {
         CPhysicBallListener listener(&ball);
         node->setToVisible(true);
         ContactInfo info;
@@ -211,7 +213,7 @@ TEST_F(RollingSoundTest, ARollEndsWithItsBallTakenOutOfPlayAsWithABallThatStops)
         HAL_Sound_CSource* source = listener.mRollingSound->GetSource();
         EXPECT_TRUE(source && source->IsPlaying());
         int ms = 0;
-        for (end(); listener.mRollingSound->GetSource() && ms < 3000; ms += 10) {
+        for (end(listener); listener.mRollingSound->GetSource() && ms < 3000; ms += 10) {
             if (ms == 10 && !node->IsVisible())
                 listener.OnContactEnd(node, mGround);
             else if (node->IsVisible())
@@ -220,8 +222,27 @@ TEST_F(RollingSoundTest, ARollEndsWithItsBallTakenOutOfPlayAsWithABallThatStops)
         }
         return ms;
     };
-    const int stops = heardFor([&] { body->setLinearVelocity(Ogre::Vector3::ZERO); });
-    const int out = heardFor([&] { node->setToVisible(false); });
+    const int stops = heardFor([&](CPhysicBallListener&) { body->setLinearVelocity(Ogre::Vector3::ZERO); });
     EXPECT_GT(stops, 0);
-    EXPECT_LE(out, stops + 10) << "a stopping ball's roll is heard " << stops << " ms";
+    struct Case {
+        const char* what;
+        std::function<void(CPhysicBallListener&)> end;
+    };
+    const Case cases[] = {
+        {"hidden, its contact ending", [&](CPhysicBallListener&) { node->setToVisible(false); }},
+        {"taken out rolling", [&](CPhysicBallListener& l) { node->setToVisible(false); l.EndRoll(); }},
+        {"hopping at the line, taken out as it comes down",
+         [&](CPhysicBallListener& l) {
+             l.OnContactEnd(node, mGround);
+             gTimer.mCurrentClock += 10;
+             gScenaricMgr.Update();
+             node->setToVisible(false);
+             l.EndRoll();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int out = heardFor(c.end);
+        EXPECT_LE(out, stops + 10) << "a stopping ball's roll is heard " << stops << " ms";
+    }
 }

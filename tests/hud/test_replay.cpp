@@ -341,7 +341,7 @@ TEST_F(ReplayTest, TheThrowersImpactsTravelWithTheirMomentsAndLevels)
 
 // A long throw of every ball reaches the peer whole: from the launch, each
 // kept moment at its time, its landing heard; the message fits one network
-// frame, and no more than the settle limit is ever sent.
+// frame, and no more than up to the settle limit is ever sent.
 TEST_F(ReplayTest, ALongThrowReachesThePeerWholeFromItsLaunch)
 {
     struct Case {
@@ -393,7 +393,8 @@ TEST_F(ReplayTest, ALongThrowReachesThePeerWholeFromItsLaunch)
         ASSERT_EQ(receiver.UnserializePositions(in), count);
         const uint32_t spacing = receiver.FrameTime(1);
         const uint32_t length = std::min(c.thrown, CReplayMgr::MAX_STREAM_MS);
-        EXPECT_LE(receiver.mDuration, CReplayMgr::MAX_STREAM_MS);
+        // Up to the frame at or before the settle limit, and one spacing on.
+        EXPECT_LE(receiver.mDuration, CReplayMgr::MAX_STREAM_MS + spacing);
         EXPECT_GE(receiver.mDuration + spacing, length);
         EXPECT_LE(receiver.mDuration, length + 2 * spacing);
         ASSERT_EQ(receiver.Sounds().size(), 1u);
@@ -1006,9 +1007,9 @@ TEST_F(ReplayTest, ABodyAheadOfEveryMachineIsJudgedByTheHostBeforeAnyOtherMachin
 }
 
 // The ball-position body is part of the wire: a throw written the same way
-// (two balls, their frames, a landing and a knock) hashes to the fingerprint
-// pinned beside the message revision. A block, a frame or a sound written
-// otherwise without the revision raised fails here.
+// (two balls, their frames, a landing, a knock and a roll) hashes to the
+// fingerprint pinned beside the message revision. A block, a frame, a sound
+// or a roll written otherwise without the revision raised fails here.
 TEST_F(ReplayTest, TheBallPositionBodysLayoutIsPinnedToTheMessageRevision)
 {
     CKEMSceneNode* a = AddBall("BouleA", 0);
@@ -1024,7 +1025,10 @@ TEST_F(ReplayTest, TheBallPositionBodysLayoutIsPinnedToTheMessageRevision)
             mReplay.RecordSound(a, ReplaySound::GROUND, 0.5f, 0.9f, t);
         if (t == 1080)
             mReplay.RecordSound(a, ReplaySound::BALL, 0.7f, 1.0f, t);
+        if (t == 1064)
+            mReplay.RecordRoll(a, ReplayRoll::LEVEL, 0.3f, 1.0f, t);
     }
+    mReplay.RecordRoll(a, ReplayRoll::END, 0.0f, 0.0f, 1096);
     mReplay.EndCapture(1100);
     CObjnet sent;
     sent.Start(kTypeId);
@@ -1070,3 +1074,57 @@ TEST_F(ReplayTest, TheBallPositionBodysLayoutIsPinnedToTheMessageRevision)
 }
 
 }  // namespace
+// A throw that runs to the settle limit (a boule jiggling on others): the
+// body's frames reach the limit whatever its thinning, and a knock just
+// before it travels with them.
+TEST_F(ReplayTest, AThrowAtTheSettleLimitIsSentUpToTheLimit)
+{
+    for (size_t n : {size_t(2), size_t(13)}) {
+        SCOPED_TRACE(testing::Message() << n << " balls");
+        std::vector<CKEMSceneNode*> balls;
+        for (size_t i = 0; i < n; ++i)
+            balls.push_back(AddBall("boule " + std::to_string(n) + "-" + std::to_string(i), 0));
+        for (auto& ball : mBalls)
+            ball->mState = CBall::STATE_LAUNCHED;
+        CReplayMgr sender, receiver;
+        ASSERT_TRUE(sender.Init());
+        ASSERT_TRUE(receiver.Init());
+        SetUpMatch(sender, balls);
+        SetUpMatch(receiver, balls);
+        // Balls 0 and 1 side by side, touching, creeping along x at 0.3 m/s.
+        auto place = [&](uint32_t ms) {
+            const float x = 0.3f * float(ms) / 1000.0f - 5.0f;
+            balls[0]->setPosition(Ogre::Vector3(x, 0.0f, 0.0f), false);
+            balls[1]->setPosition(Ogre::Vector3(x, 0.0f, 0.075f), false);
+            for (size_t i = 2; i < n; ++i)
+                balls[i]->setPosition(Ogre::Vector3(2.0f, 0.0f, 0.2f * float(i)), false);
+            updateSceneGraph();
+        };
+        place(0);
+        const uint32_t start = 1000, limit = BallsRest::kSettleLimitMs, knock = 29973;
+        sender.StartCapture(start);
+        uint32_t now = 0;
+        while (now < limit + 17) {
+            now += 17;
+            place(now);
+            sender.CaptureFrame(start + now);
+            if (now >= knock && now - 17 < knock)
+                sender.RecordSound(balls[0], ReplaySound::BALL, 0.5f, 1.0f, start + knock);
+        }
+        sender.EndCapture(start + now);
+        CObjnet sent;
+        sent.Start(kTypeId);
+        const std::vector<CBall*> all = Balls();
+        sender.SerializePositions(sent, std::vector<CBall*>(all.end() - long(n), all.end()));
+        CObjnet in;
+        Received(sent, in);
+        bool refused = true;
+        ASSERT_GT(receiver.UnserializePositions(in, &refused), 0u);
+        ASSERT_FALSE(refused);
+        EXPECT_GE(receiver.mDuration, limit);
+        ASSERT_EQ(receiver.Sounds().size(), 1u) << "the knock before the limit was dropped";
+        EXPECT_EQ(receiver.Sounds()[0].time, knock);
+        receiver.DeleteAllEntities();
+        sender.DeleteAllEntities();
+    }
+}

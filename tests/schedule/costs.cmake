@@ -15,6 +15,8 @@ set(_kem_game_costs
   LanSixMachines.SixMachinesMeetPlayATripletteTheSameWayEverywhereAndFeelEachLeave 250
   LanSound.ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNothingAfter 280
   LanSound.EveryBallThrowLandsWithASoundOnBothMachines 250
+  # Two pairs in turn, each until the host has thrown two boules.
+  LanSound.AHighLobFromLongFramesIsSilentInTheAirAndHeardLanding 155
   ComputerMatch.PlaysToTheAwardsAndBackToTheMenuTheSameWayTwice 100
   ComputerMatch.DoublettePlaysToTheAwardsWithEveryMeneInTheScore 85
   Awards.EveryVenueShowsTheWinnersWholeFromACameraClearOfEverybody 120

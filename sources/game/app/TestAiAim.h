@@ -13,8 +13,10 @@ class MeneRecord;
 // - "knock": once a boule lies in play, the boule comes down onto the first
 //   one thrown in the mene;
 // - "wide": the boule is aimed 60 degrees off the target ball's line, as far
-//   away: it ends out of play, and the other side takes the mene.
+//   away: it ends out of play, and the other side takes the mene;
+// - "lob": the boule is pointed at the target ball as a high lob
+//   ("Plombee"), at the pointing throw's steepest angle (`lob` set).
 // True, with `aim` the point to throw at, when the throw is to be made so,
 // without the thrower's errors; false otherwise. `release` is where the
 // thrower lets the ball go.
-bool TestAiAim(const MeneRecord* mene, const Ogre::Vector3& release, Ogre::Vector3& aim);
+bool TestAiAim(const MeneRecord* mene, const Ogre::Vector3& release, Ogre::Vector3& aim, bool* lob = nullptr);

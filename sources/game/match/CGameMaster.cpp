@@ -62,7 +62,7 @@ float EstimateRolling(const CRollingEstimator* estimator, float angle, float eff
     return estimator ? estimator->Estimate(angle, effect, speed) : 0.0f;
 }
 
-// A peer's throw is shown, not simulated: its contacts come from its places.
+// A peer's throw is shown, not simulated: its sounds come from its record.
 ReplayedContacts gPeerThrowContacts;
 
 void ReplayStart()
@@ -70,13 +70,10 @@ void ReplayStart()
     TestReport("replay start %u", gTimer.GetTimeMs());
     gReplayMgr.StartReplay(gTimer.GetTimeMs());
     gReplayMgr.TakeReceivedState();
+    // The sounds and rolls name balls by index: here by the replay's nodes.
     std::vector<CKEMSceneNode*> nodes;
-    std::vector<ReplayedContacts::Track> tracks;
-    std::vector<uint32_t> times;
-    const uint32_t frames = std::min(gReplayMgr.mWriteIndex, gReplayMgr.mCapacity);
-    for (uint32_t f = 0; f < frames; ++f)
-        times.push_back(gReplayMgr.FrameTime(f));
     std::vector<ReplaySound> sounds;
+    std::vector<ReplayRoll> rolls;
     for (CReplayEntity* e = gReplayMgr.mEntities.GetHead(); e; e = e->mNext) {
         if (!e->mNode || !e->mRecords)
             continue;
@@ -86,16 +83,18 @@ void ReplayStart()
             sound.ball = uint8_t(nodes.size());
             sounds.push_back(sound);
         }
+        for (ReplayRoll roll : gReplayMgr.Rolls()) {
+            if (roll.ball != e->mBallIndex)
+                continue;
+            roll.ball = uint8_t(nodes.size());
+            rolls.push_back(roll);
+        }
         nodes.push_back(e->mNode);
-        tracks.emplace_back();
-        for (uint32_t f = 0; f < frames && f < e->mCapacity; ++f)
-            tracks.back().emplace_back(e->mRecords[f].position[0], e->mRecords[f].position[1],
-                                       e->mRecords[f].position[2]);
     }
     if (sounds.size() < gReplayMgr.Sounds().size())
         PlatLog("ReplayStart: %u of a peer's %u sounds not played: their balls are not shown by the replay",
                 unsigned(gReplayMgr.Sounds().size() - sounds.size()), unsigned(gReplayMgr.Sounds().size()));
-    gPeerThrowContacts.Start(nodes, tracks, times, Find("terrain"), gPhysicMgr.GetGravity().length(), sounds);
+    gPeerThrowContacts.Start(nodes, sounds, rolls);
 }
 
 bool ReplayPlay(uint32_t now)
@@ -318,6 +317,11 @@ void CGameMaster::PlaceVenueLimits(Terrain* terrain)
     const float gravity = gPhysicMgr.GetGravity().length();
     gReplayMgr.SetThrowLimits(CAimGuide::TopLaunchSpeed(gravity), gravity);
     gReplayMgr.SetVenueWall(Find("mur_entrainement") != nullptr);
+    if (const CKEMSceneNode* ground = Find("terrain")) {
+        Ogre::Vector3 at;
+        ground->GetPosition(at, 2);
+        gReplayMgr.SetGroundHeight(at.y);
+    }
     // A peer's body brings into play only the balls this machine saw
     // thrown and the one the throw launches.
     gReplayMgr.SetKnownBalls([this] {

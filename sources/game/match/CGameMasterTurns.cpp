@@ -366,13 +366,19 @@ void CGameMaster::ApplyAIDecision()
     // How much of its search the computer made, for the figures.
     if (mStrategy->GetSearchCandidates() > 0)
         TestReport("ai search %d %d", mStrategy->GetSearchScored(), mStrategy->GetSearchCandidates());
-    const float angle = mStrategy->GetChosenAngle();
+    float angle = mStrategy->GetChosenAngle();
     mAimGuide->mLaunchAngle = angle;
     mAimGuide->mLaunchSpeed = mAimGuide->SpeedToAimPoint(angle);
     mAimGuide->mEstimateNeeded = true;
     Ogre::Vector3 aim = mStrategy->GetChosenPoint();
-    const bool aimed = TestAiAim(mMatch ? mMatch->mMene : nullptr, mAimGuide->ReleasePoint(), aim);
+    bool lob = false;
+    const bool aimed = TestAiAim(mMatch ? mMatch->mMene : nullptr, mAimGuide->ReleasePoint(), aim, &lob);
     mAimGuide->SetAimPoint(aim);
+    if (lob && player->mThrowMode == CPlayer::THROW_POINTING) {
+        angle = mAimGuide->mAngleMax;
+        mAimGuide->mLaunchAngle = angle;
+        mAimGuide->mLaunchSpeed = mAimGuide->SpeedToAimPoint(angle);
+    }
     if (mCurrentBall)
         mCurrentBall->mEffect = mStrategy->GetChosenMode();
     mLaunchSet->ApplyErrors(mAimGuide->mLaunchSpeed, angle, aimed ? -1 : AILevelFor(team, g_CurrentDifficulty));

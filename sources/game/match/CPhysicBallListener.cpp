@@ -13,6 +13,8 @@
 #include <CPhysicObject.h>
 #include <DefaultContextSound.h>
 #include <HalTimer.h>
+#include <CPhysicMgr.h>
+#include <COdeWorld.h>
 #include <PhysicTricksEffects.h>
 #include <TestReport.h>
 
@@ -172,6 +174,7 @@ const std::string& CPhysicBallListener::SurfaceName(const CKEMSceneNode* other)
 }
 
 void (*CPhysicBallListener::sImpactPlayed)(const CKEMSceneNode*, ReplaySound::Kind, float, float, uint32_t) = nullptr;
+void (*CPhysicBallListener::sRollPlayed)(const CKEMSceneNode*, ReplayRoll::Kind, float, float, uint32_t) = nullptr;
 
 CPhysicBallListener::CPhysicBallListener(CBall* ball) : mTarget(ball && ball->IsTarget()), mBall(ball)
 {
@@ -282,6 +285,46 @@ void CPhysicBallListener::UpdateRollingSound(bool rolling, float gain, float pit
     // Back on the ground while its roll fades: it picks up at its level.
     if (!mRollingSound->PlayOn() && mRollingSound->IsStopped())
         mRollingSound->play();
+}
+
+void CPhysicBallListener::SetRoll(ReplayRoll::Kind kind, float gain, float pitch, const Ogre::Vector3& position,
+                               uint32_t moment)
+{
+    if (kind == ReplayRoll::LEVEL) {
+        // Its start is reported: a test hears where a roll begins.
+        if (RollingSoundAlive() && (mRollingSound->IsStopped() || mRollingSound->IsFadingOut()) && mBall &&
+            mBall->GetNode())
+            TestReport("roll start %s %u", mBall->GetNode()->getName().c_str(), moment);
+        UpdateRollingSound(true, gain, pitch, position);
+    } else if (kind == ReplayRoll::END) {
+        UpdateRollingSound(false, 0.0f, 0.0f, position);
+    } else if (RollingSoundAlive()) {
+        mRollingSound->StopAfter(ROLLING_BOUNCE_MS);
+    }
+    if (sRollPlayed && mBall && mBall->GetNode())
+        sRollPlayed(mBall->GetNode(), kind, gain, pitch, moment);
+}
+
+void CPhysicBallListener::PlayHeardRoll(ReplayRoll::Kind kind, float gain, float pitch)
+{
+    CKEMSceneNode* node = mBall ? mBall->GetNode() : nullptr;
+    if (mTarget || !node)
+        return;
+    const Ogre::Vector3 position = WorldPosition(node);
+    SetRoll(kind, gain, pitch, position, gTimer.GetTimeMs());
+    CKEMSceneParticleEffect* dust = mBall->mDust;
+    if (kind == ReplayRoll::LEVEL && dust) {
+        FollowBall(dust, position);
+        if (dust->GetState() != CKEMSceneParticleEffect::STATE_PLAYING)
+            dust->StartEffect();
+    } else if (kind == ReplayRoll::END) {
+        for (CKEMSceneParticleEffect* effect : {mBall->mDust, mBall->mGravel}) {
+            if (effect) {
+                FollowBall(effect, position);
+                effect->StopEffect();
+            }
+        }
+    }
 }
 
 bool CPhysicBallListener::KnockBegins(const CKEMSceneNode* other, uint64_t step, bool begun)
@@ -442,7 +485,7 @@ void CPhysicBallListener::OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* 
     const Ogre::Vector3 position = WorldPosition(node);
     const float s2 = body->getLinearVelocity().squaredLength();
     if (s2 <= ROLLING_STOP_SPEED2) {
-        UpdateRollingSound(false, 0.0f, 0.0f, position);
+        SetRoll(ReplayRoll::END, 0.0f, 0.0f, position, info.moment);
         for (CKEMSceneParticleEffect* effect : {mBall->mDust, mBall->mGravel}) {
             if (effect) {
                 FollowBall(effect, position);
@@ -452,7 +495,7 @@ void CPhysicBallListener::OnContactContinue(CKEMSceneNode* node, CKEMSceneNode* 
         return;
     }
     const SoundLevel level = Level(RollGroundFamily(), s2);
-    UpdateRollingSound(true, level.gain, level.pitch, position);
+    SetRoll(ReplayRoll::LEVEL, level.gain, level.pitch, position, info.moment);
     if (mBall->mDust) {
         FollowBall(mBall->mDust, position);
         if (mBall->mDust->GetState() != CKEMSceneParticleEffect::STATE_PLAYING)
@@ -468,16 +511,19 @@ void CPhysicBallListener::OnContactEnd(CKEMSceneNode* node, CKEMSceneNode* other
         return;
     if (mRollingSound->IsStopped())
         return;
+    // Within the step that ended the contact.
+    const COdeWorld* world = gPhysicMgr.GetWorld();
+    const uint32_t moment = world ? world->StepMoment() : gTimer.GetTimeMs();
     // A hidden ball was taken out of play: it never comes back down.
     if (node && !node->IsVisible())
-        mRollingSound->stop();
+        SetRoll(ReplayRoll::END, 0.0f, 0.0f, WorldPosition(node), moment);
     else
-        mRollingSound->StopAfter(ROLLING_BOUNCE_MS);
+        SetRoll(ReplayRoll::HOP, 0.0f, 0.0f, WorldPosition(node), moment);
 }
 
 void CPhysicBallListener::EndRoll()
 {
     if (mTarget)
         return;
-    UpdateRollingSound(false, 0.0f, 0.0f, WorldPosition(mBall ? mBall->GetNode() : nullptr));
+    SetRoll(ReplayRoll::END, 0.0f, 0.0f, WorldPosition(mBall ? mBall->GetNode() : nullptr), gTimer.GetTimeMs());
 }

@@ -65,6 +65,14 @@ public:
     // throw's for the LAN peers, who show the throw without its contacts.
     static void (*sImpactPlayed)(const CKEMSceneNode* ball, ReplaySound::Kind kind, float gain, float pitch,
                                  uint32_t moment);
+    // What another machine's record says this ball's roll did (a LAN peer's
+    // throw shown here): the roll plays, holds through a hop or fades as it
+    // did there, its dust with it.
+    void PlayHeardRoll(ReplayRoll::Kind kind, float gain, float pitch);
+    // Told of every change of a ball's rolling sound here, with its moment on
+    // the game time: the replay keeps a throw's for the LAN peers.
+    static void (*sRollPlayed)(const CKEMSceneNode* ball, ReplayRoll::Kind kind, float gain, float pitch,
+                               uint32_t moment);
     // The levels this listener plays an impact of `kind` at, whatever the
     // contact: what a peer's sound of that kind is held to.
     struct ImpactBounds {
@@ -114,6 +122,8 @@ private:
     // Plays an impact of `kind` made at `moment` and tells who listens.
     void Impact(ReplaySound::Kind kind, float gain, float pitch, const Ogre::Vector3& position, uint32_t moment);
     void FlattenThrownBall();
+    // Sets the rolling sound and tells who records it.
+    void SetRoll(ReplayRoll::Kind kind, float gain, float pitch, const Ogre::Vector3& position, uint32_t moment);
     bool RollingSoundAlive();
     // Notes a report of this ball touching `other` found in physics step
     // `step`; true when the report begins a knock: the physics begins the

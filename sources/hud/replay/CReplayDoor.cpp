@@ -3,6 +3,7 @@
 #include "CReplayDoor.h"
 
 #include "ReplayPath.h"
+#include "ReplayRollDoor.h"
 
 #include <CBall.h>
 #include <CObjnet.h>
@@ -80,8 +81,10 @@ bool CReplayDoor::ReadBlocks(CObjnet& r, uint32_t count, std::vector<Track>& tra
     uint32_t blocks = 0;
     seen.assign(balls.size(), false);
     while (r.HasMoreData()) {
-        // The sound section follows the blocks; its mark is no ball's index.
-        if (r.GetData()[r.GetPosition()] == kSoundsMark)
+        // The sound and roll sections follow the blocks; their marks are no
+        // ball's index.
+        const uint8_t next = r.GetData()[r.GetPosition()];
+        if (next == kSoundsMark || next == kRollsMark)
             break;
         const uint32_t index = uint8_t(r.ReadByte());
         if (++blocks > kMaxBallBlocks)
@@ -181,7 +184,7 @@ bool CReplayDoor::ReadSounds(CObjnet& r, uint32_t length, uint32_t spacing, cons
             return Fail(why, "a knock of a ball that is not a boule");
         read.push_back(s);
     }
-    if (r.HasMoreData())
+    if (r.HasMoreData() && r.GetData()[r.GetPosition()] != kRollsMark)
         return Fail(why, "data after the sounds");
     return true;
 }
@@ -312,10 +315,16 @@ bool CReplayDoor::Read(const CObjnet& in, Body* body, std::string* why) const
     if (!ReadBlocks(r, count, read.tracks, seen, why))
         return false;
     std::vector<ReplaySound> sounds;
-    if (r.HasMoreData() && !ReadSounds(r, count * spacing, spacing, read.tracks, sounds, why))
+    if (r.HasMoreData() && r.GetData()[r.GetPosition()] == kSoundsMark &&
+        !ReadSounds(r, count * spacing, spacing, read.tracks, sounds, why))
         return false;
-    // A section a later body revision adds after the sounds is read here, by
-    // a reader of its own over the tracks, and held to the same bounds.
+    // The rolls, last, read by a reader of their own and held to the frames.
+    std::vector<ReplayRoll> rolls;
+    if (r.HasMoreData()) {
+        r.ReadByte();   // the section's mark
+        if (!ReplayRollDoor::Read(r, &rolls, why))
+            return false;
+    }
     // The recorder is rebuilt from the body and sent on from it: a body
     // without some ball would leave that ball out of every later body.
     for (size_t i = 0; i < mBounds.balls.size(); ++i) {
@@ -336,6 +345,12 @@ bool CReplayDoor::Read(const CObjnet& in, Body* body, std::string* why) const
     read.playable = count == 0 ? 0 : std::min(count, lastMove + 1 + std::max(rest, 1u));
     MarkHiddenFrames(read.tracks, spacing);
     Admit(std::move(sounds), &read);
+    std::vector<ReplayRollDoor::Ball> shown(read.tracks.size());
+    for (size_t b = 0; b < read.tracks.size(); ++b)
+        if (!mBounds.balls[b].empty())
+            shown[b] = {read.tracks[b].thrown, &read.tracks[b].visible, &read.tracks[b].places};
+    read.rolls = ReplayRollDoor::Keep(rolls, shown,
+                                      {spacing, read.playable * spacing, mBounds.groundHeight, mBounds.limits.gravity});
     *body = std::move(read);
     return true;
 }

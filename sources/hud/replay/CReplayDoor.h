@@ -39,6 +39,9 @@ public:
         // ground's); a match venue has none.
         bool wall = false;
         KnownBalls known;
+        // The height of the venue's ground: a roll sounds only where its
+        // ball lies on it.
+        float groundHeight = 0.0f;
     };
     // What a body's blocks say of one ball: thrown by the throw's end, and
     // its place and whether it is shown frame by frame.
@@ -66,6 +69,7 @@ public:
         uint32_t playable = 0;   // frames to play: up to the throw's rest
         std::vector<Track> tracks;
         std::vector<ReplaySound> sounds;   // to play, in the order of their moments
+        std::vector<ReplayRoll> rolls;     // likewise
         std::vector<LeftOut> leftOut;
     };
 

@@ -19,6 +19,20 @@ struct ReplaySound {
     float pitch;
 };
 
+// What a ball's rolling sound did on the thrower's machine during a capture:
+// its peers play the roll from this record, never from the places.
+struct ReplayRoll {
+    // LEVEL: heard at gain and pitch from then on (started when silent);
+    // HOP: the ball left the ground, the roll fades after the hop allowance
+    // unless a LEVEL comes first; END: the roll fades now.
+    enum Kind : uint8_t { LEVEL = 0, HOP = 1, END = 2 };
+    uint32_t time;   // ms since the capture start
+    uint8_t kind;
+    uint8_t ball;    // ball index
+    float gain;      // LEVEL only; 0 otherwise
+    float pitch;
+};
+
 namespace ReplayBody {
 
 // Frames a capture holds; a body's record count stays below it.
@@ -45,6 +59,16 @@ constexpr float kBallReachM = 5000.0f;
 constexpr uint32_t kMaxSounds = 128;
 // Marks the sound section after the ball blocks: no ball has this index.
 constexpr uint8_t kSoundsMark = 0xFF;
+// Marks the roll section, last: after the ball blocks or the sounds.
+constexpr uint8_t kRollsMark = 0xFE;
+// The roll changes a recorded throw keeps: a start, a hop and an end per
+// roll, and a level each time it moved by kRollLevelStep. The last
+// kMaxBallBlocks are kept for ends, so every roll recorded ends.
+constexpr uint32_t kMaxRolls = 512;
+// A roll's level is recorded again once its gain or pitch moved this far
+// from the last one recorded, and no closer than kPeriodMs: the listener
+// sets it at every physics step.
+constexpr float kRollLevelStep = 0.02f;
 
 // Bytes of one sent frame: visible byte + three floats.
 constexpr uint32_t kFrameBytes = 13;
@@ -52,6 +76,10 @@ constexpr uint32_t kFrameBytes = 13;
 // section's mark and count.
 constexpr uint32_t kSoundBytes = 14;
 constexpr uint32_t kSoundsHeadBytes = 5;
+// Bytes of one sent roll change: time, kind, ball, gain, pitch; and of the
+// section's mark and count.
+constexpr uint32_t kRollBytes = 14;
+constexpr uint32_t kRollsHeadBytes = 5;
 
 // How fast a throw moves a ball: the fastest launch of the match's throw
 // limits, and its gravity.
