@@ -8,6 +8,30 @@ set(KEM_WARNINGS -Wall -Wextra)
 # matter.
 set(KEM_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
 
+# GoogleTest's header, parsed once: every test object includes it, and its
+# templates cost a test object a second or two of the compiler's front end.
+# One executable builds it with the tests' own flags and every test
+# executable reuses it. GCC takes a precompiled header only where the flags
+# it was made with match, the position-independent executable's and the
+# thread macro's included: every test compiles with -pthread, as those that
+# use OGRE or SDL do anyway. GCC only: clang refuses a header made where a
+# macro (each test's source folder) differed.
+set(KEM_TEST_PCH "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND TAVIRELO_TESTS AND NOT TAVIRELO_SANITIZE)
+  set(KEM_TEST_PCH kem_test_pch)
+endif()
+function(kem_test_pch_target)
+  if(NOT KEM_TEST_PCH OR TARGET ${KEM_TEST_PCH})
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/kem_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+  add_executable(${KEM_TEST_PCH} ${source})
+  target_compile_options(${KEM_TEST_PCH} PRIVATE ${KEM_WARNINGS} ${KEM_TEST_CODE_OPTIONS} -pthread)
+  target_link_libraries(${KEM_TEST_PCH} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${KEM_TEST_PCH} PRIVATE <gtest/gtest.h>)
+endfunction()
+
 # kem_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 function(kem_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
@@ -48,6 +72,11 @@ function(kem_test name)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${KEM_WARNINGS} ${KEM_TEST_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${objects} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(KEM_TEST_PCH)
+    kem_test_pch_target()
+    target_compile_options(${name} PRIVATE -pthread)
+    target_precompile_headers(${name} REUSE_FROM ${KEM_TEST_PCH})
+  endif()
   target_compile_definitions(${name} PRIVATE
     KEM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     KEM_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"

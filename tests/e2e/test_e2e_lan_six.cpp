@@ -143,19 +143,6 @@ Played Record(const e2e::GameRun& game) {
     return played;
 }
 
-// The lines of the first `menes` menes.
-Played FirstMenes(Played played, size_t menes) {
-    played.menes.resize(std::min(played.menes.size(), menes));
-    played.scores.resize(std::min(played.scores.size(), menes));
-    played.thrown.erase(std::remove_if(played.thrown.begin(), played.thrown.end(),
-                                       [&](const std::pair<size_t, std::string>& t) { return t.first > menes; }),
-                        played.thrown.end());
-    played.rests.erase(std::remove_if(played.rests.begin(), played.rests.end(),
-                                      [&](const Rest& rest) { return size_t(rest.mene) > menes; }),
-                       played.rests.end());
-    return played;
-}
-
 #define STEP(done, game)                                        \
     do {                                                        \
         if (!(done)) {                                          \
@@ -166,11 +153,81 @@ Played FirstMenes(Played played, size_t menes) {
 
 struct Case {
     const char* name;
-    int leaver;          // the machine that leaves after the menes; -1: the match is played to its end
+    int leaver;          // the machine that leaves mid-mene; -1: the match is played to its end
     bool seventh;        // a seventh machine tries to join the full game
     int target;          // the match's target score
-    size_t menes;        // whole menes played before the leave
+    int leaveAtThrow;    // the leaver goes as this throw of the first mene is launched
 };
+
+// The whole match on every machine: the same throwers and throws, menes,
+// scores, ball places and final everywhere.
+void PlayTheMatchAlike(std::vector<std::unique_ptr<e2e::GameRun>>& runs, const Case& c) {
+    const auto playStart = Clock::now();
+    for (auto& run : runs)
+        STEP(run->Saw("^final ") || run->WaitWhileProgressing("^final ", e2e::kMatchStallSeconds), *run);
+    const double playSeconds = SecondsSince(playStart);
+    std::vector<Played> played;
+    for (auto& run : runs)
+        played.push_back(Record(*run));
+    const Played& atHost = played[0];
+    ASSERT_GE(atHost.menes.size(), 1u);
+    ASSERT_FALSE(atHost.rests.empty());
+    int agreeing = 0;
+    for (int i = 1; i < kMachines; ++i) {
+        SCOPED_TRACE(kNames[i]);
+        EXPECT_EQ(played[i].menes, atHost.menes);
+        EXPECT_EQ(played[i].scores, atHost.scores);
+        EXPECT_EQ(played[i].thrown, atHost.thrown) << "a machine showed another thrower or throw";
+        const bool sameRests = SameRests(played[i].rests, atHost.rests);
+        EXPECT_TRUE(sameRests) << "the balls lay elsewhere than at the host";
+        EXPECT_EQ(played[i].final, atHost.final);
+        agreeing += played[i].menes == atHost.menes && played[i].scores == atHost.scores && sameRests &&
+                    played[i].thrown == atHost.thrown && played[i].final == atHost.final;
+    }
+    ::testing::Test::RecordProperty("menes", int(atHost.menes.size()));
+    ::testing::Test::RecordProperty("rests_compared", int(atHost.rests.size()));
+    ::testing::Test::RecordProperty("machines_agreeing", agreeing + 1);
+    ::testing::Test::RecordProperty("play_seconds", int(playSeconds));
+    std::printf("[%s] %zu menes, %zu rest places and %zu throws compared, %d of %d machines agree, %.0f s of play\n",
+                c.name, atHost.menes.size(), atHost.rests.size(), atHost.thrown.size(), agreeing + 1, kMachines,
+                playSeconds);
+    const std::vector<std::string> w = e2e::Words(atHost.final);
+    ASSERT_GE(w.size(), 3u);
+    EXPECT_GE(std::max(std::stoi(w[1]), std::stoi(w[2])), c.target) << "the match ended before its target";
+}
+
+// The leaver goes mid-way through the first mene (the match case compares
+// the machines' menes), and every other machine reaches the network-lost
+// state.
+void LeaveMidMene(std::vector<std::unique_ptr<e2e::GameRun>>& runs, const Case& c) {
+    e2e::GameRun& leaver = *runs[c.leaver];
+    auto launches = [&leaver] {
+        const std::vector<std::string> lines = leaver.Lines();
+        return std::count(lines.begin(), lines.end(), "state CQMGMLaunchState");
+    };
+    e2e::ProgressWatch watch(leaver);
+    while (launches() < c.leaveAtThrow && leaver.Running() && !watch.Stalled())
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    STEP(launches() >= c.leaveAtThrow, leaver);
+    ASSERT_TRUE(leaver.Running());
+    ASSERT_FALSE(leaver.Saw("^mene ")) << "the first mene ended before the leave";
+    // From the kill on, as the test polls the reports (every 50 ms).
+    const auto left = Clock::now();
+    leaver.Stop();
+    double slowest = 0;
+    for (int i = 0; i < kMachines; ++i) {
+        if (i == c.leaver)
+            continue;
+        SCOPED_TRACE(kNames[i]);
+        EXPECT_TRUE(runs[i]->Reaches("^state CQMGMNetLostState$", 30)) << runs[i]->Log();
+        slowest = std::max(slowest, SecondsSince(left));
+        EXPECT_TRUE(runs[i]->Running()) << "the game ended instead of saying the network was lost";
+    }
+    ::testing::Test::RecordProperty("seconds_to_network_lost", std::to_string(slowest));
+    std::printf("[%s] the other %d machines in the network-lost state %.2f s after %s left\n", c.name,
+                kMachines - 1, slowest, kNames[c.leaver]);
+    EXPECT_LE(slowest, 15.0 * e2e::TimeScale());
+}
 
 void PlaySix(const Case& c) {
     const unsigned short port = e2e::FreeLanPort();
@@ -293,74 +350,10 @@ void PlaySix(const Case& c) {
     for (auto& run : runs)
         STEP(run->Reaches("^mode 0$", 180), *run);
 
-    // Whole menes on every machine (or the whole match).
-    const auto playStart = Clock::now();
-    for (auto& run : runs) {
-        if (c.leaver < 0) {
-            STEP(run->Saw("^final ") || run->WaitWhileProgressing("^final ", e2e::kMatchStallSeconds), *run);
-        } else {
-            for (size_t m = 1; m <= c.menes; ++m) {
-                const std::string mene = "^mene " + std::to_string(m) + " ";
-                STEP(run->Saw(mene) || run->WaitWhileProgressing(mene, e2e::kMatchStallSeconds), *run);
-            }
-        }
-    }
-    const double playSeconds = SecondsSince(playStart);
-    std::vector<Played> played;
-    for (auto& run : runs)
-        played.push_back(c.leaver < 0 ? Record(*run) : FirstMenes(Record(*run), c.menes));
-    const Played& atHost = played[0];
-    ASSERT_GE(atHost.menes.size(), c.leaver < 0 ? 1u : c.menes);
-    ASSERT_FALSE(atHost.rests.empty());
-    int agreeing = 0;
-    for (int i = 1; i < kMachines; ++i) {
-        SCOPED_TRACE(kNames[i]);
-        EXPECT_EQ(played[i].menes, atHost.menes);
-        EXPECT_EQ(played[i].scores, atHost.scores);
-        EXPECT_EQ(played[i].thrown, atHost.thrown) << "a machine showed another thrower or throw";
-        const bool sameRests = SameRests(played[i].rests, atHost.rests);
-        EXPECT_TRUE(sameRests) << "the balls lay elsewhere than at the host";
-        EXPECT_EQ(played[i].final, atHost.final);
-        agreeing += played[i].menes == atHost.menes && played[i].scores == atHost.scores && sameRests &&
-                    played[i].thrown == atHost.thrown && played[i].final == atHost.final;
-    }
-    ::testing::Test::RecordProperty("menes", int(atHost.menes.size()));
-    ::testing::Test::RecordProperty("rests_compared", int(atHost.rests.size()));
-    ::testing::Test::RecordProperty("machines_agreeing", agreeing + 1);
-    ::testing::Test::RecordProperty("play_seconds", int(playSeconds));
-    std::printf("[%s] %zu menes, %zu rest places and %zu throws compared, %d of %d machines agree, %.0f s of play\n",
-                c.name, atHost.menes.size(), atHost.rests.size(), atHost.thrown.size(), agreeing + 1, kMachines,
-                playSeconds);
-    if (c.leaver < 0) {
-        const std::vector<std::string> w = e2e::Words(atHost.final);
-        ASSERT_GE(w.size(), 3u);
-        EXPECT_GE(std::max(std::stoi(w[1]), std::stoi(w[2])), c.target) << "the match ended before its target";
-    }
-
-    if (c.leaver >= 0) {
-        // The leaver goes mid-mene (a throw into the next one); every other
-        // machine reaches the network-lost state.
-        e2e::GameRun& leaver = *runs[c.leaver];
-        std::string line;
-        STEP(LineSince(leaver, leaver.Lines().size(), "^state CQMGMLaunchState$", 300, line), leaver);
-        ASSERT_TRUE(leaver.Running());
-        // From the kill on, as the test polls the reports (every 50 ms).
-        const auto left = Clock::now();
-        leaver.Stop();
-        double slowest = 0;
-        for (int i = 0; i < kMachines; ++i) {
-            if (i == c.leaver)
-                continue;
-            SCOPED_TRACE(kNames[i]);
-            EXPECT_TRUE(runs[i]->Reaches("^state CQMGMNetLostState$", 30)) << runs[i]->Log();
-            slowest = std::max(slowest, SecondsSince(left));
-            EXPECT_TRUE(runs[i]->Running()) << "the game ended instead of saying the network was lost";
-        }
-        ::testing::Test::RecordProperty("seconds_to_network_lost", std::to_string(slowest));
-        std::printf("[%s] the other %d machines in the network-lost state %.2f s after %s left\n", c.name,
-                    kMachines - 1, slowest, kNames[c.leaver]);
-        EXPECT_LE(slowest, 15.0 * e2e::TimeScale());
-    }
+    if (c.leaver >= 0)
+        LeaveMidMene(runs, c);
+    else
+        PlayTheMatchAlike(runs, c);
     for (auto& run : runs)
         run->Command("quit");
     for (auto& run : runs) {
@@ -373,8 +366,8 @@ void PlaySix(const Case& c) {
 TEST(LanSixMachines, SixMachinesMeetPlayATripletteTheSameWayEverywhereAndFeelEachLeave) {
     const Case cases[] = {
         {"lan_six_match", -1, true, 3, 0},
-        {"lan_six_client_leaves", 5, false, 13, 1},
-        {"lan_six_host_leaves", 0, false, 13, 1},
+        {"lan_six_client_leaves", 5, false, 13, 4},
+        {"lan_six_host_leaves", 0, false, 13, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

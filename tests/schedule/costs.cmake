@@ -12,7 +12,7 @@
 # scaled by their time beside their former selves on one loaded machine.
 set(_kem_game_costs
   Sound.NothingPlaysOnAtRestAndEveryFailureSoundsItsError 280
-  LanSixMachines.SixMachinesMeetPlayATripletteTheSameWayEverywhereAndFeelEachLeave 250
+  LanSixMachines.SixMachinesMeetPlayATripletteTheSameWayEverywhereAndFeelEachLeave 205
   LanSound.ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNothingAfter 280
   LanSound.EveryBallThrowLandsWithASoundOnBothMachines 250
   # Two pairs in turn, each until the host has thrown two boules.
