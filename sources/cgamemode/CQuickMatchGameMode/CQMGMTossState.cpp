@@ -45,10 +45,6 @@ std::string SideName(CQuickMatchGameMode* mode, int side) {
 }  // namespace
 
 int CQMGMTossState::ReadPreDrawnToss() {
-    CEnvironmentVariable* variable =
-        gSceneMgr.GetEnvironment().GetVariable(kMatchParamsSection, "PILE_OU_FACE", true);
-    if (!variable || !variable->IsNumber())
-        return 0;
     const int value = ReadMatchInt(gSceneMgr.GetEnvironment(), kMatchParamsSection, "PILE_OU_FACE");
     return (value == 1 || value == 2) ? value : 0;
 }

@@ -10,7 +10,6 @@
 #include <GameDifficulty.h>
 #include <HalNet.h>
 #include <MatchParams.h>
-#include <MatchParams.h>
 #include <Platform.h>
 #include <CSceneMgr.h>
 
