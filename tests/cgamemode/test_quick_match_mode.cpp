@@ -1246,9 +1246,10 @@ TEST_F(QuickMatchModeTest, AStartReachingTheLanAwardsTakesThisMachineToTheNextMa
             const CEnvironmentVariable* back = Env().Find(kQm, "FROM_PREVIOUS_GAME");
             EXPECT_TRUE(!back || back->GetInt() == 0);
             EXPECT_EQ(LobbySessionChat().size(), 1u);
-            if (!LobbySessionChat().empty())
+            if (!LobbySessionChat().empty()) {
                 EXPECT_EQ(LobbySessionChat().back(), std::string(g_NetMgr.GetSlot(0).mName) +
                                                          ": On échange les côtés ?");
+            }
         }
         EXPECT_TRUE(g_NetMgr.InMatch());
         LeaveSession();
