@@ -101,6 +101,11 @@ bool LobbyHoldRecord(int sender, const CObjnet& object) {
     return true;
 }
 
+std::string LobbyChatLine(int sender, const char* text) {
+    const char* name = sender >= 0 && sender < CNetMgr::SLOT_COUNT ? g_NetMgr.GetSlot(sender).mName : "?";
+    return std::string(name) + ": " + (text ? text : "");
+}
+
 void LobbyKeepChatLine(const std::string& line) {
     std::deque<std::string>& lines = SessionChat();
     lines.push_back(line);
