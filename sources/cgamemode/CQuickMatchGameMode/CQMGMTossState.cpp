@@ -158,9 +158,10 @@ void CQMGMTossState::Update() {
                 if (mSyncTime == 0)
                     mSyncTime = 1;
             } else {
+                // The toss waits within its bound (a client, its host's
+                // grace too); past it, parting from a machine ends the match
+                // here as any leaver does (the net-lost state takes over).
                 PartFromLateMachines();
-                // Parting from a machine ends the match here (the net-lost
-                // state has taken over) or lets the step pass next frame.
                 return;
             }
         } else if (PlatGetTimeMs() - mSyncTime > kLanCloseDelayMs) {
