@@ -116,6 +116,12 @@ void CNetMgr::SendLeaveNotices() {
 }
 
 void CNetMgr::OnSlotDropped(int index, bool wasPlayer) {
+    // Whatever ends a player's connection (it left, it was parted from, the
+    // host went), the log says so once: the lobby and the match only show it.
+    if (wasPlayer && index == 0 && !mHost)
+        PlatLog("CNetMgr: the host is gone; this machine's session ends");
+    else if (wasPlayer)
+        PlatLog("CNetMgr: player %d is gone from the session", index);
     if (mHost && wasPlayer && index > 0 && index < SLOT_COUNT)
         mLeaveNotices |= 1u << index;
     if (mListener && (wasPlayer || !mHost))

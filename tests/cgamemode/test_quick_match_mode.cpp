@@ -1046,17 +1046,19 @@ TEST_F(QuickMatchModeTest, ALanMatchWhoseSessionEndedBeforeItBeganIsLostAtOnce) 
     EXPECT_EQ(mode.GetMachine().GetCurrentState(), QM_STATE_NET_LOST);
 }
 
-// The host of a LAN session (as the lobby leaves it, no sockets needed) whose
-// match has begun; and its end.
-void HostSessionInMatch() {
+// This machine in a LAN session (as the lobby leaves it, no sockets needed)
+// whose match has begun: the host (slot 0) or a client; and its end, as the
+// manager's reset leaves it.
+void SessionInMatch(int ownIndex) {
     g_NetMgr.mState = CNetMgr::e_connected;
-    g_NetMgr.mHost = 1;
-    g_NetMgr.mOwnIndex = 0;
+    g_NetMgr.mHost = ownIndex == 0 ? 1 : 0;
+    g_NetMgr.mOwnIndex = ownIndex;
     g_NetMgr.BeginMatch();
 }
 void LeaveSession() {
     g_NetMgr.EndMatch();
     g_NetMgr.mHost = 0;
+    g_NetMgr.mOwnIndex = 0;
     g_NetMgr.mState = CNetMgr::e_not_initialized;
 }
 
@@ -1109,6 +1111,34 @@ struct NextMatchParams {
     CObjnet holder, params;
 };
 
+// The LAN match of two computer sides that `mode` plays ends, side
+// `winner` with its 10 points, and its awards show.
+void EndLanMatchOnItsAwards(CQuickMatchGameMode& mode, int winner) {
+    ASSERT_TRUE(mode.IsLanMatch());
+    mode.Init();
+    mode.ResetMatch(false);
+    (winner == 0 ? mode.GetMatchState()->mScoreA : mode.GetMatchState()->mScoreB) = 10;
+    mode.GetMachine().ChangeState(QM_STATE_OUTRO);
+    mode.Update();
+    ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
+}
+
+// The person's click (or double click) on the awards' way out, through the
+// GUI. In each of its frames `network` runs between the GUI's update and the
+// mode's, where the game's frame hears the network, and is told whether the
+// button is down; a finished mode runs no more.
+template <class Network>
+void ClickTheAwardsWayOut(CQuickMatchGameMode& mode, int clicks, Network network) {
+    ClickThroughGui("BtnAwardsEndMatch", clicks, [&](bool pressed) {
+        network(pressed);
+        if (!mode.IsFinished())
+            mode.Update();
+    });
+}
+void ClickTheAwardsWayOut(CQuickMatchGameMode& mode, int clicks) {
+    ClickTheAwardsWayOut(mode, clicks, [](bool) {});
+}
+
 // A LAN match that ended well: a peer leaving while this machine shows its
 // awards is no lost match, the awards wait for the button even with the
 // computer playing this machine's side, and the button goes back to the
@@ -1117,16 +1147,10 @@ TEST_F(QuickMatchModeTest, AtTheLanAwardsALeavingPeerIsNoLossAndTheButtonGoesBac
     MatchGui gui;
     ASSERT_TRUE(gui.ok);
     DescribeMatch(8, 9);
-    HostSessionInMatch();
+    SessionInMatch(0);
     {
         CQuickMatchGameMode mode(7);
-        ASSERT_TRUE(mode.IsLanMatch());
-        mode.Init();
-        mode.ResetMatch(false);
-        mode.GetMatchState()->mScoreB = 10;
-        mode.GetMachine().ChangeState(QM_STATE_OUTRO);
-        mode.Update();
-        ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
+        ASSERT_NO_FATAL_FAILURE(EndLanMatchOnItsAwards(mode, 1));
         mode.Update();
         g_NetMgr.GetListener()->OnPlayerLeft(1);
         EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
@@ -1135,11 +1159,7 @@ TEST_F(QuickMatchModeTest, AtTheLanAwardsALeavingPeerIsNoLossAndTheButtonGoesBac
         EXPECT_FALSE(mode.IsFinished());
         EXPECT_EQ(WindowText("BtnAwardsEndMatch"), GetText("BACK_TO_LOBBY"));
         LetDebounceExpire();
-        // A double click on the button, as the person makes it.
-        ClickThroughGui("BtnAwardsEndMatch", 2, [&](bool) {
-            if (!mode.IsFinished())
-                mode.Update();
-        });
+        ClickTheAwardsWayOut(mode, 2);   // a double click, as the person makes it
         EXPECT_TRUE(mode.IsFinished());
         EXPECT_EQ(mode.GetNextModeId(), GAME_MODE_LAN_LOBBY);
         const CEnvironmentVariable* back = Env().Find(kQm, "FROM_PREVIOUS_GAME");
@@ -1157,41 +1177,26 @@ TEST_F(QuickMatchModeTest, AHostLeavingAfterTheLanMatchLeavesTheAwardsAndTheirBu
     MatchGui gui;
     ASSERT_TRUE(gui.ok);
     DescribeMatch(8, 9);
-    g_NetMgr.mState = CNetMgr::e_connected;
-    g_NetMgr.mOwnIndex = 1;
-    g_NetMgr.BeginMatch();
+    SessionInMatch(1);
     {
         CQuickMatchGameMode mode(7);
-        mode.Init();
-        mode.ResetMatch(false);
-        mode.GetMatchState()->mScoreA = 10;
-        mode.GetMachine().ChangeState(QM_STATE_OUTRO);
-        mode.Update();
-        ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
-        const auto label = [] {
-            CEGUI::Window* button = gGUIMgr.GetWindow("BtnAwardsEndMatch");
-            return button ? std::string(button->getText().c_str()) : std::string("(no button)");
-        };
-        EXPECT_EQ(label(), GetText("BACK_TO_LOBBY"));
+        ASSERT_NO_FATAL_FAILURE(EndLanMatchOnItsAwards(mode, 0));
+        EXPECT_EQ(WindowText("BtnAwardsEndMatch"), GetText("BACK_TO_LOBBY"));
         // The manager drops the host's slot, then resets itself.
         g_NetMgr.GetListener()->OnPlayerLeft(0);
         g_NetMgr.GetListener()->OnHostLost();
         LeaveSession();
         EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
-        EXPECT_EQ(label(), GetText("QUIT_TO_MENU"));
+        EXPECT_EQ(WindowText("BtnAwardsEndMatch"), GetText("QUIT_TO_MENU"));
         // The result stays, and the person reads why the button changed.
         const std::string said = WindowText("textInfoAwards");
         EXPECT_NE(said.find(GetText("LAN_HOST_LEFT")), std::string::npos) << said;
         EXPECT_NE(said.find(GetText("WIN")), std::string::npos) << said;
         LetDebounceExpire();
-        ClickThroughGui("BtnAwardsEndMatch", 1, [&](bool) {
-            if (!mode.IsFinished())
-                mode.Update();
-        });
+        ClickTheAwardsWayOut(mode, 1);
         EXPECT_TRUE(mode.IsFinished());
         EXPECT_EQ(mode.GetNextModeId(), HomeMenuModeId());
     }
-    g_NetMgr.mOwnIndex = 0;
 }
 
 // The host started the next match while this machine still shows the last
@@ -1208,33 +1213,25 @@ TEST_F(QuickMatchModeTest, AStartReachingTheLanAwardsTakesThisMachineToTheNextMa
         SCOPED_TRACE(withTheClick ? "in the frame of the click" : "on the awards");
         DescribeMatch(8, 9);
         SetInt("location", 1);
-        HostSessionInMatch();
+        SessionInMatch(0);
         LobbyForgetChat();
         {
             CQuickMatchGameMode mode(7);
-            mode.Init();
-            mode.ResetMatch(false);
-            mode.GetMatchState()->mScoreA = 10;
-            mode.GetMachine().ChangeState(QM_STATE_OUTRO);
-            mode.Update();
-            ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_AWARDS);
+            ASSERT_NO_FATAL_FAILURE(EndLanMatchOnItsAwards(mode, 0));
             CNetMgrInterface* listener = g_NetMgr.GetListener();
             listener->OnChatMessage(0, "On échange les côtés ?");
             NextMatchParams next;
             const uint32_t match = g_NetMgr.GetMatchSerial();
             if (withTheClick) {
-                // The game's frame: the GUI hears the click, then the
-                // network brings the start, then the mode runs if it may.
+                // The start comes in the frame the click is heard.
                 LetDebounceExpire();
                 bool delivered = false;
-                ClickThroughGui("BtnAwardsEndMatch", 1, [&](bool pressed) {
+                ClickTheAwardsWayOut(mode, 1, [&](bool pressed) {
                     if (pressed && !delivered) {
                         ASSERT_TRUE(mode.IsFinished());
                         listener->OnStartGame(&next.params);
                         delivered = true;
                     }
-                    if (!mode.IsFinished())
-                        mode.Update();
                 });
                 ASSERT_TRUE(delivered);
             } else {
@@ -1249,9 +1246,10 @@ TEST_F(QuickMatchModeTest, AStartReachingTheLanAwardsTakesThisMachineToTheNextMa
             const CEnvironmentVariable* back = Env().Find(kQm, "FROM_PREVIOUS_GAME");
             EXPECT_TRUE(!back || back->GetInt() == 0);
             EXPECT_EQ(LobbySessionChat().size(), 1u);
-            if (!LobbySessionChat().empty())
+            if (!LobbySessionChat().empty()) {
                 EXPECT_EQ(LobbySessionChat().back(), std::string(g_NetMgr.GetSlot(0).mName) +
                                                          ": On échange les côtés ?");
+            }
         }
         EXPECT_TRUE(g_NetMgr.InMatch());
         LeaveSession();

@@ -5,7 +5,10 @@
 #include <CEnvironment.h>
 #include <CLangDB.h>
 #include <CaracDB.h>
+#include <CompetitionStart.h>
 #include <ControlerTable.h>
+#include <CTournament.h>
+#include <GameDifficulty.h>
 #include <MatchText.h>
 #include <PlayerDB.h>
 #include <PressDebounce.h>
@@ -135,6 +138,48 @@ TEST_F(QuickMatchSetupTest, ActorChoicesOutsideThePlayerListAreSkipped) {
     ASSERT_EQ(team->mPlayers.size(), 1u);
     EXPECT_EQ(team->mPlayers[0], list->back());
     team->mPlayers.clear();
+
+    // A float no int holds (a hand-edited NaN or 1e30) is no choice either,
+    // never the team's first player.
+    mEnv.GetVariable(kQm, "Team_1_actor_0", true)->SetFloat(std::numeric_limits<float>::quiet_NaN());
+    mEnv.GetVariable(kQm, "Team_1_actor_1", true)->SetFloat(1e30f);
+    EXPECT_EQ(ReadActorChoices(mEnv, 1, *team, 2), 0);
+    EXPECT_TRUE(team->mPlayers.empty());
+    team->mPlayers.clear();
+}
+
+// The difficulty a career keeps for its next stage: a float no int holds is
+// none kept, and the settings' difficulty is played, not the easiest.
+TEST_F(QuickMatchSetupTest, ACareersKeptDifficultyIsPlayedOnlyWhenItIsOne) {
+    const int selected = g_SelectedDifficulty, current = g_CurrentDifficulty;
+    g_SelectedDifficulty = 1;
+    const struct {
+        const char* what;
+        std::function<void(CEnvironmentVariable&)> set;
+        int played;
+    } cases[] = {
+        {"kept", [](CEnvironmentVariable& v) { v.SetInt(2); }, 2},
+        {"a new career's", [](CEnvironmentVariable& v) { v.SetInt(-1); }, 1},
+        {"NaN", [](CEnvironmentVariable& v) { v.SetFloat(std::numeric_limits<float>::quiet_NaN()); }, 1},
+        {"1e30", [](CEnvironmentVariable& v) { v.SetFloat(1e30f); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEnvironment env;
+        SetInt(env, "tournamentType", COMPETITION_CAREER);
+        SetInt(env, "careerStep", 1);
+        SetInt(env, "IsRegional", 1);
+        SetInt(env, "NbPlayers", 1);
+        SetInt(env, "Team_0", 5);
+        c.set(*env.GetVariable(kQm, kCareerDifficultyKey, true));
+        g_CurrentDifficulty = -5;
+        ASSERT_TRUE(StartCompetition(env));
+        EXPECT_EQ(g_CurrentDifficulty, c.played);
+        delete g_pCurrentTournament;
+        g_pCurrentTournament = nullptr;
+    }
+    g_SelectedDifficulty = selected;
+    g_CurrentDifficulty = current;
 }
 
 TEST_F(QuickMatchSetupTest, UnknownTeamIdsGiveNoTeam) {

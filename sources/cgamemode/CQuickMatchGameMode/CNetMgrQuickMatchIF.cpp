@@ -55,11 +55,9 @@ bool CNetMgrQuickMatchIF::OnCustomObject(int sender, CObjnet* object) {
 void CNetMgrQuickMatchIF::OnThrowRefused(int) { EnterNetLost(CQMGMNetLostState::kThrowRefusedKey); }
 
 void CNetMgrQuickMatchIF::OnChatMessage(int sender, const char* text) {
-    const char* name = "?";
-    if (sender >= 0 && sender < CNetMgr::SLOT_COUNT)
-        name = g_NetMgr.GetSlot(sender).mName;
-    PlatLog("OnChatMessage(%s) => %s", name, text ? text : "");
+    const std::string line = LobbyChatLine(sender, text);
+    PlatLog("OnChatMessage() => %s", line.c_str());
     // Said in the lobby by a peer already back there: shown on return.
     if (mOwner && mOwner->IsLanMatch())
-        LobbyKeepChatLine(std::string(name) + ": " + (text ? text : ""));
+        LobbyKeepChatLine(line);
 }

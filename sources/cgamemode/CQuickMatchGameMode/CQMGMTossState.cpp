@@ -45,10 +45,6 @@ std::string SideName(CQuickMatchGameMode* mode, int side) {
 }  // namespace
 
 int CQMGMTossState::ReadPreDrawnToss() {
-    CEnvironmentVariable* variable =
-        gSceneMgr.GetEnvironment().GetVariable(kMatchParamsSection, "PILE_OU_FACE", true);
-    if (!variable || !variable->IsNumber())
-        return 0;
     const int value = ReadMatchInt(gSceneMgr.GetEnvironment(), kMatchParamsSection, "PILE_OU_FACE");
     return (value == 1 || value == 2) ? value : 0;
 }
@@ -162,9 +158,10 @@ void CQMGMTossState::Update() {
                 if (mSyncTime == 0)
                     mSyncTime = 1;
             } else {
+                // The toss waits within its bound (a client, its host's
+                // grace too); past it, parting from a machine ends the match
+                // here as any leaver does (the net-lost state takes over).
                 PartFromLateMachines();
-                // Parting from a machine ends the match here (the net-lost
-                // state has taken over) or lets the step pass next frame.
                 return;
             }
         } else if (PlatGetTimeMs() - mSyncTime > kLanCloseDelayMs) {

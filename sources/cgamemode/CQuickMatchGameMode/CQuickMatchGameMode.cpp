@@ -214,13 +214,8 @@ int CQuickMatchGameMode::CheatHumanSide() const {
 
 void CQuickMatchGameMode::Update() {
     if (mNextLanMatch) {
-        // Nothing of this match runs after the start: every machine draws
-        // the same numbers from here on, as from the lobby.
-        if (!IsFinished()) {
-            KemSrand(0);
-            CHUDMgr::ShowLoadingScreen(true);
-            Finish(GAME_MODE_QUICK_MATCH);
-        }
+        if (!IsFinished())
+            GoToNextLanMatch();
         return;
     }
     if (mRefusalShown) {

@@ -135,8 +135,9 @@ public:
     bool IsLanMatchOver() const;
     // The host started the next LAN match while this machine is still on
     // this one: the parameters are taken as the lobby takes them and this
-    // machine goes to the new match with the others. False (and the session
-    // closed) when they are refused.
+    // machine goes to the new match with the others. False when the start
+    // is ignored (one was taken already, or the mode has ended for another
+    // way than the lobby), or refused, which closes the session.
     bool TakeNextLanMatch(CObjnet& params);
     bool OnBtnReplayMatch(const CEGUI::EventArgs& args);
     bool ChangeGameType(const CEGUI::EventArgs& args);
@@ -241,6 +242,8 @@ private:
     void BindMatchWindows(bool buildHud);
     void BindKeys();
     bool LeaveForMenus(bool changeGameType);
+    // Ends this mode for the LAN match the host started.
+    void GoToNextLanMatch();
     void ReleaseThrowPanel();
     void CreateThrowPanel();
 

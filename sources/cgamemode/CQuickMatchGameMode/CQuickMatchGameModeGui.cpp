@@ -369,8 +369,15 @@ bool CQuickMatchGameMode::TakeNextLanMatch(CObjnet& params) {
     // its way to the lobby, but the others already wait at the new match's
     // toss. It goes there instead, as the lobby would have.
     const bool leavingForLobby = IsFinished() && GetNextModeId() == GAME_MODE_LAN_LOBBY;
-    if (mNextLanMatch || (IsFinished() && !leavingForLobby))
+    if (mNextLanMatch || (IsFinished() && !leavingForLobby)) {
+        // Said, since the others then wait at the toss for this machine.
+        if (mNextLanMatch)
+            PlatLog("CQuickMatchGameMode::TakeNextLanMatch() => ignored: the host's start was taken already");
+        else
+            PlatLog("CQuickMatchGameMode::TakeNextLanMatch() => ignored: this mode has ended (next mode %d)",
+                    GetNextModeId());
         return false;
+    }
     if (!BeginLanMatch(params)) {
         PlatLog("CQuickMatchGameMode::TakeNextLanMatch() => the host's match parameters are refused: session closed");
         g_NetMgr.CloseSession();
@@ -386,11 +393,17 @@ bool CQuickMatchGameMode::TakeNextLanMatch(CObjnet& params) {
     if (leavingForLobby) {
         // No Update runs after the finish: the way to the match starts here.
         WriteInt(kMatchParamsSection, "FROM_PREVIOUS_GAME", 0);
-        KemSrand(0);
-        CHUDMgr::ShowLoadingScreen(true);
-        Finish(GAME_MODE_QUICK_MATCH);
+        GoToNextLanMatch();
     }
     return true;
+}
+
+void CQuickMatchGameMode::GoToNextLanMatch() {
+    // Nothing of this match runs after the start: every machine draws the
+    // same numbers from here on, as from the lobby.
+    KemSrand(0);
+    CHUDMgr::ShowLoadingScreen(true);
+    Finish(GAME_MODE_QUICK_MATCH);
 }
 
 bool CQuickMatchGameMode::OnBtnReplayMatch(const CEGUI::EventArgs&) {

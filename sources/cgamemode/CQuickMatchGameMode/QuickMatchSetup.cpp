@@ -29,10 +29,7 @@ std::string ReadMatchString(CEnvironment& env, const char* name) {
 }  // namespace
 
 bool ReadMatchChoice(CEnvironment& env, const char* section, const char* name, int& value) {
-    CEnvironmentVariable* variable = env.GetVariable(section, name, true);
-    if (!variable || !variable->IsNumber())
-        return false;
-    value = ReadMatchInt(env, section, name);
+    value = SettingAsInt(env.GetVariable(section, name, true), -1);
     return value != -1;
 }
 

@@ -29,8 +29,8 @@ struct QuickMatchParams {
     int mControler[QM_MAX_HUMAN_PLAYERS] = {0};
 };
 
-// True when the variable holds an int (or float) other than -1; its value in
-// `value`.
+// True when the variable holds a number an int holds (a float cut toward
+// zero) other than -1; its value in `value`.
 bool ReadMatchChoice(CEnvironment& env, const char* section, const char* name, int& value);
 
 // Reads the description. "NbPlayers" outside 0..6 is clamped (logged); the

@@ -11,6 +11,7 @@
 #include <CSceneMgr.h>
 #include <CSoundMgr.h>
 #include <CTrainingGameMaster.h>
+#include <MatchParams.h>
 #include <CQMGMState.h>
 #include <Platform.h>
 #include <COverlayHolder.h>
@@ -20,7 +21,6 @@
 #include <OgreOverlayManager.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace {
@@ -80,14 +80,9 @@ CTrainingGameMode::~CTrainingGameMode() {
 
 int CTrainingGameMode::ReadTrainingType() {
     CEnvironmentVariable* variable = gSceneMgr.GetEnvironment().GetVariable(kSection, kTypeName, true);
-    int kind = 0;
-    if (variable && variable->GetType() == CEnvironmentVariable::TYPE_INT) {
-        kind = variable->GetInt();
-    } else if (variable && variable->GetType() == CEnvironmentVariable::TYPE_FLOAT) {
-        const float value = variable->GetFloat();
-        // Only a value an int holds is cut to one; the kind check refuses the rest.
-        kind = std::isfinite(value) && std::fabs(value) < 1e9f ? static_cast<int>(value) : -1;
-    }
+    // No number is the first exercise; a float no int holds is none, which
+    // the kind check refuses aloud.
+    const int kind = variable && variable->IsNumber() ? SettingAsInt(variable, -1) : 0;
     return CTrainingGameMaster::ValidExerciseKind(kind);
 }
 

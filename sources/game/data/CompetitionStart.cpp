@@ -2,7 +2,6 @@
 
 #include "CCompetition.h"
 #include "GameDifficulty.h"
-#include "MatchParams.h"
 #include "SaveSlots.h"
 #include "Team.h"
 #include "TeamDB.h"
@@ -135,10 +134,10 @@ bool StartCompetition(CEnvironment& env) {
     int difficulty = g_SelectedDifficulty;
     if (type == COMPETITION_CAREER) {
         CEnvironmentVariable* kept = env.GetVariable(kMatchParamsSection, kCareerDifficultyKey, true);
-        const int value = kept && kept->IsNumber() ? ReadMatchInt(env, kMatchParamsSection, kCareerDifficultyKey) : -1;
+        const int value = SettingAsInt(kept, -1);
         if (value >= 0 && value <= 2)
             difficulty = value;
-        else if (kept && kept->IsNumber() && value != -1)
+        else if (value != -1)
             PlatLog("StartCompetition() => %s %d is none of ours; the settings' is played", kCareerDifficultyKey, value);
     }
     g_CurrentDifficulty = difficulty;

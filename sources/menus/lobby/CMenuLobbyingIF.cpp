@@ -1,6 +1,7 @@
 #include "CMenuLobbyingIF.h"
 
 #include "CMenuLobbyingGameMode.h"
+#include "LobbyReturn.h"
 
 #include <CNetMgr.h>
 #include <GuiPlainText.h>
@@ -76,10 +77,10 @@ void CMenuLobbyingIF::OnAnotherVersion(uint32_t) {
 }
 
 void CMenuLobbyingIF::OnChatMessage(int sender, const char* text) {
-    const char* name = sender >= 0 && sender < CNetMgr::SLOT_COUNT ? g_NetMgr.GetSlot(sender).mName : "?";
-    NetTrace("OnChatMessage(%s) => %s", name, text ? text : "");
+    const std::string line = LobbyChatLine(sender, text);
+    NetTrace("OnChatMessage() => %s", line.c_str());
     if (mLobby && InSession())
-        GuiGuard("chat", [&] { mLobby->AppendChatLine(std::string(name) + ": " + (text ? text : "")); });
+        GuiGuard("chat", [&] { mLobby->AppendChatLine(line); });
 }
 
 void CMenuLobbyingIF::OnStartGame(CObjnet* gameParams) {

@@ -10,7 +10,6 @@
 #include <GameDifficulty.h>
 #include <HalNet.h>
 #include <MatchParams.h>
-#include <MatchParams.h>
 #include <Platform.h>
 #include <CSceneMgr.h>
 
@@ -100,6 +99,11 @@ bool LobbyHoldRecord(int sender, const CObjnet& object) {
     if (held.size() > kLobbyHeldMax)
         held.pop_front();
     return true;
+}
+
+std::string LobbyChatLine(int sender, const char* text) {
+    const char* name = sender >= 0 && sender < CNetMgr::SLOT_COUNT ? g_NetMgr.GetSlot(sender).mName : "?";
+    return std::string(name) + ": " + (text ? text : "");
 }
 
 void LobbyKeepChatLine(const std::string& line) {

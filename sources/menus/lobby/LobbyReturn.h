@@ -45,6 +45,9 @@ std::vector<LobbyHeldRecord> LobbyTakeHeldRecords();
 // when it comes back. Lines as said ("name: words"), the last 200 kept
 // against a flood.
 const size_t kLobbyChatLinesKept = 200;
+// A peer's line as said: its name as this machine knows the sender's slot
+// ("?" for none), then its words. The lobby and a match make it alike.
+std::string LobbyChatLine(int sender, const char* text);
 void LobbyKeepChatLine(const std::string& line);
 const std::deque<std::string>& LobbySessionChat();
 // A new session (hosted or joined) starts with an empty chat.
