@@ -733,9 +733,14 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
                 Rewrite([roar](const std::vector<unsigned char>& message) { return (*roar)(message); }));
     ASSERT_TRUE(relay.Up());
     ASSERT_NO_FATAL_FAILURE(MeetAndStartSingles(host, client));
-    // The first mene whole on the client.
-    ASSERT_TRUE(client.WaitWhileProgressing("^mene ", e2e::kMatchStallSeconds)) << client.Log();
-    ASSERT_TRUE(client.WaitFor("^state CQMGMMeneIntroState$", 120)) << client.Log();
+    // The first mene whole on the client, and the next ones until the host's
+    // throws went through every kind: the client's computer may end a mene
+    // before the host throws its second boule (its choice draws on the
+    // random stream, which the frames the network's timing gives take from).
+    for (int mene = 0; mene == 0 || (mene < 3 && !roar->circled); ++mene) {
+        ASSERT_TRUE(client.WaitWhileProgressing("^mene ", e2e::kMatchStallSeconds)) << client.Log();
+        ASSERT_TRUE(client.WaitFor("^state CQMGMMeneIntroState$", 120)) << client.Log();
+    }
     host.Command("quit");
     client.Command("quit");
     EXPECT_TRUE(host.WaitExit(60));
