@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -267,6 +268,8 @@ struct Roar {
     int bodies = 0;
     bool crept = false, spacedOut = false;
     std::vector<std::string> kinds;   // of each body sent, in order
+    // A circling body was sent (the last kind): read by the test's thread.
+    std::atomic<bool> circled{false};
     // What the client was sent: the creeping body's and the flight's knocks.
     int creepingKnocks = 0, farKnocks = 0;
     uint32_t genuineMs = 0, creepMs = 0;   // the creeping body: the thrower's frames, and all of it
@@ -377,6 +380,7 @@ struct Roar {
                                        cz + loudest.circleRadius * std::sin(a)}};
             });
             kinds.push_back("circling");
+            circled = true;
             // Each ball ends where its last frame leaves it.
             for (Body::Block& b : shown.blocks)
                 for (int k = 0; k < 3 && !b.frames.empty(); ++k)

@@ -733,9 +733,14 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
                 Rewrite([roar](const std::vector<unsigned char>& message) { return (*roar)(message); }));
     ASSERT_TRUE(relay.Up());
     ASSERT_NO_FATAL_FAILURE(MeetAndStartSingles(host, client));
-    // The first mene whole on the client.
-    ASSERT_TRUE(client.WaitWhileProgressing("^mene ", e2e::kMatchStallSeconds)) << client.Log();
-    ASSERT_TRUE(client.WaitFor("^state CQMGMMeneIntroState$", 120)) << client.Log();
+    // The first mene whole on the client, and the next ones until the host's
+    // throws went through every kind: the client's computer may end a mene
+    // before the host throws its second boule (its choice draws on the
+    // random stream, which the frames the network's timing gives take from).
+    for (int mene = 0; mene == 0 || (mene < 3 && !roar->circled); ++mene) {
+        ASSERT_TRUE(client.WaitWhileProgressing("^mene ", e2e::kMatchStallSeconds)) << client.Log();
+        ASSERT_TRUE(client.WaitFor("^state CQMGMMeneIntroState$", 120)) << client.Log();
+    }
     host.Command("quit");
     client.Command("quit");
     EXPECT_TRUE(host.WaitExit(60));
@@ -745,6 +750,10 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     const std::vector<std::pair<double, double>> menus = MenuSounds(client);
     double own = -1000.0, hostile = -1000.0, spaced = -1000.0, circling = -1000.0, circlingMean = -1000.0;
     double together = 0.0;
+    // The spaced body's closest sounds on the recording and in the game:
+    // frames hurried on after a stall bring them closer there than played.
+    double spacedWall = -1.0;
+    uint32_t spacedGame = 0;
     uint32_t longestReplay = 0, stillReplay = 0, creepingReplay = 0;
     int ownThrows = 0, ownHeard = 0, hostileSounds = 0, hostThrows = 0, walls = 0;
     int creepingKnocksPlayed = -1, farKnocksPlayed = -1;
@@ -783,6 +792,14 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
                             ++(impact.ms - t.start < roar->genuineMs ? farKnocksPlayed : creepingKnocksPlayed);
                 } else if (kind == "spaced") {
                     spaced = loudest;
+                    for (size_t k = 1; k < t.impacts.size(); ++k) {
+                        const Impact& a = t.impacts[k - 1];
+                        const Impact& b = t.impacts[k];
+                        if (b.ms > a.ms && (spacedWall < 0.0 || b.at - a.at < spacedWall)) {
+                            spacedWall = b.at - a.at;
+                            spacedGame = b.ms - a.ms;
+                        }
+                    }
                 } else if (kind == "circling") {
                     circling = std::max(circling, loudest);
                     circlingMean = std::max(circlingMean, MeanDb(samples, t.startAt, t.restAt));
@@ -812,6 +829,8 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
             << creepingKnocksPlayed << " of " << roar->creepingKnocks << ", its body of " << roar->creepMs
             << " ms (the thrower's " << roar->genuineMs << " ms) replayed " << creepingReplay << " ms; knocks in flight played " << farKnocksPlayed << " of " << roar->farKnocks
             << " (nearest other boule " << roar->nearestFar << " to " << roar->furthestFar << " m)"
+            << "; the spaced body's closest sounds " << spacedWall * 1000.0 << " ms apart on the recording ("
+            << spacedGame << " ms of the game)"
             << "; longest replay " << longestReplay
             << " ms; impact gains together at most " << together << "; wall sounds heard " << walls
             << "\n";

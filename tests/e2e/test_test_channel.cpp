@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -122,5 +124,31 @@ TEST(TestChannelClock, TheComputerSearchesWholeUnderAFixedStepAndMeetsItsBudget)
     HalSetTimeSource(nullptr);
 }
 
-}  // namespace
+// On the real clock's pace a frame that starts late (a stall of a loaded
+// machine) is not made up by frames run back to back: the recording, on the
+// wall clock, would hear that stretch of the game played faster, sounds the
+// game spaces a quarter second apart within a few milliseconds. Each step
+// after the stall still takes its length on the wall (sleeps end no sooner:
+// a loaded machine only lengthens them).
+TEST(TestChannelClock, OnTheRealClockTheFramesAfterAStallAreNotHurried) {
+    setenv("TAVIRELO_TEST_FIXED_STEP_MS", "20", 1);
+    setenv("TAVIRELO_TEST_REAL_TIME", "1", 1);
+    TestStartUp(0);
+    ASSERT_EQ(TestFixedStepMs(), 20u);
+    TestFrameStart();
+    TestFrameStart();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));   // ten steps
+    const auto from = std::chrono::steady_clock::now();
+    TestFrameStart();
+    for (int k = 0; k < 5; ++k)
+        TestFrameStart();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from);
+    EXPECT_GE(took.count(), 5 * 20);
 
+    unsetenv("TAVIRELO_TEST_FIXED_STEP_MS");
+    unsetenv("TAVIRELO_TEST_REAL_TIME");
+    g_AITaskScheduler.SetClock(nullptr);
+    HalSetTimeSource(nullptr);
+}
+
+}  // namespace

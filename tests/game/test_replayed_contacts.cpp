@@ -8,6 +8,7 @@
 #include <CPhysicMgr.h>
 #include <DefaultContextSound.h>
 #include <TuningParameters.h>
+#include <Platform.h>
 
 #include <algorithm>
 #include <cmath>
@@ -288,6 +289,60 @@ TEST_F(ReplayedContactsTest, AStalledFrameStartsNoMoreTogetherThanTheThrowerHear
     contacts.Play(2000 + ImpactPace::AT_ONCE_MS);
     EXPECT_GT(mEars[1]->heard.size(), first) << "a sound kept by the pace was lost to the stall";
     contacts.Finish();
+}
+
+std::vector<std::string> gLogged;
+void Collect(const char* line) { gLogged.push_back(line); }
+
+// Every sound of the record this machine does not start leaves one line
+// naming its ball, its moment and why: a ball the physics moves here, a
+// frame that came after its sample would have ended, and a ball that went
+// back to the physics while its sound waited for room after a long frame.
+TEST_F(ReplayedContactsTest, EverySoundNotStartedIsLoggedWithItsReason)
+{
+    struct Case {
+        const char* what;
+        std::vector<ReplaySound> sounds;
+        std::vector<uint32_t> frames;   // replay ms of each frame
+        size_t simulated;               // the ball given its physics back, before the last frame
+        const char* why;
+    };
+    const uint32_t late = ImpactPace::OVERLAP_MS;
+    const std::vector<Case> cases = {
+        {"simulated here", {{100, ReplaySound::GROUND, 2, 0.9f, 0.8f}}, {0, 116}, 2, "simulated here"},
+        {"a late frame", {{100, ReplaySound::GROUND, 2, 0.9f, 0.8f}}, {0, 100 + late}, 0, "came after"},
+        {"waiting for room",
+         {{100, ReplaySound::BALL, 1, 1.0f, 0.9f},
+          {100, ReplaySound::GROUND, 1, 0.9f, 0.8f},
+          {100 + ImpactPace::AT_ONCE_MS, ReplaySound::GROUND, 2, 0.9f, 0.8f}},
+         {0, 100 + 2 * ImpactPace::AT_ONCE_MS, 100 + 3 * ImpactPace::AT_ONCE_MS},
+         2,
+         "simulated here"},
+    };
+    PlatSetLogSink(&Collect);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& ball : mBalls)
+            gPhysicMgr.RemoveObject(Body(ball.get()));
+        ClearEars();
+        gLogged.clear();
+        ReplayedContacts contacts;
+        contacts.Start(Nodes(), c.sounds, {});
+        for (size_t f = 0; f < c.frames.size(); ++f) {
+            if (c.simulated && f + 1 == c.frames.size())
+                gPhysicMgr.RegisterObject(Body(mBalls[c.simulated].get()));
+            contacts.Play(c.frames[f]);
+        }
+        contacts.Finish();
+        size_t heard = 0;
+        for (auto& ear : mEars)
+            heard += ear->heard.size();
+        EXPECT_EQ(heard, c.sounds.size() - 1);
+        ASSERT_EQ(gLogged.size(), 1u);
+        EXPECT_NE(gLogged[0].find(mBalls[2]->GetNode()->getName()), std::string::npos) << gLogged[0];
+        EXPECT_NE(gLogged[0].find(c.why), std::string::npos) << gLogged[0];
+    }
+    PlatSetLogSink(nullptr);
 }
 
 // A ball rolling to the line hops as it goes out: its record holds the hop,

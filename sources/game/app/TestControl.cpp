@@ -58,8 +58,11 @@ uint32_t gVirtualNow = 1000;
 uint32_t VirtualClock() { return gVirtualNow++; }
 
 // TAVIRELO_TEST_REAL_TIME=1: the fixed-step frames keep to the wall clock
-// (one step of game time takes as long on it), so that a recording of the
-// sound, which runs on the wall clock, follows the game.
+// (one step of game time takes at least as long on it), so that a recording
+// of the sound, which runs on the wall clock, follows the game. A frame that
+// starts late (a loaded machine, a load) moves the pace on from there: made
+// up by frames run back to back, that stretch of the game would reach the
+// recording faster than played, its sounds closer than the game spaces them.
 bool gRealTime = false;
 bool gPaceStarted = false;
 uint32_t gPaceFrom = 0;
@@ -646,6 +649,7 @@ int TestStartUp(int defaultMode) {
         gTimer.SetFixedStep(float(gFixedStep));
         gTimer.Reset();
         gRealTime = ParseInt(std::getenv("TAVIRELO_TEST_REAL_TIME"), value) && value == 1;
+        gPaceStarted = false;
     }
     int mode = defaultMode;
     if (ParseInt(std::getenv("TAVIRELO_TEST_START_MODE"), value)) {
@@ -671,12 +675,15 @@ void TestFrameStart() {
     gVirtualNow = gVirtualFrame;
     gAIReadings = 0;
     if (gRealTime) {
-        if (!gPaceStarted) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto due = gPaceStart + std::chrono::milliseconds(gVirtualFrame - gPaceFrom);
+        if (!gPaceStarted || now > due) {
             gPaceStarted = true;
             gPaceFrom = gVirtualFrame;
-            gPaceStart = std::chrono::steady_clock::now();
+            gPaceStart = now;
+        } else {
+            std::this_thread::sleep_until(due);
         }
-        std::this_thread::sleep_until(gPaceStart + std::chrono::milliseconds(gVirtualFrame - gPaceFrom));
     }
 }
 

@@ -61,9 +61,12 @@ void ReplayedContacts::Play(uint32_t elapsed)
         }
         if (Started(elapsed, ImpactPace::AT_ONCE_MS) + s.gain > atOnce)
             break;
+        // Its ball may have gone back to the physics while it waited.
         if (CPhysicBallListener* listener = Listener(s.ball)) {
             listener->PlayHeardImpact(ReplaySound::Kind(s.kind), s.gain, s.pitch);
             mStarts.push_back({elapsed, s.gain});
+        } else {
+            NotPlayed(s, elapsed, "its ball is simulated here, not shown from the thrower's places");
         }
     }
     mDue.erase(mDue.begin(), mDue.begin() + ptrdiff_t(done));
