@@ -463,11 +463,12 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
     // The first throws, then throws an earlier door refused or cut (a ball
     // knocked out at a limit as the last move, quiet sounds into touching
     // balls, knocks inside a stall, a ball's ground contact as it is set
-    // going) wherever the count stops.
+    // going, a cradle's middle ball rolling inside a stall of 254 ms)
+    // wherever the count stops.
     std::vector<int> indices;
     for (int i = 0; i < throws; ++i)
         indices.push_back(i);
-    for (int i : {433, 468, 530, 558, 763, 871, 1502, 1713, 2283, 3223})
+    for (int i : {433, 468, 530, 558, 692, 763, 871, 1502, 1713, 2283, 3223})
         if (i >= throws)
             indices.push_back(i);
     for (int i : indices) {
