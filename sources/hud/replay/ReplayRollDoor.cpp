@@ -161,11 +161,7 @@ bool Read(CObjnet& in, std::vector<ReplayRoll>* rolls, std::string* why)
     rolls->clear();
     for (uint32_t k = 0; k < count; ++k) {
         ReplayRoll r;
-        r.time = in.ReadUInt();
-        r.kind = uint8_t(in.ReadByte());
-        r.ball = uint8_t(in.ReadByte());
-        r.gain = in.ReadFloat();
-        r.pitch = in.ReadFloat();
+        ReplayBody::ReadRecord(in, r);
         if (in.IsFailed())
             return fail("truncated rolls");
         rolls->push_back(r);
