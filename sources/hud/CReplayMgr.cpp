@@ -659,11 +659,7 @@ void CReplayMgr::WriteSounds(CObjnet& out, uint32_t length) const
     out.WriteByte(SOUNDS_MARK);
     out.WriteUInt(uint32_t(sent.size()));
     for (const ReplaySound& s : sent) {
-        out.WriteUInt(s.time);
-        out.WriteByte(s.kind);
-        out.WriteByte(s.ball);
-        out.WriteFloat(s.gain);
-        out.WriteFloat(s.pitch);
+        ReplayBody::WriteRecord(out, s);
         NetTrace("  sound %d of ball %d at %u ms: gain %.3f pitch %.3f", int(s.kind), int(s.ball), s.time, s.gain,
                  s.pitch);
     }
@@ -683,11 +679,7 @@ void CReplayMgr::WriteRolls(CObjnet& out, uint32_t length) const
     for (const ReplayRoll& r : mRolls) {
         if (written >= sent || r.time > length)
             continue;
-        out.WriteUInt(r.time);
-        out.WriteByte(r.kind);
-        out.WriteByte(r.ball);
-        out.WriteFloat(r.gain);
-        out.WriteFloat(r.pitch);
+        ReplayBody::WriteRecord(out, r);
         ++written;
     }
 }
@@ -747,13 +739,9 @@ uint32_t CReplayMgr::UnserializePositions(CObjnet& in, bool* refused)
             static_assert(kSoundBytes == kRollBytes, "one walk reads past both sections");
             for (bool more = true; more;) {
                 const uint32_t heard = in.ReadUInt();
-                for (uint32_t k = 0; k < heard && !in.IsFailed(); ++k) {
-                    in.ReadUInt();
-                    in.ReadByte();
-                    in.ReadByte();
-                    in.ReadFloat();
-                    in.ReadFloat();
-                }
+                ReplaySound skipped;
+                for (uint32_t k = 0; k < heard && !in.IsFailed(); ++k)
+                    ReplayBody::ReadRecord(in, skipped);
                 more = in.HasMoreData() && !in.IsFailed() && uint8_t(in.ReadByte()) == ROLLS_MARK;
             }
             break;

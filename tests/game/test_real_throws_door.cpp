@@ -333,47 +333,66 @@ protected:
         return text;
     }
 
-    // How the kept sounds differ from the played ones, in words; empty when
-    // every sound is kept at its moment and level.
-    static std::string Differences(const Outcome& out)
+    // What of `made` the peer did not keep, in order and as made, in words
+    // (`say` names a record); then how many it kept beyond them.
+    template <typename Made, typename Kept, typename Same, typename Say>
+    static std::string Unkept(const std::vector<Made>& made, const std::vector<Kept>& kept, Same same, Say say,
+                              const char* beyond)
     {
         std::string text;
         size_t k = 0;
-        for (const Played& p : out.played) {
-            if (k < out.kept.size() && out.kept[k].kind == p.kind && out.kept[k].ball == p.ball &&
-                out.kept[k].gain == p.gain && out.kept[k].time == p.moment) {
+        for (const Made& m : made) {
+            if (k < kept.size() && same(m, kept[k])) {
                 ++k;
                 continue;
             }
-            char line[160];
-            std::snprintf(line, sizeof(line), "%s of ball %u at %u ms, gain %.4f, not kept as played; ",
-                          p.kind == ReplaySound::BALL ? "knock" : p.kind == ReplaySound::WALL ? "wall" : "landing",
-                          unsigned(p.ball), p.moment, double(p.gain));
-            text += line;
+            text += say(m) + ", not kept as played; ";
         }
-        if (k < out.kept.size())
-            text += std::to_string(out.kept.size() - k) + " sounds kept that were not played";
+        if (k < kept.size())
+            text += std::to_string(kept.size() - k) + beyond;
+        return text;
+    }
+    static std::string Say(const char* what, unsigned ball, uint32_t moment, float gain)
+    {
+        char line[128];
+        std::snprintf(line, sizeof(line), "%s of ball %u at %u ms, gain %.4f", what, ball, moment, double(gain));
+        return line;
+    }
+
+    // How the kept sounds and rolls differ from the ones the thrower
+    // played, in words; empty when every one is kept at its moment and
+    // level.
+    static std::string Differences(const Outcome& out)
+    {
+        std::string text = Unkept(
+            out.played, out.kept,
+            [](const Played& p, const ReplaySound& s) {
+                return s.kind == p.kind && s.ball == p.ball && s.gain == p.gain && s.time == p.moment;
+            },
+            [](const Played& p) {
+                return Say(p.kind == ReplaySound::BALL ? "knock" : p.kind == ReplaySound::WALL ? "wall" : "landing",
+                           p.ball, p.moment, p.gain);
+            },
+            " sounds kept that were not played");
         // The rolls: every change the thrower's listeners made within the
         // frames played, as made.
-        size_t j = 0;
-        for (const ReplayRoll& r : out.rolled) {
-            if (r.time > out.length)
-                continue;
-            const ReplayRoll* kept = j < out.keptRolls.size() ? &out.keptRolls[j] : nullptr;
-            if (kept && kept->time == r.time && kept->kind == r.kind && kept->ball == r.ball && kept->gain == r.gain &&
-                kept->pitch == r.pitch) {
-                ++j;
-                continue;
-            }
-            char line[160];
-            std::snprintf(line, sizeof(line), "roll %s of ball %u at %u ms, gain %.4f, not kept as played; ",
-                          r.kind == ReplayRoll::LEVEL ? "level" : r.kind == ReplayRoll::HOP ? "hop" : "end",
-                          unsigned(r.ball), r.time, double(r.gain));
-            text += line;
-        }
-        if (j < out.keptRolls.size())
-            text += std::to_string(out.keptRolls.size() - j) + " roll changes kept that were not made";
-        return text;
+        std::vector<ReplayRoll> rolled;
+        for (const ReplayRoll& r : out.rolled)
+            if (r.time <= out.length)
+                rolled.push_back(r);
+        return text + Unkept(
+                          rolled, out.keptRolls,
+                          [](const ReplayRoll& r, const ReplayRoll& k) {
+                              return k.time == r.time && k.kind == r.kind && k.ball == r.ball && k.gain == r.gain &&
+                                     k.pitch == r.pitch;
+                          },
+                          [](const ReplayRoll& r) {
+                              return Say(r.kind == ReplayRoll::LEVEL ? "roll level"
+                                         : r.kind == ReplayRoll::HOP ? "roll hop"
+                                                                     : "roll end",
+                                         r.ball, r.time, r.gain);
+                          },
+                          " roll changes kept that were not made");
     }
 };
 
@@ -463,11 +482,12 @@ TEST_F(RealThrowsDoorTest, ThrowsOfEveryKindOnVaryingFramesAreTakenWhole)
     // The first throws, then throws an earlier door refused or cut (a ball
     // knocked out at a limit as the last move, quiet sounds into touching
     // balls, knocks inside a stall, a ball's ground contact as it is set
-    // going) wherever the count stops.
+    // going, a cradle's middle ball rolling inside a stall of 254 ms)
+    // wherever the count stops.
     std::vector<int> indices;
     for (int i = 0; i < throws; ++i)
         indices.push_back(i);
-    for (int i : {433, 468, 530, 558, 763, 871, 1502, 1713, 2283, 3223})
+    for (int i : {433, 468, 530, 558, 692, 763, 871, 1502, 1713, 2283, 3223})
         if (i >= throws)
             indices.push_back(i);
     for (int i : indices) {

@@ -51,6 +51,20 @@ std::vector<Ogre::Vector3> Lob()
     return places;
 }
 
+// A ball lying still at x until a game frame from `from` to `to` ms hides
+// what happened in it: it comes out of the frame `moved` m further on, and
+// its samples lie on the line between the frame's two poses.
+std::vector<Ogre::Vector3> StruckInOneFrame(size_t samples, float x, uint32_t from, uint32_t to, float moved)
+{
+    std::vector<Ogre::Vector3> places;
+    for (uint32_t k = 0; k < samples; ++k) {
+        const uint32_t t = k * 16;
+        const float u = t <= from ? 0.0f : t >= to ? 1.0f : float(t - from) / float(to - from);
+        places.emplace_back(x, kRest, -1.0f - moved * u);
+    }
+    return places;
+}
+
 struct Fixture {
     std::vector<Ogre::Vector3> lob = Lob();
     std::vector<Ogre::Vector3> still = std::vector<Ogre::Vector3>(lob.size(), Ogre::Vector3(1, kRest, 1));
@@ -66,11 +80,19 @@ struct Fixture {
         std::fill(v.begin() + 120, v.end(), 0);   // out from 1.92 s
         return v;
     }();
+    // A cradle's middle ball, struck and stopped inside a stall of 254 ms,
+    // and the same inside a frame of 204 ms, short of a stall.
+    std::vector<Ogre::Vector3> stalled = StruckInOneFrame(lob.size(), -1.0f, 796, 1050, 0.017f);
+    std::vector<Ogre::Vector3> longFrame = StruckInOneFrame(lob.size(), -2.0f, 796, 1000, 0.017f);
     // 0: the lob; 1: never thrown; 2: the lob's path 1 m aside, out of play
-    // from 1.92 s.
+    // from 1.92 s; 3: struck in a stall; 4: struck in a long frame.
     std::vector<ReplayRollDoor::Ball> balls() const
     {
-        return {{true, &shown, &lob}, {false, &shown, &still}, {true, &goesOut, &aside}};
+        return {{true, &shown, &lob},
+                {false, &shown, &still},
+                {true, &goesOut, &aside},
+                {true, &shown, &stalled},
+                {true, &shown, &longFrame}};
     }
     ReplayRollDoor::Bounds bounds() const { return {16, uint32_t(lob.size()) * 16, 0.0f, 9.81f}; }
 };
@@ -102,6 +124,8 @@ TEST_F(ReplayRollDoorTest, ARollSoundsOnlyWhileItsBallLiesOnTheGroundAndMoves)
     const ReplayRoll honestStart{1620, ReplayRoll::LEVEL, 0, landed.gain, landed.pitch};
     const ReplayRoll honestLater{2200, ReplayRoll::LEVEL, 0, slow.gain, slow.pitch};
     const ReplayRoll honestEnd{2560, ReplayRoll::END, 0, 0.0f, 0.0f};
+    // Six times its ball's mean speed over the frame that hides it.
+    const CPhysicBallListener::SoundLevel struck = RollAt(0.4f);
     struct Case {
         const char* what;
         std::vector<ReplayRoll> sent;
@@ -125,6 +149,11 @@ TEST_F(ReplayRollDoorTest, ARollSoundsOnlyWhileItsBallLiesOnTheGroundAndMoves)
         {"an unknown change", {honestStart, {1700, 7, 0, 0.0f, 0.0f}, honestEnd},
          {{1620, ReplayRoll::LEVEL}, {2560, ReplayRoll::END}}},
         {"after the stream", {honestStart, {9000, ReplayRoll::END, 0, 0, 0}}, {{1620, ReplayRoll::LEVEL}}},
+        {"inside a stall whose edges fall between samples",
+         {{842, ReplayRoll::LEVEL, 3, struck.gain, struck.pitch}, {905, ReplayRoll::END, 3, 0, 0}},
+         {{842, ReplayRoll::LEVEL}, {905, ReplayRoll::END}}},
+        {"louder than its mean inside a frame short of a stall",
+         {{842, ReplayRoll::LEVEL, 4, struck.gain, struck.pitch}, {905, ReplayRoll::END, 4, 0, 0}}, {}},
         {"an end with nothing sounding", {{1700, ReplayRoll::END, 0, 0, 0}, {1710, ReplayRoll::HOP, 0, 0, 0}}, {}},
     };
     const Fixture scene;
@@ -272,7 +301,8 @@ TEST_F(ReplayTest, ARollSectionIsReadWholeOrTheBodyIsRefused)
         bool refused = false;
         mReplay.UnserializePositions(in, &refused);
         EXPECT_EQ(refused, !c.taken);
-        if (c.taken)   // a refused body leaves the last good one's
+        if (c.taken) {   // a refused body leaves the last good one's
             EXPECT_EQ(mReplay.Rolls().size(), c.rolls);
+        }
     }
 }

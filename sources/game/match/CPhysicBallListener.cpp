@@ -253,12 +253,20 @@ void CPhysicBallListener::Impact(ReplaySound::Kind kind, float gain, float pitch
                mBall->GetNode() ? mBall->GetNode()->getName().c_str() : "-", gain, moment);
 }
 
-void CPhysicBallListener::PlayHeardImpact(ReplaySound::Kind kind, float gain, float pitch)
+bool CPhysicBallListener::HeardAt(Ogre::Vector3* position) const
 {
     CKEMSceneNode* node = mBall ? mBall->GetNode() : nullptr;
     if (mTarget || !node)
+        return false;
+    *position = WorldPosition(node);
+    return true;
+}
+
+void CPhysicBallListener::PlayHeardImpact(ReplaySound::Kind kind, float gain, float pitch)
+{
+    Ogre::Vector3 position;
+    if (!HeardAt(&position))
         return;
-    const Ogre::Vector3 position = WorldPosition(node);
     // Heard now, as the replay shows it.
     Impact(kind, gain, pitch, position, gTimer.GetTimeMs());
     if (kind == ReplaySound::GROUND && mBall->mGravel &&
@@ -307,10 +315,9 @@ void CPhysicBallListener::SetRoll(ReplayRoll::Kind kind, float gain, float pitch
 
 void CPhysicBallListener::PlayHeardRoll(ReplayRoll::Kind kind, float gain, float pitch)
 {
-    CKEMSceneNode* node = mBall ? mBall->GetNode() : nullptr;
-    if (mTarget || !node)
+    Ogre::Vector3 position;
+    if (!HeardAt(&position))
         return;
-    const Ogre::Vector3 position = WorldPosition(node);
     SetRoll(kind, gain, pitch, position, gTimer.GetTimeMs());
     CKEMSceneParticleEffect* dust = mBall->mDust;
     if (kind == ReplayRoll::LEVEL && dust) {

@@ -122,6 +122,9 @@ private:
     // Plays an impact of `kind` made at `moment` and tells who listens.
     void Impact(ReplaySound::Kind kind, float gain, float pitch, const Ogre::Vector3& position, uint32_t moment);
     void FlattenThrownBall();
+    // Where a sound another machine heard this ball make plays: false for
+    // the target ball (it plays none) or a ball without a node.
+    bool HeardAt(Ogre::Vector3* position) const;
     // Sets the rolling sound and tells who records it.
     void SetRoll(ReplayRoll::Kind kind, float gain, float pitch, const Ogre::Vector3& position, uint32_t moment);
     bool RollingSoundAlive();

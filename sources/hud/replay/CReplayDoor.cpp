@@ -150,11 +150,7 @@ bool CReplayDoor::ReadSounds(CObjnet& r, uint32_t length, uint32_t spacing, cons
     const float slack = CPhysicBallListener::LEVEL_SLACK;
     for (uint32_t k = 0; k < count; ++k) {
         ReplaySound s;
-        s.time = r.ReadUInt();
-        s.kind = uint8_t(r.ReadByte());
-        s.ball = uint8_t(r.ReadByte());
-        s.gain = r.ReadFloat();
-        s.pitch = r.ReadFloat();
+        ReplayBody::ReadRecord(r, s);
         if (r.IsFailed())
             return Fail(why, "truncated sounds");
         if (s.time > length)

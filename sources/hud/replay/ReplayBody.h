@@ -81,6 +81,28 @@ constexpr uint32_t kSoundsHeadBytes = 5;
 constexpr uint32_t kRollBytes = 14;
 constexpr uint32_t kRollsHeadBytes = 5;
 
+// A sound and a roll change go as the same record: time, kind, ball, gain,
+// pitch (kSoundBytes, kRollBytes). `In` and `Out` are the body's reader and
+// writer; a short read leaves `in` failed, for the caller to see.
+template <typename Record, typename In>
+void ReadRecord(In& in, Record& record)
+{
+    record.time = in.ReadUInt();
+    record.kind = uint8_t(in.ReadByte());
+    record.ball = uint8_t(in.ReadByte());
+    record.gain = in.ReadFloat();
+    record.pitch = in.ReadFloat();
+}
+template <typename Record, typename Out>
+void WriteRecord(Out& out, const Record& record)
+{
+    out.WriteUInt(record.time);
+    out.WriteByte(record.kind);
+    out.WriteByte(record.ball);
+    out.WriteFloat(record.gain);
+    out.WriteFloat(record.pitch);
+}
+
 // How fast a throw moves a ball: the fastest launch of the match's throw
 // limits, and its gravity.
 struct ThrowLimits {

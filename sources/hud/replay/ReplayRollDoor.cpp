@@ -92,7 +92,9 @@ Judged JudgeLevel(const ReplayRoll& level, const std::vector<Ball>& balls, const
     while (last + 1 < n && last - first < most && SameStep(places, last + 1))
         ++last;
     // The moment's frame, or a stall's end just before or after it (its
-    // step straddles the samples around the moment).
+    // step straddles the samples around the moment). A frame's edges fall
+    // between samples: a run of r equal steps is a frame that may have
+    // lasted up to r + 2 steps, and a stall that long is read as one.
     bool stall = false;
     for (size_t k = at > 0 ? at : 1; k <= at + 2 && k < n && !stall; ++k) {
         size_t a = k, b = k;
@@ -100,7 +102,7 @@ Judged JudgeLevel(const ReplayRoll& level, const std::vector<Ball>& balls, const
             --a;
         while (b + 1 < n && b - a < most && SameStep(places, b + 1))
             ++b;
-        stall = uint64_t(b - a + 1) * sp >= kStallMs;
+        stall = uint64_t(b - a + 3) * sp > kStallMs;
     }
     lo = std::min(lo, first >= 2 ? first - 2 : 0);
     hi = std::max(hi, std::min(n - 1, last + 1));
@@ -159,11 +161,7 @@ bool Read(CObjnet& in, std::vector<ReplayRoll>* rolls, std::string* why)
     rolls->clear();
     for (uint32_t k = 0; k < count; ++k) {
         ReplayRoll r;
-        r.time = in.ReadUInt();
-        r.kind = uint8_t(in.ReadByte());
-        r.ball = uint8_t(in.ReadByte());
-        r.gain = in.ReadFloat();
-        r.pitch = in.ReadFloat();
+        ReplayBody::ReadRecord(in, r);
         if (in.IsFailed())
             return fail("truncated rolls");
         rolls->push_back(r);
