@@ -10,14 +10,17 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <new>
+#include <thread>
 #include <vector>
 
 CSoundMgr gSoundMgr;
@@ -770,8 +773,33 @@ void CSoundMgr::EndSoundsForExit() {
         }
         if (!heard)
             return;
-        PlatSleep(kExitStepMs);
+        WaitExitStep();
     }
+}
+
+void CSoundMgr::WaitExitStep() {
+    // A step of the device's own clock where it has one: on a starved machine
+    // the mixer falls behind the wall clock, and a fade stepped by the wall
+    // clock would end before it was ever mixed. The wall clock still bounds
+    // the step, so the way out ends whatever the mixer does.
+    ALCdevice* device = static_cast<ALCdevice*>(mDevice);
+    LPALCGETINTEGER64VSOFT getInteger64 = nullptr;
+    if (alcIsExtensionPresent(device, "ALC_SOFT_device_clock"))
+        getInteger64 = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    const auto deviceClock = [&]() {
+        ALCint64SOFT ns = -1;
+        if (getInteger64)
+            getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+        return ns;
+    };
+    const ALCint64SOFT from = deviceClock();
+    const uint32_t start = PlatGetTimeMs();
+    PlatSleep(kExitStepMs);
+    if (from < 0)
+        return;
+    while (deviceClock() - from < ALCint64SOFT(kExitStepMs) * 1000000 &&
+           PlatGetTimeMs() - start < kExitStepMs * kExitStepStretch)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void CSoundMgr::Term() {

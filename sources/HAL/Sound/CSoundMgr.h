@@ -292,6 +292,8 @@ public:
     static const uint32_t kExitWaitMs = 500;
     static const uint32_t kExitFadeMs = 150;
     static const uint32_t kExitStepMs = 10;
+    // How far the wall clock lets a step of the mixer's clock stretch.
+    static const uint32_t kExitStepStretch = 5;
     bool IsInitialised() const { return mDevice != nullptr; }
 
     // The device Init opens; null (the default) for the system's default
@@ -357,6 +359,7 @@ public:
 private:
     // The exit's wait of Term: effects play out, loops and music fade.
     void EndSoundsForExit();
+    void WaitExitStep();
     // 0, or -1 when no device or context can be had.
     int OpenDevice();
     void CloseDevice();
