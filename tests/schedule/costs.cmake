@@ -62,6 +62,27 @@ list(APPEND _kem_game_costs
   GuiClickTest.ADoubleClickMovesOneScreen 8
   SaveRefusals.AMissingGamerTeamOrAValueOutOfRangeIsRefused 8
 )
+# The display tests that run longest (seconds, one at a time beside the
+# games): scripts/display_tests balances its groups of folders by them, a
+# test not named here counting 4 s.
+list(APPEND _kem_game_costs
+  TrainingWallOnWindow.EveryFaceOfTheDrillsWallReadsFromTheViewsThatShowIt 52
+  [=[Values/HardConfig.DecidesTheVideoMode/"Yes"]=] 35
+  VenueSettingsOnWindow.TextureQualityChangesTheGroundsDetailNeverItsTexture 22
+  EngineOnWindow.ExteriorCloseFogsTheFirstFrameOnly 22
+  PlayerDisplay.APlayerShowsItsSkinAndItsSidesClothesInEveryPose 21
+  EngineOnWindow.OnlyErrorsNamingOurWindowsCloseTheGame 20
+  EngineOnWindow.SecondRenderWindowJoinsTheRunningEngine 19
+  [=[Values/HardConfig.DecidesTheVideoMode/"yes"]=] 19
+  EngineOnWindow.ResizingTheMainWindowResizesTheRenderWindow 16
+  VenueOnWindow.PhysicsSectionsReachTheirHooksInOrder 15
+  VenueOnWindow.TrainingGroundIsLitByItsLight 14
+  [=[Kinds/BrokenVenue.FailsWithNothingLeftBehind/"no graphic environment"]=] 12
+  QuickMatchModeTest.AHostLeavingAfterTheLanMatchLeavesTheAwardsAndTheirButtonLeadsToTheMenu 12
+  ShadowSetting.OnAndOff 11
+  MainWindow.KeyListenerGetsScanCodesWithModifiers 10
+  Game.ShowsTheBootScreensAndSavesTheSettingsWhenClosed 10
+)
 list(LENGTH _kem_game_costs _kem_n)
 math(EXPR _kem_last "${_kem_n} - 1")
 foreach(_kem_i RANGE 0 ${_kem_last} 2)
