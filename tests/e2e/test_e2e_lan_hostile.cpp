@@ -39,11 +39,16 @@ using nettest::Send;
 using nettest::SendFrame;
 using nettest::UpdatePlayer;
 
+// A tête-à-tête scores at most three points a mene: a match to 4 has two
+// menes at least, each played under what the hostile machine sent.
+const int kTarget = 4;
+
 void Prepare(e2e::GameRun& game, unsigned short port, const std::string& name) {
     game.Seed(kSeed);
     game.FixedStepMs(100);
     game.LanMachine(port, name);
     game.Env("TAVIRELO_TEST_LAN_COMPUTER", "1");
+    game.Env("TAVIRELO_TEST_TARGET", std::to_string(kTarget));
 }
 
 int CountLines(const e2e::GameRun& game, const std::string& prefix) {

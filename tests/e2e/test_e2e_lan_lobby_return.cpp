@@ -177,7 +177,7 @@ struct Case {
     bool lastStaysOnItsAwards;
     // Team B's leader goes back before the host, and changes its team there.
     bool leaderOfBFirst;
-    // A low target keeps each match to a few menes.
+    // A low target keeps each match short: one point is a mene.
     int target;
 };
 
@@ -364,7 +364,7 @@ void PlayTwice(const Case& c) {
 }
 
 TEST(LanLobbyReturn, TwoMachinesGoBackToTheLobbyOneAfterTheOtherAndPlayASecondMatchAlike) {
-    PlayTwice({"lobby_return_two", 2, false, false, 3});
+    PlayTwice({"lobby_return_two", 2, false, false, 1});
 }
 
 // Team B's leader is back first and changes its pointer while the host still

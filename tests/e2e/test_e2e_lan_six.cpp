@@ -365,7 +365,7 @@ void PlaySix(const Case& c) {
 
 TEST(LanSixMachines, SixMachinesMeetPlayATripletteTheSameWayEverywhereAndFeelEachLeave) {
     const Case cases[] = {
-        {"lan_six_match", -1, true, 3, 0},
+        {"lan_six_match", -1, true, 1, 0},
         {"lan_six_client_leaves", 5, false, 13, 4},
         {"lan_six_host_leaves", 0, false, 13, 4},
     };

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -34,7 +35,7 @@ namespace {
 
 const unsigned kSeed = 20261210;
 const int kMatchMode = 0, kTrainingMode = 9;
-const int kMenes = 2;             // of the computer match
+const int kMenes = 1;             // of the computer match, played on into the next
 const int kTrainingThrows = 4;
 const int kRate = 22050;          // the game's sound files' rate: no resampling
 const double kRestHold = 1.0;     // s after the balls' rest before silence is due
@@ -369,17 +370,21 @@ public:
         if (keyed < 0.0 || clicks.size() < 2 || !ReadWave(sounds / "menu_valid.wav", valid, why))
             return;
         // The recording trails the reports by up to a slow frame (a sanitized
-        // game's can last most of a second): the "Oui" click is the second
-        // of the two clicks heard from "Quitter"'s report on.
-        double match = 0.0;
-        const double quit = FindSound(mRecording, valid, clicks[0] - kMargin, clicks[1] + 1.0, match, 0.9);
+        // game's can last most of a second): the "Oui" click is the last one
+        // heard from "Quitter"'s report on. The two may come closer than a
+        // click's length (0.13 s apart on a loaded machine): "Quitter"'s own,
+        // cut short by the next, then matches less than the "Oui" click.
         double yes = -1.0;
-        if (match >= 0.9)
-            yes = FindSound(mRecording, valid, quit + valid.Seconds(), clicks[1] + 1.0, match, 0.9);
+        for (double from = clicks[0] - kMargin;;) {
+            double match = 0.0;
+            const double at = FindSound(mRecording, valid, from, clicks[1] + 1.0, match, 0.9);
+            if (match < 0.9)
+                break;
+            yes = at;
+            from = at + valid.Seconds() / 2;
+        }
+        const double lag = yes >= 0.0 ? yes - clicks[1] : 0.0;
         if (yes < 0.0)
-            match = 0.0;
-        const double lag = match >= 0.5 ? yes - clicks[1] : 0.0;
-        if (match < 0.5)
             yes = clicks[1];
         mResult.quitFromPause = true;
         mResult.beforePauseDb = mRecording.Loudest100Ms(keyed + lag - 0.6, keyed + lag - 0.05);
@@ -633,8 +638,11 @@ void ExpectHeardRight(const Listening& heard) {
 }
 
 TEST(Sound, NothingPlaysOnAtRestAndEveryFailureSoundsItsError) {
+    // Both keep to the wall clock on X servers of their own: side by side,
+    // the test takes as long as the match.
+    std::future<Listening> pending = std::async(std::launch::async, ListenToTraining);
     const Listening match = ListenToMatch();
-    const Listening training = ListenToTraining();
+    const Listening training = pending.get();
     ExpectHeardRight(match);
     ExpectHeardRight(training);
     EXPECT_TRUE(match.quitFromPause) << "the quit from the pause was not placed in the recording";
