@@ -108,8 +108,9 @@ TEST(OneClick, ADoubleClickOnContinueChoosesNothingForTheNextPlayer) {
         }
         const std::string line = lines[next++];
         if (line == "throw target" || line == "throw ball") {
-            if (angle3.x < 0)
+            if (angle3.x < 0) {
                 ASSERT_TRUE(game.Locate("BtnAngle3", angle3)) << game.Log();
+            }
             if (panelToCheck) {
                 panelToCheck = false;
                 // The panel as the next player sees it, then the start
@@ -256,8 +257,9 @@ std::string EscapeBursts(e2e::GameRun& game, const std::string& what) {
             for (size_t i = pressed + 1; sent && i < times.size(); ++i)
                 sent = std::abs(times[i] - times[i - 1] - b.delayMs) <= 150;
             // Leave the game unpaused for the next try.
-            if (!sent && toggles % 2)
+            if (!sent && toggles % 2) {
                 EXPECT_TRUE(game.OutsideKeys({"Escape"}, 0));
+            }
             if (!sent)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         }
