@@ -152,28 +152,22 @@ struct Body {
                     PutFloat(out, v);
             }
         }
-        if (!sounds.empty()) {
-            out.push_back(0xFF);
-            PutBe32(out, uint32_t(sounds.size()));
-            for (const Sound& s : sounds) {
+        // The sounds' and the rolls' sections share one record.
+        const auto section = [&out](uint8_t mark, const std::vector<Sound>& records) {
+            if (records.empty())
+                return;
+            out.push_back(mark);
+            PutBe32(out, uint32_t(records.size()));
+            for (const Sound& s : records) {
                 PutBe32(out, s.time);
                 out.push_back(s.kind);
                 out.push_back(s.ball);
                 PutFloat(out, s.gain);
                 PutFloat(out, s.pitch);
             }
-        }
-        if (!rolls.empty()) {
-            out.push_back(0xFE);
-            PutBe32(out, uint32_t(rolls.size()));
-            for (const Sound& r : rolls) {
-                PutBe32(out, r.time);
-                out.push_back(r.kind);
-                out.push_back(r.ball);
-                PutFloat(out, r.gain);
-                PutFloat(out, r.pitch);
-            }
-        }
+        };
+        section(0xFF, sounds);
+        section(0xFE, rolls);
         return out;
     }
     // The longest stream: every ball's frames `frames` long (`place` for frame f).
