@@ -106,6 +106,8 @@ protected:
         TeamDB::Release();
         PlayerDB::Release();
     }
+    // The replay's caption, on this machine alone or on a LAN client.
+    void CheckTheReplaysCaption(bool lanClient);
     void SetUp() override {
         OgreWrapTest::SetUp();
         CKEMSceneGraph::CreateRootNode();
@@ -755,10 +757,11 @@ TEST_F(QuickMatchModeTest, TheResultAfterItsReplayTakesNoPressMadeBefore) {
     gui.Stop();
 }
 
-// Under "Revoir" a click on the screen only leaves the replay: the caption
-// says so, and says again that a click goes on once the result is back,
-// whether a click or the replay's own end brought it back.
-TEST_F(QuickMatchModeTest, TheCaptionSaysWhatAClickDoesUnderTheReplay) {
+// Under "Revoir" a click on the screen only leaves the replay, and the
+// caption says so every frame; once the result is back, whether a click or
+// the replay's own end brought it back, the caption says what comes next:
+// a click goes on, or, on a LAN client, the wait for its host's signal.
+void QuickMatchModeTest::CheckTheReplaysCaption(bool lanClient) {
     NullGuiSession gui;
     ASSERT_TRUE(gui.Start(gGUIMgr));
     ASSERT_TRUE(gGUIMgr.LoadScheme("Tavirelo_GUI.scheme"));
@@ -768,20 +771,29 @@ TEST_F(QuickMatchModeTest, TheCaptionSaysWhatAClickDoesUnderTheReplay) {
     MatchState* state = mode.GetMatchState();
     if (!state->mMene)
         state->StartMene();
-    state->mMene->mBalls[0].push_back(nullptr);   // a ball was thrown: the result waits for a click
+    state->mMene->mBalls[0].push_back(nullptr);   // a ball was thrown: the result waits
     // A throw of 5 s to replay.
     ASSERT_TRUE(gReplayMgr.Init());
     gReplayMgr.StartCapture(gTimer.GetTimeMs() - 5000u);
     gReplayMgr.EndCapture(gTimer.GetTimeMs());
     ASSERT_GT(gReplayMgr.mCapacity, 0u);
+    if (lanClient) {
+        // A client of a match under way; the host's signal has not come.
+        g_NetMgr.mState = CNetMgr::e_connected;
+        g_NetMgr.mOwnIndex = 1;
+        g_NetMgr.BeginMatch();
+    }
     mode.GetMachine().ChangeState(QM_STATE_LAUNCH_RESULT);
     const auto caption = [] {
         CEGUI::Window* window = gGUIMgr.GetWindow("TextReplay");
         return window ? std::string(window->getText().c_str()) : std::string("(no caption)");
     };
+    const std::string after = GetText(lanClient ? "WAITING_HOST" : "CLIC_TO_CTN");
     CEGUI::MouseEventArgs click(nullptr);
     click.button = CEGUI::LeftButton;
-    EXPECT_EQ(caption(), GetText("CLIC_TO_CTN"));
+    if (lanClient)
+        mode.Update();
+    EXPECT_EQ(caption(), after);
     for (bool endsByItself : {false, true}) {
         SCOPED_TRACE(endsByItself ? "the replay's own end" : "a click on the screen");
         ASSERT_TRUE(mode.OnBtnReplay(mArgs));
@@ -796,73 +808,32 @@ TEST_F(QuickMatchModeTest, TheCaptionSaysWhatAClickDoesUnderTheReplay) {
             ASSERT_TRUE(mode.OnRootClick(click));
         mode.Update();
         EXPECT_FALSE(gReplayMgr.mReplaying);
-        EXPECT_EQ(caption(), GetText("CLIC_TO_CTN"));
-        EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_LAUNCH_RESULT) << "leaving the replay goes no further";
+        EXPECT_EQ(caption(), after);
+        if (lanClient) {
+            mode.Update();
+            EXPECT_EQ(caption(), after);
+        }
+        EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_LAUNCH_RESULT)
+            << (lanClient ? "a client goes on at its host's signal only" : "leaving the replay goes no further");
     }
-    EXPECT_NE(GetText("CLIC_TO_QUIT"), GetText("CLIC_TO_CTN"));
+    EXPECT_NE(GetText("CLIC_TO_QUIT"), after);
+    if (lanClient) {
+        g_NetMgr.EndMatch();
+        g_NetMgr.mState = CNetMgr::e_not_initialized;
+        g_NetMgr.mOwnIndex = 0;
+    }
     state->mMene->mBalls[0].clear();
     gTimer.SetTimeScale(1.0f);   // as the replay found it
     gTimer.SetScaling(false);
     gui.Stop();
 }
 
-// A LAN client goes on at its host's signal, not at a click: under its
-// "Revoir" the caption still says that a click leaves the replay, and the
-// wait for the host shows once the replay is over, by a click or its end.
+TEST_F(QuickMatchModeTest, TheCaptionSaysWhatAClickDoesUnderTheReplay) {
+    CheckTheReplaysCaption(false);
+}
+
 TEST_F(QuickMatchModeTest, AClientsReplaySaysWhatAClickDoesAndItsWaitForTheHostComesAfter) {
-    NullGuiSession gui;
-    ASSERT_TRUE(gui.Start(gGUIMgr));
-    ASSERT_TRUE(gGUIMgr.LoadScheme("Tavirelo_GUI.scheme"));
-    HumanMatch match;
-    ASSERT_NO_FATAL_FAILURE(StartHumanMatch(match));
-    CQuickMatchGameMode& mode = *match.mode;
-    MatchState* state = mode.GetMatchState();
-    if (!state->mMene)
-        state->StartMene();
-    state->mMene->mBalls[0].push_back(nullptr);
-    ASSERT_TRUE(gReplayMgr.Init());
-    gReplayMgr.StartCapture(gTimer.GetTimeMs() - 5000u);
-    gReplayMgr.EndCapture(gTimer.GetTimeMs());
-    // A client of a match under way; the host's signal has not come.
-    g_NetMgr.mState = CNetMgr::e_connected;
-    g_NetMgr.mOwnIndex = 1;
-    g_NetMgr.BeginMatch();
-    mode.GetMachine().ChangeState(QM_STATE_LAUNCH_RESULT);
-    const auto caption = [] {
-        CEGUI::Window* window = gGUIMgr.GetWindow("TextReplay");
-        return window ? std::string(window->getText().c_str()) : std::string("(no caption)");
-    };
-    CEGUI::MouseEventArgs click(nullptr);
-    click.button = CEGUI::LeftButton;
-    mode.Update();
-    EXPECT_EQ(caption(), GetText("WAITING_HOST"));
-    for (bool endsByItself : {false, true}) {
-        SCOPED_TRACE(endsByItself ? "the replay's own end" : "a click on the screen");
-        ASSERT_TRUE(mode.OnBtnReplay(mArgs));
-        ASSERT_TRUE(gReplayMgr.mReplaying);
-        for (int frame = 0; frame < 3; ++frame) {
-            mode.Update();
-            EXPECT_EQ(caption(), GetText("CLIC_TO_QUIT")) << "frame " << frame;
-        }
-        if (endsByItself)
-            gReplayMgr.StartReplay(gTimer.GetTimeMs() - 10000000u);
-        else
-            ASSERT_TRUE(mode.OnRootClick(click));
-        mode.Update();
-        EXPECT_FALSE(gReplayMgr.mReplaying);
-        EXPECT_EQ(caption(), GetText("WAITING_HOST"));
-        mode.Update();
-        EXPECT_EQ(caption(), GetText("WAITING_HOST"));
-        EXPECT_EQ(mode.GetCurrentStateId(), QM_STATE_LAUNCH_RESULT) << "a client goes on at its host's signal only";
-    }
-    EXPECT_NE(GetText("WAITING_HOST"), GetText("CLIC_TO_QUIT"));
-    g_NetMgr.EndMatch();
-    g_NetMgr.mState = CNetMgr::e_not_initialized;
-    g_NetMgr.mOwnIndex = 0;
-    state->mMene->mBalls[0].clear();
-    gTimer.SetTimeScale(1.0f);
-    gTimer.SetScaling(false);
-    gui.Stop();
+    CheckTheReplaysCaption(true);
 }
 
 // The pause's volume buttons stop at 0 and 10; a click there changes nothing
