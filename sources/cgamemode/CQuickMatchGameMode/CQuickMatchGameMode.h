@@ -95,6 +95,10 @@ public:
     // failure (ShowSaveFailure); without a slot nothing is saved or told.
     bool SaveToCurrentSlot();
     bool IsSaveFailed() const { return mSaveFailed; }
+    // This mode has written the tournament into its slot at least once.
+    bool HasSavedTournament() const { return mTournamentSaved; }
+    // A save slot with a file to write is chosen.
+    bool HasSaveSlot() const;
     void ApplyPause();
     // Asks for the pause menu (or leaves it) and applies that.
     void RequestPause(bool pause) {
@@ -257,6 +261,7 @@ private:
     ControlerEntry mSpareControlers[2];
     bool mMatchRefused = false;
     bool mSaveFailed = false;
+    bool mTournamentSaved = false;
     const char* mRefusalKey = nullptr;
     bool mRefusalShown = false;
     bool mLocalPlayer = true;   // someone plays at this machine (set with the sides)

@@ -585,11 +585,17 @@ bool CQuickMatchGameMode::SaveTournament(const std::string& path) {
         player.mName = mParams.mPlayerName[i];
         match.mPlayers.push_back(player);
     }
-    return SaveTournamentToFile(path, *mCurrentSaveSlot, match);
+    const bool saved = SaveTournamentToFile(path, *mCurrentSaveSlot, match);
+    mTournamentSaved = mTournamentSaved || saved;
+    return saved;
+}
+
+bool CQuickMatchGameMode::HasSaveSlot() const {
+    return mCurrentSaveSlot && !mCurrentSaveSlot->mPath.empty();
 }
 
 bool CQuickMatchGameMode::SaveToCurrentSlot() {
-    if (!mCurrentSaveSlot)
+    if (!HasSaveSlot())
         return false;
     mSaveFailed = !SaveTournament(mCurrentSaveSlot->mPath);
     if (mSaveFailed)
