@@ -185,6 +185,81 @@ TEST_F(QuickMatchModeTest, AHoldLetGoOffTheStartButtonEndsThePowerGaugeAsOnIt) {
     gInputMgr.Update();
 }
 
+// The start button held from a press the throw could not take in the frame
+// it began (here the scene stood still in that frame, as a frame waiting for
+// a click leaves it): a hold is a state, and the power gauge starts in the
+// first frame the throw can begin, the button still held there. A press
+// begun off the button and slid onto it starts nothing, and a press taken
+// once starts no second gauge by being held.
+TEST_F(QuickMatchModeTest, AStartPressTheThrowCouldNotTakeAtOnceStartsTheGaugeWhileHeld) {
+    NullGuiSession gui;
+    ASSERT_TRUE(gui.Start(gGUIMgr));
+    ASSERT_TRUE(gGUIMgr.LoadScheme("Tavirelo_GUI.scheme"));
+    BurstPointerScope pointer;
+    HumanMatch match;
+    ASSERT_NO_FATAL_FAILURE(StartHumanMatch(match));
+    CQuickMatchGameMode& mode = *match.mode;
+    CHUDMatch* panel = match.panel;
+    LaunchSet* launch = match.launch;
+    // The human side's turn.
+    MatchState* state = mode.GetMatchState();
+    if (!state->mMene)
+        state->StartMene();
+    state->mMene->mCurrentSide = 0;
+    CEGUI::Window* start = gGUIMgr.GetWindow("BtnStart");
+    CEGUI::Window* angle = gGUIMgr.GetWindow("BtnAngle1");
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(angle, nullptr);
+    const auto frame = [&](bool down) {
+        mFake->SetMouseButton(0, down);
+        gInputMgr.Update();
+        gGUIMgr.Update();
+        mode.mLaunchState.Update();
+    };
+    struct Case {
+        const char* what;
+        bool pressedOnTheButton;
+        bool stillAtThePress;
+        int stepWhileHeld;
+    } cases[] = {
+        {"pressed on the button while the scene stood still", true, true, 2},
+        {"pressed on the button", true, false, 2},
+        {"pressed off the button and slid onto it", false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mode.GetMachine().ChangeState(QM_STATE_LAUNCH);
+        panel->mAngleChoice = 2;
+        launch->mPlayer = match.thrower;
+        launch->mPresetActive = false;
+        launch->mStep = 1;
+        launch->mValidated = false;
+        frame(false);
+        BurstPointer::Over(c.pressedOnTheButton ? *start : *angle);
+        frame(false);
+        if (c.stillAtThePress)
+            gSceneMgr.Pause();
+        frame(true);
+        if (c.stillAtThePress) {
+            EXPECT_EQ(launch->mStep, 1) << "no throw while the scene stands still";
+            gSceneMgr.Resume();
+        }
+        BurstPointer::Over(*start);
+        frame(true);
+        ASSERT_TRUE(panel->PointerOnStart());
+        frame(true);
+        EXPECT_EQ(launch->mStep, c.stepWhileHeld);
+        // The gauge ran to its top and started over: the same hold starts it
+        // no more.
+        launch->mStep = 1;
+        launch->mValidated = false;
+        frame(true);
+        EXPECT_EQ(launch->mStep, 1);
+        frame(false);
+    }
+    gui.Stop();
+}
+
 // A looping sound (a ball's roll) playing on OpenAL Soft's null device;
 // null when there is no device at all.
 HAL_Sound_CSource* PlayingLoop() {

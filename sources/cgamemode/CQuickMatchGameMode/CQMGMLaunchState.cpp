@@ -42,6 +42,7 @@ void CQMGMLaunchState::OnEnter(int) {
         return;
     CGameMaster* master = mOwner->GetGameMaster();
     mHold = GaugeHold();
+    mStartPressPending = false;
     gSceneMgr.Resume();
     mOwner->SetCameraHold(false);
     // The layout shows the result's continue button, over the throw panel,
@@ -91,9 +92,11 @@ void CQMGMLaunchState::CheckThrowKey() {
     if (!panel || !launch || panel->mAngleChoice == 0)
         return;
     const uint16_t key = gInputMgr.GetAction(CQuickMatchGameMode::ACTION_THROW);
-    const bool counts = CInputMgr::IsPressed(key) || (CInputMgr::IsReleased(key) && launch->mStep == 2);
+    const bool held = mStartPressPending && launch->mStep == 1 && CInputMgr::Level(key) != 0;
+    const bool counts = CInputMgr::IsPressed(key) || (CInputMgr::IsReleased(key) && launch->mStep == 2) || held;
     if (!counts)
         return;
+    mStartPressPending = false;
     panel->mLocked = true;
     launch->mValidated = true;
 }
@@ -131,6 +134,10 @@ void CQMGMLaunchState::Update() {
     if (panel) {
         panel->RefreshAngleButtons();
         panel->FollowStartButton();
+        if (CInputMgr::Level(throwKey) == 0)
+            mStartPressPending = false;
+        else if (CInputMgr::IsPressed(throwKey) && panel->PointerOnStart())
+            mStartPressPending = true;
         if (takesKey && (panel->mStartHover || GaugeHold::EndsOffTheButton(*launch, throwKey)) && launch->mStep < 4)
             CheckThrowKey();
     }

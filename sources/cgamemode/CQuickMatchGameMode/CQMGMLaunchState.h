@@ -20,6 +20,10 @@ public:
 
 private:
     GaugeHold mHold;
+    // A press begun on the start button in this turn and not yet taken. A
+    // hold is a state: a press the throw could not take in the frame it
+    // began is taken once it can, while the button is still held there.
+    bool mStartPressPending = false;
 };
 
 // True in the frame in which the key bound to the action was released.
