@@ -217,4 +217,72 @@ TEST_F(QuickMatchModeTest, AStartReachingTheLanAwardsTakesThisMachineToTheNextMa
     g_CurrentDifficulty = difficulty;
 }
 
+// A person in the pause at the last throw's result is taken into the next
+// match by the host's start and never sees the end of the last one: its
+// presentation says how it ended, and the line goes when the match goes on.
+// A machine that showed the awards is told nothing more.
+TEST_F(QuickMatchModeTest, AMachineTakenFromThePauseAtTheLastResultHearsTheResultOnTheNextPresentation) {
+    MatchGui gui;
+    ASSERT_TRUE(gui.ok);
+    const int32_t ownControler = g_OwnControlerType, difficulty = g_CurrentDifficulty;
+    for (const bool fromThePause : {true, false}) {
+        SCOPED_TRACE(fromThePause ? "from the pause at the last result" : "from the awards");
+        DescribeMatch(8, 9);
+        SessionInMatch(1);
+        std::string expected;
+        {
+            CQuickMatchGameMode mode(7);
+            if (fromThePause) {
+                mode.Init();
+                mode.ResetMatch(false);
+                MatchState* state = mode.GetMatchState();
+                state->mScoreA = 4;
+                state->mScoreB = static_cast<uint32_t>(state->mTargetScore);
+                mode.RequestPause(true);
+                ASSERT_TRUE(gSceneMgr.IsHeld());
+                expected = std::string(GetText("LAST_MATCH")) + " " + GetTeamScreenName(state->GetTeam(1)) + " " +
+                           GetText("WIN") + " " + std::to_string(state->mTargetScore) + " " + GetText("TO") + " 4";
+            } else {
+                ASSERT_NO_FATAL_FAILURE(EndLanMatchOnItsAwards(mode, 0));
+            }
+            NextMatchParams next;
+            g_NetMgr.GetListener()->OnStartGame(&next.params);
+            mode.Update();
+            ASSERT_TRUE(mode.IsFinished());
+            ASSERT_EQ(mode.GetNextModeId(), GAME_MODE_QUICK_MATCH);
+            mode.RequestPause(false);
+        }
+        DescribeMatch(8, 9);
+        {
+            CQuickMatchGameMode mode(7);
+            mode.Init();
+            // This fixture's venue lacks the match's objects: the
+            // presentation is entered as the match's set-up would.
+            mode.GetMachine().ChangeState(QM_STATE_INTRO);
+            for (int frame = 0; frame < 3; ++frame) {
+                mode.Update();
+                const int at = mode.GetCurrentStateId();
+                ASSERT_EQ(at, QM_STATE_INTRO);
+                CEGUI::Window* line = gGUIMgr.GetWindow("TextLastMatch");
+                if (fromThePause) {
+                    ASSERT_NE(line, nullptr);
+                    EXPECT_TRUE(line->isVisible());
+                    EXPECT_EQ(WindowText("TextLastMatch"), expected);
+                } else {
+                    EXPECT_TRUE(!line || !line->isVisible());
+                }
+            }
+            mode.GetMachine().ChangeState(QM_STATE_TOSS);
+            mode.Update();
+            mode.Update();
+            CEGUI::Window* line = gGUIMgr.GetWindow("TextLastMatch");
+            EXPECT_TRUE(!line || !line->isVisible()) << "the toss is no presentation";
+        }
+        EXPECT_TRUE(CQuickMatchGameMode::MissedLanResult().empty()) << "said once";
+        LeaveSession();
+    }
+    g_OwnControlerType = ownControler;
+    g_CurrentDifficulty = difficulty;
+}
+
 }  // namespace
