@@ -220,23 +220,26 @@ TEST_F(QuickMatchModeTest, AStartPressTheThrowCouldNotTakeAtOnceStartsTheGaugeWh
         const char* what;
         bool pressedOnTheButton;
         bool stillAtThePress;
+        bool beforeTheTurn;   // pressed before the panel was shown (the result's click)
         int stepWhileHeld;
     } cases[] = {
-        {"pressed on the button while the scene stood still", true, true, 2},
-        {"pressed on the button", true, false, 2},
-        {"pressed off the button and slid onto it", false, false, 1},
+        {"pressed on the button while the scene stood still", true, true, false, 2},
+        {"pressed on the button", true, false, false, 2},
+        {"pressed off the button and slid onto it", false, false, false, 1},
+        {"held from before the turn", true, false, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        BurstPointer::Over(c.pressedOnTheButton ? *start : *angle);
+        mFake->SetMouseButton(0, c.beforeTheTurn);
+        gInputMgr.Update();
         mode.GetMachine().ChangeState(QM_STATE_LAUNCH);
         panel->mAngleChoice = 2;
         launch->mPlayer = match.thrower;
         launch->mPresetActive = false;
         launch->mStep = 1;
         launch->mValidated = false;
-        frame(false);
-        BurstPointer::Over(c.pressedOnTheButton ? *start : *angle);
-        frame(false);
+        frame(c.beforeTheTurn);
         if (c.stillAtThePress)
             gSceneMgr.Pause();
         frame(true);

@@ -43,6 +43,9 @@ void CQMGMLaunchState::OnEnter(int) {
     CGameMaster* master = mOwner->GetGameMaster();
     mHold = GaugeHold();
     mStartPressPending = false;
+    // A press begun before this turn's panel was shown is not its press.
+    mThrowKeyWasDown =
+        CInputMgr::Level(gInputMgr.GetAction(CQuickMatchGameMode::ACTION_THROW)) != 0;
     gSceneMgr.Resume();
     mOwner->SetCameraHold(false);
     // The layout shows the result's continue button, over the throw panel,
@@ -134,10 +137,12 @@ void CQMGMLaunchState::Update() {
     if (panel) {
         panel->RefreshAngleButtons();
         panel->FollowStartButton();
-        if (CInputMgr::Level(throwKey) == 0)
+        const bool down = CInputMgr::Level(throwKey) != 0;
+        if (!down)
             mStartPressPending = false;
-        else if (CInputMgr::IsPressed(throwKey) && panel->PointerOnStart())
+        else if (!mThrowKeyWasDown && panel->PointerOnStart())
             mStartPressPending = true;
+        mThrowKeyWasDown = down;
         if (takesKey && (panel->mStartHover || GaugeHold::EndsOffTheButton(*launch, throwKey)) && launch->mStep < 4)
             CheckThrowKey();
     }
