@@ -360,7 +360,9 @@ TEST_F(Tournament, ACupFromTheMainMenuRunsToThePodium) {
 
 // The cup's save folder takes nothing once the menus have checked it: the
 // save made on the last tournament screen's continue fails, and that screen
-// says so before the first match; the next continue starts the match.
+// says so before the first match; the next continue starts the match. (The
+// new cup may have been written as its first screen opened, before the
+// folder was blocked: the slot's file is not looked at.)
 TEST_F(Tournament, ASaveThatFailsBeforeTheFirstMatchIsToldOnTheTournamentScreen) {
     e2e::GameRun game("tournament_cup_save_failed_before_match");
     Configure(game);
@@ -401,7 +403,6 @@ TEST_F(Tournament, ASaveThatFailsBeforeTheFirstMatchIsToldOnTheTournamentScreen)
         if (problem.find("TextSaveNotice") != std::string::npos)
             problems += problem + "\n";
     EXPECT_EQ(problems, "");
-    EXPECT_FALSE(std::filesystem::exists(save)) << "no save was written";
 
     EXPECT_FALSE(UntilAMatchLoads(game, 60).empty()) << game.Log();
     game.Command("quit");

@@ -11,11 +11,14 @@
 #include <CMenuGameModeChamp.h>
 #include <CTournament.h>
 #include <CompetitionStart.h>
+#include <CObjnet.h>
 #include <CQuickMatchGameMode.h>
 #include <MatchState.h>
 #include <TournamentScreens.h>
 #include <GameDifficulty.h>
+#include <LaunchOptions.h>
 #include <MenuModes.h>
+#include <Platform.h>
 #include <PlayerDB.h>
 #include <SaveSlots.h>
 #include <Team.h>
@@ -619,7 +622,8 @@ protected:
         SetTournamentScreenBuilder(nullptr);
         SaveScreen::TearDown();
     }
-    void StartWon(int tournamentType, int saveKind) {
+    // A new tournament of region 9's gamer in slot 4, as the menus start it.
+    void StartNew(int tournamentType, int saveKind) {
         gSceneMgr.GetEnvironment().Clear();
         SetInt("QuickMatch", 0, "GAMEPARAMS");
         SetInt("tournamentType", tournamentType);
@@ -632,6 +636,9 @@ protected:
         SetInt("save_slot", 4, "SAVE");
         ASSERT_TRUE(StartCompetition(gSceneMgr.GetEnvironment()));
         mSlot = &g_SaveSlotTable[saveKind * SAVE_SLOTS_PER_KIND + 4];
+    }
+    void StartWon(int tournamentType, int saveKind) {
+        ASSERT_NO_FATAL_FAILURE(StartNew(tournamentType, saveKind));
         mMode.reset(new CQuickMatchGameMode(7));
         ASSERT_EQ(mMode->mCurrentSaveSlot, mSlot);
         ASSERT_TRUE(mMode->SaveToCurrentSlot());
@@ -732,6 +739,84 @@ TEST_F(TournamentOutro, ASaveThatFailsBeforeAMatchIsToldBeforeTheMatchStarts) {
         g_pCurrentTournament = nullptr;
         std::filesystem::remove_all(blocked);
     }
+}
+
+// The current tournament as its save holds it.
+std::string TournamentRecord() {
+    CObjnet record;
+    EXPECT_TRUE(WriteTournamentSave(&record));
+    return std::string(reinterpret_cast<const char*>(record.GetData()), static_cast<size_t>(record.GetSize()));
+}
+
+// A new tournament left by Escape on its first screen, before any match, is
+// in its slot: the save screen no longer reads it empty, and the slot
+// resumes the tournament as it was drawn.
+TEST_F(TournamentOutro, ANewTournamentLeftOnItsFirstScreenResumesFromItsSlot) {
+    const struct {
+        int tournamentType, saveKind;
+        const char* kind;
+    } cases[] = {
+        {CMenuGameMode::TOURNAMENT_CHAMPIONSHIP, SAVE_KIND_CHAMPIONSHIP, "championship"},
+        {CMenuGameMode::TOURNAMENT_CUP, SAVE_KIND_CUP, "cup"},
+        {CMenuGameMode::TOURNAMENT_CAREER, SAVE_KIND_CAREER, "career"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_NO_FATAL_FAILURE(StartNew(c.tournamentType, c.saveKind));
+        const std::string drawn = TournamentRecord();
+        mMode.reset(new CQuickMatchGameMode(7));
+        mMode->Init();
+        for (int frame = 0; frame < 5 && mMode->mTournamentInfoState.GetCurrentSlot() == 0; ++frame)
+            mMode->Update();
+        ASSERT_EQ(mMode->GetMachine().GetCurrentState(), QM_STATE_TOURNAMENT_INFO);
+        ASSERT_NE(mMode->mTournamentInfoState.GetCurrentSlot(), 0) << "its first screen is up";
+        PlatSleep(PressDebounce::kWindowMs + 20);   // the mode takes no press in its first moments
+        Escape(true);
+        mMode->Update();
+        Escape(false);
+        ASSERT_TRUE(mMode->IsFinished());
+        EXPECT_EQ(mMode->GetNextModeId(), HomeMenuModeId());
+        mMode.reset();
+        delete g_pCurrentTournament;
+        g_pCurrentTournament = nullptr;
+
+        RefreshSaveSlotInfos();
+        EXPECT_NE(mSlot->mInfo, GetText("EMPTY_SAVE_SLOT_INFO"));
+        gSceneMgr.GetEnvironment().Clear();
+        ASSERT_TRUE(ResumeCompetition(gSceneMgr.GetEnvironment(), mSlot->mPath, c.tournamentType));
+        EXPECT_EQ(TournamentRecord(), drawn);
+        delete g_pCurrentTournament;
+        g_pCurrentTournament = nullptr;
+    }
+}
+
+// A new tournament whose slot cannot be written: Escape on its first screen
+// says so there and leaves only at the next Escape, the player told.
+TEST_F(TournamentOutro, ANewTournamentThatCannotBeSavedSaysSoOnTheWayOut) {
+    ASSERT_NO_FATAL_FAILURE(StartNew(CMenuGameMode::TOURNAMENT_CUP, SAVE_KIND_CUP));
+    Block(SlotFile("CUP", 4).string() + ".tmp");
+    mMode.reset(new CQuickMatchGameMode(7));
+    mMode->Init();
+    for (int frame = 0; frame < 5 && mMode->mTournamentInfoState.GetCurrentSlot() == 0; ++frame)
+        mMode->Update();
+    ASSERT_NE(mMode->mTournamentInfoState.GetCurrentSlot(), 0) << "its first screen is up";
+    EXPECT_FALSE(Visible("TextSaveNotice")) << "nothing is lost yet";
+    PlatSleep(PressDebounce::kWindowMs + 20);
+    Escape(true);
+    mMode->Update();
+    Escape(false);
+    EXPECT_FALSE(mMode->IsFinished());
+    EXPECT_TRUE(Visible("TextSaveNotice"));
+    EXPECT_EQ(Text("TextSaveNotice"), GetText("SAVE_FAILED"));
+    PlatSleep(400);   // a second Escape, not the rest of a burst
+    Escape(true);
+    mMode->Update();
+    Escape(false);
+    EXPECT_TRUE(mMode->IsFinished());
+    EXPECT_FALSE(std::filesystem::exists(SlotFile("CUP", 4)));
+    mMode.reset();
+    delete g_pCurrentTournament;
+    g_pCurrentTournament = nullptr;
 }
 
 // Each tournament's outro names its own kind on its continue button, in a

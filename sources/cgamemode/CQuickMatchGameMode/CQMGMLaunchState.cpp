@@ -42,6 +42,10 @@ void CQMGMLaunchState::OnEnter(int) {
         return;
     CGameMaster* master = mOwner->GetGameMaster();
     mHold = GaugeHold();
+    mStartPressPending = false;
+    // A press begun before this turn's panel was shown is not its press.
+    mThrowKeyWasDown =
+        CInputMgr::Level(gInputMgr.GetAction(CQuickMatchGameMode::ACTION_THROW)) != 0;
     gSceneMgr.Resume();
     mOwner->SetCameraHold(false);
     // The layout shows the result's continue button, over the throw panel,
@@ -91,9 +95,11 @@ void CQMGMLaunchState::CheckThrowKey() {
     if (!panel || !launch || panel->mAngleChoice == 0)
         return;
     const uint16_t key = gInputMgr.GetAction(CQuickMatchGameMode::ACTION_THROW);
-    const bool counts = CInputMgr::IsPressed(key) || (CInputMgr::IsReleased(key) && launch->mStep == 2);
+    const bool held = mStartPressPending && launch->mStep == 1 && CInputMgr::Level(key) != 0;
+    const bool counts = CInputMgr::IsPressed(key) || (CInputMgr::IsReleased(key) && launch->mStep == 2) || held;
     if (!counts)
         return;
+    mStartPressPending = false;
     panel->mLocked = true;
     launch->mValidated = true;
 }
@@ -131,6 +137,12 @@ void CQMGMLaunchState::Update() {
     if (panel) {
         panel->RefreshAngleButtons();
         panel->FollowStartButton();
+        const bool down = CInputMgr::Level(throwKey) != 0;
+        if (!down)
+            mStartPressPending = false;
+        else if (!mThrowKeyWasDown && panel->PointerOnStart())
+            mStartPressPending = true;
+        mThrowKeyWasDown = down;
         if (takesKey && (panel->mStartHover || GaugeHold::EndsOffTheButton(*launch, throwKey)) && launch->mStep < 4)
             CheckThrowKey();
     }

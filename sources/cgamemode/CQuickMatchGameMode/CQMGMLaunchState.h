@@ -20,6 +20,13 @@ public:
 
 private:
     GaugeHold mHold;
+    // A press begun on the start button in this turn and not yet taken. A
+    // hold is a state: a press the throw could not take in the frame it
+    // began is taken once it can, while the button is still held there.
+    bool mStartPressPending = false;
+    // The throw key as this state last read it: a press is the key found
+    // down after it was up, whether or not its edge came in a frame read.
+    bool mThrowKeyWasDown = false;
 };
 
 // True in the frame in which the key bound to the action was released.

@@ -165,6 +165,13 @@ void CQMGMTournamentInfoState::OnEnter(int) {
     mEnded = false;
     mRetry = 0;
     mVictoryQueued = false;
+    // A tournament is in its slot from its first screen on: one left there
+    // (Escape, a closed window) resumes as it began. Written before the
+    // screens run, as they may advance it. A failure here is told where the
+    // tournament would be lost: before the match (the last screen's
+    // continue saves again) or on the way out.
+    if (g_pCurrentTournament && mOwner && mOwner->HasSaveSlot() && !mOwner->HasSavedTournament())
+        mOwner->SaveTournament(mOwner->mCurrentSaveSlot->mPath);
     BuildInfoQueue();
 }
 
@@ -621,9 +628,11 @@ void CQMGMTournamentInfoState::LeaveForMenu() {
     // The end frame has buttons of its own for every way on.
     if (!mOwner || mOwner->IsFinished() || mEnded)
         return;
-    // The last match's result was saved at its end; a save that failed then
-    // is tried again rather than lost, as a continue does.
-    if (g_pCurrentTournament && mOwner->IsSaveFailed()) {
+    // The last match's result was saved at its end, a new tournament as its
+    // first screen opened; a save that failed then is tried again rather
+    // than lost, as a continue does.
+    if (g_pCurrentTournament &&
+        (mOwner->IsSaveFailed() || (mOwner->HasSaveSlot() && !mOwner->HasSavedTournament()))) {
         const bool told = mSaveFailureOnShow;
         mOwner->SaveToCurrentSlot();
         if (mOwner->IsSaveFailed() && !told && mScreen) {

@@ -171,6 +171,10 @@ bool CQuickMatchGameMode::Init() {
         return true;
     }
     RegisterStates();
+    if (mLanMatch) {
+        mMissedResult = MissedLanResult();
+        MissedLanResult().clear();
+    }
     if (mLanSessionGone) {
         PlatLog("CQuickMatchGameMode::Init() => LAN match without its session: network lost");
         mMachine.ChangeState(QM_STATE_NET_LOST);
@@ -218,6 +222,8 @@ void CQuickMatchGameMode::Update() {
             GoToNextLanMatch();
         return;
     }
+    if (!mMissedResult.empty())
+        FollowMissedLanResult();
     if (mRefusalShown) {
         // Escape reads the refusal as the button does; there is no match to pause.
         if (gInputMgr.ActionGesture(ACTION_PAUSE, mPauseKeyBurst) && AcceptPress() && !IsFinished())

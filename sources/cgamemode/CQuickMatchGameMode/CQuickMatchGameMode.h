@@ -95,6 +95,10 @@ public:
     // failure (ShowSaveFailure); without a slot nothing is saved or told.
     bool SaveToCurrentSlot();
     bool IsSaveFailed() const { return mSaveFailed; }
+    // This mode has written the tournament into its slot at least once.
+    bool HasSavedTournament() const { return mTournamentSaved; }
+    // A save slot with a file to write is chosen.
+    bool HasSaveSlot() const;
     void ApplyPause();
     // Asks for the pause menu (or leaves it) and applies that.
     void RequestPause(bool pause) {
@@ -133,6 +137,10 @@ public:
     // The LAN match has come to its end here (its outro or its awards): a
     // peer that leaves now leaves a finished match, not a lost one.
     bool IsLanMatchOver() const;
+    // The last LAN match's result, for a machine taken into the next match
+    // before it showed that match's end (its person in the pause at the last
+    // result): the next match's presentation says it. Empty when none.
+    static std::string& MissedLanResult();
     // The host started the next LAN match while this machine is still on
     // this one: the parameters are taken as the lobby takes them and this
     // machine goes to the new match with the others. False when the start
@@ -244,6 +252,10 @@ private:
     bool LeaveForMenus(bool changeGameType);
     // Ends this mode for the LAN match the host started.
     void GoToNextLanMatch();
+    // Keeps this match's result for the next one when its end was not shown.
+    void KeepMissedLanResult();
+    // The missed result on the presentation; gone once the match goes on.
+    void FollowMissedLanResult();
     void ReleaseThrowPanel();
     void CreateThrowPanel();
 
@@ -257,6 +269,7 @@ private:
     ControlerEntry mSpareControlers[2];
     bool mMatchRefused = false;
     bool mSaveFailed = false;
+    bool mTournamentSaved = false;
     const char* mRefusalKey = nullptr;
     bool mRefusalShown = false;
     bool mLocalPlayer = true;   // someone plays at this machine (set with the sides)
@@ -264,6 +277,7 @@ private:
     bool mLanMatch = false;         // started by the lobby, at the host's difficulty
     uint32_t mNetMatch = 0;         // the network manager's match this mode plays
     bool mNextLanMatch = false;     // the host started the next match: go to it
+    std::string mMissedResult;      // the last match's result, said on this presentation
 
     CHUDMatch* mThrowPanel = nullptr;
     CHUDRadar* mRadar = nullptr;

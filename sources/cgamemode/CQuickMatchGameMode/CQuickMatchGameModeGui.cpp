@@ -26,16 +26,21 @@
 #include <GameDifficulty.h>
 #include <GuiText.h>
 #include <LobbyReturn.h>
+#include <MatchText.h>
 
 #include <CEGUI/InputEvent.h>
 #include <CEGUI/Window.h>
 
+#include <CEGUI/WindowManager.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 namespace {
 
 const char kLayout[] = "QuickMatchLayouts.layout";
+const char kMissedResultWindow[] = "TextLastMatch";
 
 CEnvironment& Env() {
     return gSceneMgr.GetEnvironment();
@@ -389,6 +394,8 @@ bool CQuickMatchGameMode::TakeNextLanMatch(CObjnet& params) {
     PlatLog("CQuickMatchGameMode::TakeNextLanMatch() => the host started the next match (this machine in state %d)",
             mMachine.GetCurrentState());
     TestReport("lobby start %d", g_NetMgr.GetOwnIndex());
+    if (!leavingForLobby && !IsLanMatchOver())
+        KeepMissedLanResult();
     mNextLanMatch = true;
     if (leavingForLobby) {
         // No Update runs after the finish: the way to the match starts here.
@@ -396,6 +403,62 @@ bool CQuickMatchGameMode::TakeNextLanMatch(CObjnet& params) {
         GoToNextLanMatch();
     }
     return true;
+}
+
+std::string& CQuickMatchGameMode::MissedLanResult() {
+    static std::string result;
+    return result;
+}
+
+void CQuickMatchGameMode::KeepMissedLanResult() {
+    const MatchState* state = mMatchState;
+    const uint32_t target = state ? static_cast<uint32_t>(state->mTargetScore) : 0;
+    // Only a finished match has a result to tell.
+    if (!state || (state->mScoreA < target && state->mScoreB < target))
+        return;
+    const int winner = MatchWinnerSide(state->mScoreA, state->mScoreB);
+    const uint32_t won = winner == 0 ? state->mScoreA : state->mScoreB;
+    const uint32_t lost = winner == 0 ? state->mScoreB : state->mScoreA;
+    std::string text = ComposeMatchResultText(false, GetTeamScreenName(state->GetTeam(winner)), won, lost);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    MissedLanResult() = std::string(GetText("LAST_MATCH")) + " " + text;
+    PlatLog("CQuickMatchGameMode => the last match's end was not shown here: \"%s\" on the next presentation",
+            MissedLanResult().c_str());
+}
+
+void CQuickMatchGameMode::FollowMissedLanResult() {
+    const int state = mMachine.GetCurrentState();
+    const bool presenting = !mRefusalShown && (state == QM_STATE_LAUNCH_MATCH || state == QM_STATE_INTRO);
+    CEGUI::System* system = gGUIMgr.GetSystem();
+    CEGUI::Window* sheet = system ? system->getDefaultGUIContext().getRootWindow() : nullptr;
+    CEGUI::Window* line = sheet && sheet->isChild(kMissedResultWindow) ? sheet->getChild(kMissedResultWindow) : nullptr;
+    if (!presenting || mMissedResult.empty()) {
+        if (line)
+            line->hide();
+        mMissedResult.clear();
+        return;
+    }
+    if (!sheet || (line && line->isVisible()))
+        return;
+    try {
+        if (!line) {
+            line = CEGUI::WindowManager::getSingleton().createWindow("Tavirelo/StaticText", kMissedResultWindow);
+            line->setProperty("Font", "lucida-10");
+            line->setProperty("HorzFormatting", "CentreAligned");
+            line->setProperty("TextColours", "tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF");
+            line->setMousePassThroughEnabled(true);
+            line->setAlwaysOnTop(true);
+            line->setArea(CEGUI::URect(CEGUI::UDim(0.04f, 0), CEGUI::UDim(0.02f, 0), CEGUI::UDim(0.96f, 0),
+                                       CEGUI::UDim(0.08f, 0)));
+            sheet->addChild(line);
+        }
+        GuiSetWindowText(line, mMissedResult);
+        line->show();
+        TestReport("missed result shown");
+    } catch (const CEGUI::Exception& e) {
+        PlatLog("CQuickMatchGameMode::FollowMissedLanResult(): %s", e.what());
+        mMissedResult.clear();
+    }
 }
 
 void CQuickMatchGameMode::GoToNextLanMatch() {
@@ -585,11 +648,17 @@ bool CQuickMatchGameMode::SaveTournament(const std::string& path) {
         player.mName = mParams.mPlayerName[i];
         match.mPlayers.push_back(player);
     }
-    return SaveTournamentToFile(path, *mCurrentSaveSlot, match);
+    const bool saved = SaveTournamentToFile(path, *mCurrentSaveSlot, match);
+    mTournamentSaved = mTournamentSaved || saved;
+    return saved;
+}
+
+bool CQuickMatchGameMode::HasSaveSlot() const {
+    return mCurrentSaveSlot && !mCurrentSaveSlot->mPath.empty();
 }
 
 bool CQuickMatchGameMode::SaveToCurrentSlot() {
-    if (!mCurrentSaveSlot)
+    if (!HasSaveSlot())
         return false;
     mSaveFailed = !SaveTournament(mCurrentSaveSlot->mPath);
     if (mSaveFailed)

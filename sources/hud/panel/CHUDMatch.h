@@ -59,6 +59,8 @@ public:
     // from enter and leave events can disagree with where the pointer
     // stands, and the armed button then ignores its press.
     void FollowStartButton();
+    // The GUI would take a press at the pointer on the start button.
+    bool PointerOnStart() const;
     // Says on screen why the power gauge started over (a release too soon,
     // a hold past the top) until it starts again; RESTART_NONE takes the
     // notice away. Only a change touches the window.
@@ -105,8 +107,6 @@ public:
 private:
     void Subscribe();
     bool IsLocalTurn() const;
-    // The GUI would take a press at the pointer on the start button.
-    bool PointerOnStart() const;
     int32_t LaunchStep() const;
     void SetAngle(int32_t choice);
     void SetThrowMode(int32_t mode, const CEGUI::EventArgs& args);
