@@ -286,6 +286,8 @@ void CQuickMatchGameMode::ApplyPause() {
             CHUDMgr::sPauseGroup->ShowAll();
         gSceneMgr.Pause(true);   // the match's sounds hold still with the picture
         SetPanelPaused(true);
+        // The others' waits for this machine spare it while the pause lasts.
+        g_NetMgr.SetMatchPaused(true);
         ShowWindow("FramePause", true);
         ShowWindow("FrameConfirmQuit", false);
         static const char* const kFrames[] = {"FramePigLaunchError", "FrameResponse",       "FrameButtons",
@@ -315,6 +317,7 @@ void CQuickMatchGameMode::ApplyPause() {
         CHUDMgr::sPauseGroup->HideAll();
     gSceneMgr.ReleaseHold(true);   // the player's own way back: the held sounds go on
     SetPanelPaused(false);
+    g_NetMgr.SetMatchPaused(false);
     if (mHiddenFrame)
         ShowWindow(mHiddenFrame, true);
     if (current == QM_STATE_LAUNCH) {
@@ -350,6 +353,7 @@ void CQuickMatchGameMode::DropPause() {
     mHiddenFrame = nullptr;
     gSceneMgr.ReleaseHold(false);
     SetPanelPaused(false);
+    g_NetMgr.SetMatchPaused(false);
 }
 
 void CQuickMatchGameMode::ReleaseMatchObjects() {
