@@ -107,6 +107,13 @@ public:
     // for anything else: a record the sender does not own, values no screen
     // offers, other objects.
     bool ApplyCustomObject(int sender, CObjnet& object);
+    // Host: a team record of a client was refused; the host's record of
+    // that team goes out again, so that the client's screen shows what
+    // will be played.
+    void RestoreTeamRecord(int sender, int team);
+    // The kind of teams switched (regions, countries): both teams' choices
+    // (team, roles) are emptied, and the lists with them.
+    void ClearKindChoices(int regional);
     bool OnBtnStart(const CEGUI::EventArgs& args);
     // Host: checks the teams and starts the match on every machine.
     void OnStartClicked();

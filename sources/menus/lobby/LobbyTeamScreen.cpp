@@ -319,8 +319,18 @@ bool CMenuLobbyingGameMode::OnGameSettingsChanged(const CEGUI::EventArgs&) {
         lobby::Show(kRoleLists[2], mGameInfos.mPlayersPerTeam == 3);
     }
     g_NetMgr.GetOwnDesc().mMaxPlayers = CNetMgr::SLOT_COUNT;
-    mGameInfos.mRegional = lobby::ComboChoice(kRegional);
+    const int regional = lobby::ComboChoice(kRegional);
+    const bool kindSwitched = regional != mGameInfos.mRegional;
+    if (kindSwitched)
+        ClearKindChoices(regional);
+    mGameInfos.mRegional = regional;
     SendGameInfos();
+    // The emptied records go out after the settings that emptied them.
+    if (kindSwitched)
+        for (int team = 0; team < 2; ++team) {
+            mTeamInfos[team].mSide = mTeamInfos[team].mTeamIndex = team;
+            SendTeamInfos(team);
+        }
     RefreshPlayersAndTeams();
     ApplyTeamInfos();
     ApplyGameSettings();
@@ -343,7 +353,8 @@ bool CMenuLobbyingGameMode::OnTeamChanged(const CEGUI::EventArgs&) {
         record.mSide = team;
         record.mTeamIndex = team;
         record.mTeamId = -1;
-        record.mPointer = -1;
+        // Every role names a player of the team chosen before.
+        record.mPointer = record.mShooter = record.mMiddle = -1;
         const char* list = mGameInfos.mRegional == 1 ? kRegionList : mGameInfos.mRegional == 0 ? kCountryList : nullptr;
         if (list && lobby::ComboChoice(list) != -1)
             record.mTeamId = lobby::ComboChoice(list);
