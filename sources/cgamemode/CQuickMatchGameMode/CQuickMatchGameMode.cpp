@@ -275,6 +275,7 @@ void CQuickMatchGameMode::ApplyPause() {
         return;
     static const char* const kCameraButtons[] = {"BtnCamPlus", "BtnCamMoins", "BtnRight", "BtnLeft"};
     PlatLog("CQuickMatchGameMode::ApplyPause() => %s", mPauseRequested ? "paused" : "resumed");
+    TestReport("pause %s state %d", mPauseRequested ? "open" : "closed", current);
     // The pause opens over the panel and closes back onto it: either way a
     // press made before is not the new screen's.
     gGUIMgr.NewScreen();
