@@ -31,7 +31,7 @@ TEST(TossPause, AMachineIsLateByItsSilenceNotByItsPause) {
         {"a silent client at the bound", 1u << 1, 30000, {}, 1u << 1, false, 0},
         {"a silent host past the grace", 1u << 0, 40000, {}, 1u << 0, true, 0},
         {"45 s in a pause still heard", 1u << 1, 45000, {{1, 2000}}, 0, false, 1u << 1},
-        {"10 s after the pause ended", 1u << 1, 55000, {{1, 10000}}, 0, false, 1u << 1},
+        {"10 s after the pause ended", 1u << 1, 55000, {{1, 10000}}, 0, false, 0},
         {"frozen in the pause: silent 30 s", 1u << 1, 80000, {{1, 30000}}, 1u << 1, false, 0},
         {"frozen in the pause past the grace", 1u << 2, 90000, {{2, 40000}}, 1u << 2, true, 0},
         {"the paused one spared, the silent one not", (1u << 1) | (1u << 2), 31000, {{1, 500}}, 1u << 2, false,

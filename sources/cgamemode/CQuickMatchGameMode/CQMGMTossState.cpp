@@ -224,7 +224,8 @@ CQMGMTossState::TossLateness CQMGMTossState::JudgeLateness(uint32_t awaited, uin
         // A machine whose person holds the pause is late by the silence
         // since its last word about it, not by the pause itself.
         const uint32_t wordAge = pausedWordAge(slot);
-        if (wordAge < kTossWaitMs)
+        // Said as paused while its words keep coming (one may be late).
+        if (wordAge <= 2 * CNetMgr::PAUSED_WORD_PERIOD_MS)
             paused |= 1u << slot;
         const uint32_t lateness = std::min(waited, wordAge);
         if (lateness >= kTossWaitMs)

@@ -30,7 +30,7 @@ public:
     // machine is late once the shorter of that wait and the age of its last
     // pause word (UINT32_MAX: none) reaches the bound; overOthers once one
     // is late past the host's grace as well. pausedNow: the awaited machines
-    // whose pause word is fresh.
+    // whose pause words still come (the last one within two periods).
     struct TossLateness {
         uint32_t late = 0;
         bool overOthers = false;
