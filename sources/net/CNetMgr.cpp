@@ -179,6 +179,8 @@ void CNetMgr::Manage() {
             mOutgoing.End();
             TCPSendAction(mOutgoing);
         }
+        if (mState == e_connected && mInMatch && mMatchPaused && Elapsed(mPausedWordStamp, PAUSED_WORD_PERIOD_MS, now))
+            SendPausedWord(now);
     }
 
     if (mState == e_enumaration_in_progress && Elapsed(mEnumerationStart, ENUMERATION_WINDOW_MS, Now())) {
@@ -412,7 +414,7 @@ bool CNetMgr::TCPSendAction(const CObjnet& message) {
         // A connection hears nothing of the session before its login answer.
         for (int i = 1; i < SLOT_COUNT; ++i)
             if (mSlots[i]->IsPlayer())
-                SendFramed(*mSlots[i], message);
+    SendFramed(*mSlots[i], message);
     } else if (mSlots[0]->mActive) {
         SendFramed(*mSlots[0], message);
     }
@@ -441,7 +443,7 @@ bool CNetMgr::TCPSendActionToOthers(const CNetClient& from, const CObjnet& messa
         return false;
     for (int i = 1; i < SLOT_COUNT; ++i)
         if (mSlots[i]->IsPlayer() && mSlots[i]->mId != from.mId)
-            SendFramed(*mSlots[i], message);
+SendFramed(*mSlots[i], message);
     return true;
 }
 
@@ -543,6 +545,10 @@ void CNetMgr::_OnTCPCObjnetReceived(CNetClient& slot, CObjnet& message) {
     case OBJECT_CNETCLIENT_E_BALLS_POSITIONS:
         NetTrace("[%s]  recv [OBJECT_CNETCLIENT_E_BALLS_POSITIONS] from client %u", RoleName(), from);
         OnThrowMessage(slot, message, OBJECT_CNETCLIENT_E_BALLS_POSITIONS);
+        return;
+    case OBJECT_CNETCLIENT_E_MATCH_PAUSED:
+        NetTrace("[%s]  recv [OBJECT_CNETCLIENT_E_MATCH_PAUSED] from client %u", RoleName(), from);
+        OnMatchPaused(slot, message);
         return;
     case OBJECT_CNETCLIENT_R_QUERY_LOGIN:
         NetTrace("[%s]  recv [OBJECT_CNETCLIENT_R_QUERY_LOGIN] from client %u", RoleName(), from);

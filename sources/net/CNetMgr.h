@@ -189,7 +189,22 @@ public:
     // part only from its host: it does when the host is awaited, or over
     // another awaited client when `evenOverOthers` (its host has not parted
     // from that one). The number of machines parted from.
-    int PartFromAwaitedMachines(bool evenOverOthers);
+    // Machines in `spared` are not parted from (a machine whose person holds
+    // the pause is late for a reason, not gone).
+    int PartFromAwaitedMachines(bool evenOverOthers, uint32_t spared = 0);
+    // This machine's person holds the pause (or has let go of it): while a
+    // match is on, the peers hear it now and every PAUSED_WORD_PERIOD_MS
+    // while it lasts, so that a wait for this machine spares it.
+    void SetMatchPaused(bool paused);
+    bool IsMatchPaused() const { return mMatchPaused; }
+    // How long ago (manager's clock) the machine in that slot last said it
+    // holds the pause at the step this machine awaits it at; UINT32_MAX when
+    // it has not said so in this match.
+    uint32_t GetPausedWordAge(int slot) const;
+    static constexpr uint32_t PAUSED_WORD_PERIOD_MS = 3000;
+    // A machine's paused words taken (and passed on by the host) at most
+    // this often; more are dropped: a flood buys nothing.
+    static constexpr uint32_t PAUSED_WORD_MIN_GAP_MS = 1000;
     // How many steps a signal may run ahead of this machine's own.
     static constexpr uint32_t STEPS_AHEAD_MAX = 1;
 
@@ -336,6 +351,8 @@ private:
     void OnUpdatePlayer(CNetClient& slot, CObjnet& message);
     void OnHostStartGame(CNetClient& slot, CObjnet& message);
     void OnThrowMessage(CNetClient& slot, CObjnet& message, uint32_t typeId);
+    void OnMatchPaused(CNetClient& slot, CObjnet& message);
+    void SendPausedWord(uint32_t now);
 
     struct HeardHost {
         uint32_t address = 0;
@@ -358,6 +375,9 @@ private:
     uint32_t mStepsSignalled[SLOT_COUNT] = {0};   // own slot: the signals sent
     uint32_t mStepsPassed = 0;
     uint32_t mHostSignalsTaken = 0, mHostSignalsReceived = 0;
+    bool mMatchPaused = false;
+    uint32_t mPausedWordStamp = 0;                // when this machine last said it is paused
+    uint32_t mPausedWordTick[SLOT_COUNT] = {0};   // when each peer last did (0: not in this match)
 
     uint32_t mConnectTimeoutMs = CONNECT_TIMEOUT_MS;
     uint32_t (*mClock)() = nullptr;

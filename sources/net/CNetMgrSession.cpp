@@ -327,11 +327,13 @@ void CNetMgr::OnLoginAnswer(CNetClient& slot, CObjnet& message) {
             return;
         }
         CNetClient& target = *mSlots[r.id];
-        target.Unserialize(record);
         // Fails harmlessly on slot 0 (our link to the host) and on any slot
         // already active.
         if (target.Activate(-1, 0, r.name))
             target.mLoggedIn = 1;
+        // The row as the host holds it, its team included: a player who
+        // sits on his awards sends no record for the newcomer's sake.
+        target.Unserialize(record);
         NetTrace("=> Adding Client [%u,name=%s]", unsigned(r.id), r.name);
         if (mListener)
             mListener->OnPlayerAdded(r.id);

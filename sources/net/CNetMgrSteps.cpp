@@ -6,6 +6,7 @@
 #include <HalTimer.h>
 #include <Platform.h>
 
+using netmgr::Elapsed;
 using netmgr::ValidSlotIndex;
 
 // ============================================================================
@@ -23,6 +24,11 @@ void CNetMgr::BeginMatch() {
         steps = 0;
     mStepsPassed = 0;
     mHostSignalsTaken = mHostSignalsReceived = 0;
+    // A match begins unpaused: a pause this machine held in the match
+    // before is said again by the match that takes it over.
+    mMatchPaused = false;
+    for (uint32_t& tick : mPausedWordTick)
+        tick = 0;
     // Whatever came before the start (a lobby's signals) counts for nothing.
     mHostSignalQueue = 0;
     mClientSignalQueue = 0;
@@ -32,6 +38,9 @@ void CNetMgr::BeginMatch() {
 void CNetMgr::EndMatch() {
     mInMatch = false;
     mMatchPlayers = 0;
+    mMatchPaused = false;
+    for (uint32_t& tick : mPausedWordTick)
+        tick = 0;
     mHostSignalQueue = 0;
     mClientSignalQueue = 0;
 }
@@ -94,8 +103,8 @@ uint32_t CNetMgr::GetMachinesAwaited() const {
     return awaited;
 }
 
-int CNetMgr::PartFromAwaitedMachines(bool evenOverOthers) {
-    const uint32_t awaited = GetMachinesAwaited();
+int CNetMgr::PartFromAwaitedMachines(bool evenOverOthers, uint32_t spared) {
+    const uint32_t awaited = GetMachinesAwaited() & ~spared;
     if (awaited == 0)
         return 0;
     if (!mHost) {
@@ -115,6 +124,66 @@ int CNetMgr::PartFromAwaitedMachines(bool evenOverOthers) {
         ++parted;
     }
     return parted;
+}
+
+void CNetMgr::SetMatchPaused(bool paused) {
+    if (paused == mMatchPaused)
+        return;
+    mMatchPaused = paused;
+    NetTrace("CNetMgr::SetMatchPaused(%d)", paused ? 1 : 0);
+    if (paused && mInMatch && mState == e_connected)
+        SendPausedWord(Now());
+}
+
+void CNetMgr::SendPausedWord(uint32_t now) {
+    mPausedWordStamp = now;
+    if (!ValidSlotIndex(mOwnIndex))
+        return;
+    mOutgoing.StartSignature(NETSIG_E_MATCH_PAUSED);
+    mOutgoing.WriteUInt(uint32_t(mOwnIndex));
+    mOutgoing.WriteUInt(mStepsSignalled[mOwnIndex]);
+    mOutgoing.End();
+    TCPSendAction(mOutgoing);
+}
+
+uint32_t CNetMgr::GetPausedWordAge(int slot) const {
+    if (!ValidSlotIndex(slot) || mPausedWordTick[slot] == 0)
+        return UINT32_MAX;
+    return Now() - mPausedWordTick[slot];
+}
+
+void CNetMgr::OnMatchPaused(CNetClient& slot, CObjnet& message) {
+    const uint32_t sender = message.ReadUInt();
+    const uint32_t steps = message.ReadUInt();
+    if (message.IsFailed()) {
+        DropMalformed(slot, "e_match_paused");
+        return;
+    }
+    // A word that comes as a match ends, or from a machine back in its lobby,
+    // spares nobody.
+    if (!mInMatch)
+        return;
+    // The same ownership as a step's signal: a machine speaks for itself.
+    const bool own = mHost ? sender == uint32_t(slot.mId) : slot.mId == 0 && sender != uint32_t(mOwnIndex);
+    if (!own || !ValidSlotIndex(sender) || !(mMatchPlayers & (1u << sender))) {
+        RefuseNotOwned(slot, "pause word for a machine not its own or not in the match", sender);
+        return;
+    }
+    // Only a word about the step this machine awaits it at: one said at an
+    // earlier step, or in the match before, spares it nowhere.
+    if (steps != mStepsSignalled[sender]) {
+        NetTrace("CNetMgr::OnMatchPaused(from=%u) => at step %u, not %u: ignored", sender, steps,
+                 mStepsSignalled[sender]);
+        return;
+    }
+    const uint32_t now = Now();
+    if (mPausedWordTick[sender] != 0 && !Elapsed(mPausedWordTick[sender], PAUSED_WORD_MIN_GAP_MS, now))
+        return;
+    if (mPausedWordTick[sender] == 0)
+        PlatLog("CNetMgr: machine %u holds the pause at step %u", sender, steps + 1);
+    mPausedWordTick[sender] = now ? now : 1;
+    if (mHost)
+        TCPSendActionToOthers(slot, message);
 }
 
 bool CNetMgr::TakeHostSignal() {

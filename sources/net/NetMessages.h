@@ -41,6 +41,9 @@ constexpr uint32_t NetSignatureId(const char* text) {
     "int playerpos,int balleffect)"
 #define NETSIG_E_LAUNCHSET "CNetClient::e_launchset()"
 #define NETSIG_E_BALLS_POSITIONS "CNetClient::e_balls_positions(vector3* balls)"
+// A machine of a match whose person holds the pause says so while it lasts:
+// its slot, then the steps it has signalled (the step the others await it at).
+#define NETSIG_E_MATCH_PAUSED "CNetClient::e_match_paused(int index, uint steps)"
 
 // The two records carried as nested objects.
 #define NETSIG_CNETCLIENT_RECORD "CNetClient::CNetClient()"
@@ -50,14 +53,15 @@ constexpr uint32_t NetSignatureId(const char* text) {
 // a game record after its fields. A build before it sent neither, and read a
 // throw's sounds as a ball's block: machines of different revisions would
 // lose throws, so a host turns away a login of another, and a client leaves
-// a host of another. Revision 3: a throw's body carries its rolls.
-constexpr uint32_t NET_PROTOCOL_REVISION = 3;
+// a host of another. Revision 3: a throw's body carries its rolls. Revision
+// 4: a machine in the pause says so, and a wait spares it while it does.
+constexpr uint32_t NET_PROTOCOL_REVISION = 4;
 // What this revision puts on the wire, as fingerprints of fixed messages its
 // writers make (the session's own kinds and records; a throw's ball-position
 // body; a throw's launch message and presets). The layout tests recompute
 // them: a message changed without the revision raised and these pinned
 // again fails them.
-constexpr uint32_t NET_LAYOUT_SESSION = 0x54fc020du;
+constexpr uint32_t NET_LAYOUT_SESSION = 0x04289c1eu;
 constexpr uint32_t NET_LAYOUT_BALLS_BODY = 0xb11c6282u;
 constexpr uint32_t NET_LAYOUT_THROWS = 0x96972a97u;
 
@@ -79,6 +83,7 @@ constexpr uint32_t OBJECT_CNETCLIENT_E_SHOOT_PARAMS = NetSignatureId(NETSIG_E_SH
 constexpr uint32_t OBJECT_CNETCLIENT_E_SHOOT_OPTIONS = NetSignatureId(NETSIG_E_SHOOT_OPTIONS2);
 constexpr uint32_t OBJECT_CNETCLIENT_E_LAUNCHSET = NetSignatureId(NETSIG_E_LAUNCHSET);
 constexpr uint32_t OBJECT_CNETCLIENT_E_BALLS_POSITIONS = NetSignatureId(NETSIG_E_BALLS_POSITIONS);
+constexpr uint32_t OBJECT_CNETCLIENT_E_MATCH_PAUSED = NetSignatureId(NETSIG_E_MATCH_PAUSED);
 constexpr uint32_t OBJECT_CNETCLIENT_RECORD = NetSignatureId(NETSIG_CNETCLIENT_RECORD);
 constexpr uint32_t OBJECT_CNETGAMEDESC_RECORD = NetSignatureId(NETSIG_CNETGAMEDESC_RECORD);
 
@@ -91,7 +96,7 @@ constexpr bool NetIsKnownKind(uint32_t id) {
            id == OBJECT_E_HOST_START_GAME || id == OBJECT_CNETCLIENT_E_NEXT_STEP_SIGNAL_HOST ||
            id == OBJECT_CNETCLIENT_E_NEXT_STEP_SIGNAL_CLIENTS || id == OBJECT_CNETCLIENT_E_SHOOT_PARAMS ||
            id == OBJECT_CNETCLIENT_E_SHOOT_OPTIONS || id == OBJECT_CNETCLIENT_E_LAUNCHSET ||
-           id == OBJECT_CNETCLIENT_E_BALLS_POSITIONS;
+           id == OBJECT_CNETCLIENT_E_BALLS_POSITIONS || id == OBJECT_CNETCLIENT_E_MATCH_PAUSED;
 }
 
 // ---- decoded throw messages -----------------------------------------------------

@@ -5,6 +5,9 @@
 //   bit 1: the rest is a TCP stream, fed through a socket pair into the frame
 //          reader (else one message handed to the dispatcher directly)
 //   bit 2: the rest is one UDP datagram (the manager enumerating or hosting)
+//   bit 3: a match is on between the session's players (the steps' signals
+//          and the pause words are read only then)
+//   bit 4: with bit 3, this machine holds the pause (its word goes out)
 // Peers sit on local socket pairs: nothing touches the network. Invariants
 // checked after each input: slots stay within 0..5 with names terminated
 // inside their fields, counts stay in range, and listener arguments are
@@ -124,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool host = (mode & 1) != 0;
     const bool stream = (mode & 2) != 0;
     const bool udp = (mode & 4) != 0;
+    const bool match = (mode & 8) != 0;
     // The rest in an exactly sized block, so that a read past it is reported.
     std::vector<uint8_t> rest(data + 1, data + size);
 
@@ -148,6 +152,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mgr->GetSlot(2).Activate(-1, 0, "Me");
         mgr->mState = CNetMgr::e_connected;
         mgr->mOwnIndex = 2;
+    }
+    if (match && !udp) {
+        for (int i = 0; i < CNetMgr::SLOT_COUNT; ++i)
+            if (mgr->GetSlot(i).mActive)
+                mgr->GetSlot(i).mLoggedIn = 1;
+        mgr->BeginMatch();
     }
 
     if (udp) {
@@ -175,6 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CheckManager(*mgr);
 
+    mgr->SetMatchPaused(match && (mode & 16) != 0);   // the word goes out on the next Manage
+    mgr->Manage();
+    mgr->EndMatch();
     mgr->CloseSession();   // closes our ends
     for (Peer& p : peers)
         if (p.theirs >= 0)

@@ -42,6 +42,7 @@ def section(name, variables):
 SEEDS = {
     "game_settings": tid("CGameInfosPacketV2") + ints(2, 1, 3),
     "team_record": tid("CTeamInfosPacketV1") + ints(1, 1, 12, 0, 2, -1),
+    "team_record_with_kind": tid("CTeamInfosPacketV1") + ints(1, 1, 12, 0, 2, -1, 1),
     "team_record_short": tid("CTeamInfosPacketV1") + ints(0, 0, 5),
     "match_params": section("QUICKMATCHPARAMS", [("TeamA", 1, 3), ("Player1Name", 3, "Hote"), ("x", 2, 1.5)]),
     "settings_section": section("SETTINGS", [("SoundVolume", 1, 0)]),

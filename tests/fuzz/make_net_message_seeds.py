@@ -2,7 +2,7 @@
 """Writes the tiny seed corpus of fuzz_net_message into tests/fuzz/corpus/net_message.
 
 Seed layout (see fuzz_net_message.cpp): byte 0 = mode (bit 0 host, bit 1 TCP
-stream, bit 2 UDP datagram), the rest = one message, a framed stream or a
+stream, bit 2 UDP datagram, bit 3 a match on), the rest = one message, a framed stream or a
 datagram (type id, integers and lengths big-endian, floats little-endian).
 The output is deterministic.
 """
@@ -11,7 +11,7 @@ import struct
 import zlib
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "net_message")
-HOST, STREAM, UDP = 1, 2, 4
+HOST, STREAM, UDP, MATCH = 1, 2, 4, 8
 
 
 def tid(text):
@@ -71,6 +71,8 @@ def main():
     new_player = tid("CNetClient::a_new_player(int index, object client)") + u32(3) + obj(client_record("Neo", 3, 0))
     leave = tid("CNetClient::a_leave_player(int index)") + u32(1)
     start = tid("CNetClient::e_host_start_game(object gameparams)") + obj(tid("environment") + string("QUICKMATCHPARAMS"))
+    paused = tid("CNetClient::e_match_paused(int index, uint steps)") + u32(1) + u32(0)
+    step = tid("CNetClient::e_next_step_signal_clients()") + u32(1)
     balls = tid("CNetClient::e_balls_positions(vector3* balls)") + u32(2) + u32(9) + u32(0)
     seeds = {
         "host_chat": bytes([HOST]) + chat,
@@ -86,6 +88,9 @@ def main():
         "client_leave": bytes([0]) + leave,
         "client_start": bytes([0]) + start,
         "client_stream": bytes([STREAM]) + frame(answer) + frame(balls) + struct.pack(">I", 0),
+        "host_match_paused": bytes([HOST | MATCH]) + paused,
+        "host_match_stream": bytes([HOST | STREAM | MATCH]) + frame(paused) + frame(step) + frame(paused),
+        "client_match_paused": bytes([MATCH]) + tid("CNetClient::e_match_paused(int index, uint steps)") + u32(0) + u32(0),
         "udp_request": bytes([HOST | UDP]) + tid("CNetClient::r_query_gamelist()"),
         "udp_answer": bytes([UDP]) + tid("CNetClient::a_query_gamelist(object gamedesc)") + obj(game_desc("Partie", 2, 6)),
     }

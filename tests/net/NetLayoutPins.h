@@ -24,6 +24,7 @@ struct NetLayoutPin {
 constexpr NetLayoutPin kNetLayoutHistory[] = {
     {2, 0xd0bc0902u, 0x16b80612u, 0x96972a97u},
     {3, 0x54fc020du, 0xb11c6282u, 0x96972a97u},
+    {4, 0x04289c1eu, 0xb11c6282u, 0x96972a97u},
 };
 
 // This revision's line; null when it has none yet.

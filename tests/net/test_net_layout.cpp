@@ -143,6 +143,8 @@ TEST_F(LanTest, TheSessionsWireLayoutIsPinnedToTheMessageRevision) {
         host->mgr.BeginMatch();
         host->mgr.SendNextStepSignal();
         taken["e_next_step_signal_clients"] = anne.Next(OBJECT_CNETCLIENT_E_NEXT_STEP_SIGNAL_CLIENTS, {&host->mgr});
+        host->mgr.SetMatchPaused(true);
+        taken["e_match_paused"] = anne.Next(OBJECT_CNETCLIENT_E_MATCH_PAUSED, {&host->mgr});
         host->mgr.EndMatch();
         Advance(CNetMgr::KEEPALIVE_PERIOD_MS + 1);
         taken["e_keepalive"] = anne.Next(OBJECT_CNETCLIENT_E_KEEPALIVE, {&host->mgr});
@@ -174,7 +176,7 @@ TEST_F(LanTest, TheSessionsWireLayoutIsPinnedToTheMessageRevision) {
         SocketClose(fakeHost);
     }
 
-    ASSERT_EQ(taken.size(), 11u);
+    ASSERT_EQ(taken.size(), 12u);
     uint32_t fingerprint = 0;
     std::string shown;
     for (const auto& kind : taken) {

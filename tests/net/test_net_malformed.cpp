@@ -323,7 +323,7 @@ TEST_F(LanTest, TheLoginRequestCarriesTheNameAndTheAnswerIsApplied) {
     EXPECT_EQ(client.mgr.GetOwnIndex(), 1);
     EXPECT_EQ(client.mgr.GetSlot(0).mTeam, 1);   // slot 0 keeps the record's team
     EXPECT_STREQ(client.mgr.GetSlot(0).mName, "Partie");
-    EXPECT_EQ(client.mgr.GetSlot(1).mTeam, -1);   // a fresh activation has no team
+    EXPECT_EQ(client.mgr.GetSlot(1).mTeam, 0);   // every row as the host holds it, team included
     EXPECT_EQ(CountTraces("=> My index is : 1"), 1);
     SocketClose(link);
     SocketClose(fakeHost);

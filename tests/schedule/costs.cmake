@@ -10,6 +10,8 @@
 # since that run is scaled by its time beside its former self on one loaded
 # machine.
 set(_kem_game_costs
+  # Measured alone on a loaded machine, not yet in a clean clone's run.
+  LanEvening.ThreeMatchesFromOneLobbyANewcomerAtTheAwardsAndTheKindSwitchedBetween 230
   Championship.PoolsThenFinalsAndAResumedSaveEndsAsTheUninterruptedRun 186
   LanSixMachines.SixMachinesMeetPlayATripletteTheSameWayEverywhereAndFeelEachLeave 183
   LanSound.ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNothingAfter 181
@@ -28,6 +30,8 @@ set(_kem_game_costs
   LanMatch.APersonPlaysTheHostsSideThroughThePanelAndBothMachinesSeeTheSameMatch 100
   Career.AStageLeadsBackToTheCareerWithOnlyTheNextStageOpen 89
   LanHeld.AClientHeldWithoutFramesAfterItsOwnThrowCatchesUpAndTheMatchEndsAlike 89
+  # A 45 s pause on the wall clock, then a match to one point.
+  LanEvening.APauseHeldInThePresentationPartsNobodyAndTheMatchGoesOnAlike 85
   LanHostile.AHostileMachineLiesAndFloodsYetTheTwoPlayersMeetAndPlayTheSameMatch 84
   TournamentScreensShown.AChampionshipsScreensShowTheCompetitionsOwnResults 81
   LanLobbyReturn.TwoMachinesGoBackToTheLobbyOneAfterTheOtherAndPlayASecondMatchAlike 70

@@ -11,6 +11,7 @@
 #include <TestSideDifficulty.h>
 #include <MatchState.h>
 #include <Platform.h>
+#include <Team.h>
 #include <TestReport.h>
 
 void CQMGMLaunchMatchState::OnEnter(int) {
@@ -46,6 +47,10 @@ void CQMGMLaunchMatchState::OnEnter(int) {
                 TestReport("side difficulties %d %d", a, b);
             TestReport("difficulty %d levels %d %d", g_CurrentDifficulty, CGameMaster::AILevelFor(state->mTeamA, a),
                        CGameMaster::AILevelFor(state->mTeamB, b));
+            // The teams played, as the lobby's lists name them.
+            auto teamId = [](const Team* t) { return !t ? -1 : t->mNational ? t->mCountryId : t->mRegionId; };
+            TestReport("match teams kind %d %d %d", state->mTeamA && !state->mTeamA->mNational ? 1 : 0,
+                       teamId(state->mTeamA), teamId(state->mTeamB));
         }
         gSceneMgr.Resume();
         referee::ResetStart(current);

@@ -20,6 +20,8 @@
 
 #include <CEGUI/Window.h>
 
+#include <algorithm>
+
 namespace {
 
 const uint32_t kLanCloseDelayMs = 3000;
@@ -29,6 +31,8 @@ const uint32_t kSpectatorCloseDelayMs = 3000;
 // A machine that has not come to the toss by then (stopped, stuck, gone back
 // to its lobby) is parted from as a machine that left: the others are not
 // kept waiting with no word. On the game's clock.
+// A machine whose person holds the pause says so; the bound then counts
+// only the silence since its last word.
 const uint32_t kTossWaitMs = 30000;
 // A client whose host is there but still waits for another client gives its
 // host this long to part from that one before it leaves the host itself.
@@ -78,6 +82,7 @@ void CQMGMTossState::OnEnter(int) {
 
     if (g_NetMgr.IsConnected()) {
         mSyncTime = 0;
+        mPausedShown = 0;
         mWaitSince = gTimer.GetTimeMs();
         g_NetMgr.SendNextStepSignal();
         SetWindowTextOf("ButtonValid", GetText("WAITING_SYNC"));
@@ -188,18 +193,49 @@ void CQMGMTossState::Update() {
 
 void CQMGMTossState::PartFromLateMachines() {
     const uint32_t waited = gTimer.GetTimeMs() - mWaitSince;
-    if (waited < kTossWaitMs)
-        return;
     const uint32_t awaited = g_NetMgr.GetMachinesAwaited();
-    if (awaited == 0)
+    uint32_t paused = 0;
+    const TossLateness late = JudgeLateness(awaited, waited, [](int slot) { return g_NetMgr.GetPausedWordAge(slot); },
+                                            &paused);
+    // The others are told why they wait: a person in the pause, not a fault.
+    if (paused != mPausedShown) {
+        mPausedShown = paused;
+        SetWindowTextOf("ButtonValid", GetText(paused ? "WAITING_PAUSED" : "WAITING_SYNC"));
+        TestReport("toss waits paused 0x%02x", unsigned(paused));
+    }
+    if (late.late == 0)
         return;
-    const bool overOthers = waited >= kTossWaitMs + kTossHostGraceMs;
-    if (!g_NetMgr.IsHost() && !(awaited & 1u) && !overOthers)
+    if (!g_NetMgr.IsHost() && !(late.late & 1u) && !late.overOthers)
         return;
     PlatLog("CQMGMTossState => machines 0x%02x have not come to the toss in %u ms: parted from as machines that left",
-            unsigned(awaited), unsigned(waited));
-    TestReport("toss parted 0x%02x after %u", unsigned(awaited), unsigned(waited));
-    g_NetMgr.PartFromAwaitedMachines(overOthers);
+            unsigned(late.late), unsigned(waited));
+    TestReport("toss parted 0x%02x after %u", unsigned(late.late), unsigned(waited));
+    g_NetMgr.PartFromAwaitedMachines(late.overOthers, awaited & ~late.late);
+}
+
+CQMGMTossState::TossLateness CQMGMTossState::JudgeLateness(uint32_t awaited, uint32_t waited,
+                                                           const std::function<uint32_t(int)>& pausedWordAge,
+                                                           uint32_t* pausedNow) {
+    TossLateness result;
+    uint32_t paused = 0;
+    for (int slot = 0; slot < CNetMgr::SLOT_COUNT; ++slot) {
+        if (!(awaited & (1u << slot)))
+            continue;
+        // A machine whose person holds the pause is late by the silence
+        // since its last word about it, not by the pause itself.
+        const uint32_t wordAge = pausedWordAge(slot);
+        // Said as paused while its words keep coming (one may be late).
+        if (wordAge <= 2 * CNetMgr::PAUSED_WORD_PERIOD_MS)
+            paused |= 1u << slot;
+        const uint32_t lateness = std::min(waited, wordAge);
+        if (lateness >= kTossWaitMs)
+            result.late |= 1u << slot;
+        if (lateness >= kTossWaitMs + kTossHostGraceMs)
+            result.overOthers = true;
+    }
+    if (pausedNow)
+        *pausedNow = paused;
+    return result;
 }
 
 void CQMGMTossState::OnLeave(int) {

@@ -7,6 +7,7 @@
 #include "CQMGMState.h"
 
 #include <cstdint>
+#include <functional>
 
 class CQMGMTossState : public CQMGMState {
 public:
@@ -25,6 +26,18 @@ public:
     // side begins), 0 when not drawn (absent, 0, or not a number).
     static int ReadPreDrawnToss();
 
+    // The machines a toss that has waited `waited` ms parts from: an awaited
+    // machine is late once the shorter of that wait and the age of its last
+    // pause word (UINT32_MAX: none) reaches the bound; overOthers once one
+    // is late past the host's grace as well. pausedNow: the awaited machines
+    // whose pause words still come (the last one within two periods).
+    struct TossLateness {
+        uint32_t late = 0;
+        bool overOthers = false;
+    };
+    static TossLateness JudgeLateness(uint32_t awaited, uint32_t waited,
+                                      const std::function<uint32_t(int)>& pausedWordAge, uint32_t* pausedNow);
+
 private:
     // face: the drawn face (0 head, 1 tail), -1 for a toss drawn before the match.
     void ShowResult(int startingSide, int face = -1);
@@ -36,5 +49,6 @@ private:
     uint32_t mSyncTime = 0;
     uint32_t mWaitSince = 0;   // game time (ms) this machine signalled the toss
     uint32_t mShownAt = 0;   // game time (ms) the answer frame showed
+    uint32_t mPausedShown = 0;   // the awaited machines the wait caption says are paused
     int mStartingSide = -1;
 };

@@ -281,6 +281,7 @@ void CQuickMatchGameMode::ApplyPause() {
         return;
     static const char* const kCameraButtons[] = {"BtnCamPlus", "BtnCamMoins", "BtnRight", "BtnLeft"};
     PlatLog("CQuickMatchGameMode::ApplyPause() => %s", mPauseRequested ? "paused" : "resumed");
+    TestReport("pause %s state %d", mPauseRequested ? "open" : "closed", current);
     // The pause opens over the panel and closes back onto it: either way a
     // press made before is not the new screen's.
     gGUIMgr.NewScreen();
@@ -292,6 +293,8 @@ void CQuickMatchGameMode::ApplyPause() {
             CHUDMgr::sPauseGroup->ShowAll();
         gSceneMgr.Pause(true);   // the match's sounds hold still with the picture
         SetPanelPaused(true);
+        // The others' waits for this machine spare it while the pause lasts.
+        g_NetMgr.SetMatchPaused(true);
         ShowWindow("FramePause", true);
         ShowWindow("FrameConfirmQuit", false);
         static const char* const kFrames[] = {"FramePigLaunchError", "FrameResponse",       "FrameButtons",
@@ -321,6 +324,7 @@ void CQuickMatchGameMode::ApplyPause() {
         CHUDMgr::sPauseGroup->HideAll();
     gSceneMgr.ReleaseHold(true);   // the player's own way back: the held sounds go on
     SetPanelPaused(false);
+    g_NetMgr.SetMatchPaused(false);
     if (mHiddenFrame)
         ShowWindow(mHiddenFrame, true);
     if (current == QM_STATE_LAUNCH) {
@@ -356,6 +360,7 @@ void CQuickMatchGameMode::DropPause() {
     mHiddenFrame = nullptr;
     gSceneMgr.ReleaseHold(false);
     SetPanelPaused(false);
+    g_NetMgr.SetMatchPaused(false);
 }
 
 void CQuickMatchGameMode::ReleaseMatchObjects() {

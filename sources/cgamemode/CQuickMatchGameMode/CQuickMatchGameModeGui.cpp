@@ -304,6 +304,7 @@ void CQuickMatchGameMode::LeaveMatchScreens() {
     gSceneMgr.ReleaseHold(false);
     gSceneMgr.Resume();
     SetPanelPaused(false);
+    g_NetMgr.SetMatchPaused(false);
     mHiddenFrame = nullptr;
     if (mMatchInfos)
         CHUDMgr::HideMatchInfos();

@@ -107,6 +107,15 @@ public:
     // for anything else: a record the sender does not own, values no screen
     // offers, other objects.
     bool ApplyCustomObject(int sender, CObjnet& object);
+    // Host: a team record of a client was refused; the host's record of
+    // that team goes out again, so that the client's screen shows what
+    // will be played.
+    void RestoreTeamRecord(int sender, int team);
+    // The test channel's line of both teams as this screen holds them, when it changed.
+    void ReportShownTeams();
+    // The kind of teams switched (regions, countries): both teams' choices
+    // (team, roles) are emptied, and the lists with them.
+    void ClearKindChoices(int regional);
     bool OnBtnStart(const CEGUI::EventArgs& args);
     // Host: checks the teams and starts the match on every machine.
     void OnStartClicked();
@@ -151,6 +160,8 @@ private:
     bool mGamesListPending = false;
     bool mTeamScreenBuilt = false;
     bool mStarting = false;
+    // The rows and records last reported on the test channel.
+    std::string mRowsReported, mShownReported;
     // The chat's last lines. Lines are kept here at once and reach the list
     // window at most a few a frame and otherwise in one pass at the next
     // Update, so that a burst of lines costs one redraw of the list.

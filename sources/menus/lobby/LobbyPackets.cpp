@@ -35,6 +35,8 @@ void CTeamInfosPacketV1::Write(CObjnet& object) const {
     object.WriteInt(mPointer);
     object.WriteInt(mShooter);
     object.WriteInt(mMiddle);
+    if (mKind != kKindUnsaid)
+        object.WriteInt(mKind);
     object.End();
 }
 
@@ -50,6 +52,12 @@ bool CTeamInfosPacketV1::Read(CObjnet& object) {
     read.mMiddle = object.ReadInt();
     if (object.IsFailed())
         return false;
+    // The kind came later, at the end: a record without it still reads.
+    if (object.HasMoreData()) {
+        read.mKind = object.ReadInt();
+        if (object.IsFailed())
+            return false;
+    }
     *this = read;
     return true;
 }

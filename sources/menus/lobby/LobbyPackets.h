@@ -33,6 +33,12 @@ struct CTeamInfosPacketV1 {
     int32_t mPointer = -1;     // position in the team's player list; -1 none
     int32_t mShooter = -1;
     int32_t mMiddle = -1;
+    // The kind of team (the settings' regional value) the id was chosen
+    // under, as a leader held the settings; kKindUnsaid when the record does
+    // not say. Written after the other fields, and only when said: the
+    // host, whose settings are the truth, never says it.
+    static const int32_t kKindUnsaid = -2;
+    int32_t mKind = kKindUnsaid;
 
     void Write(CObjnet& object) const;
     bool Read(CObjnet& object);

@@ -46,6 +46,8 @@ bool GameSettingsValues(const CGameInfosPacketV2& s) {
 bool TeamRecordValues(const CTeamInfosPacketV1& r, int regional) {
     if ((r.mTeamIndex != 0 && r.mTeamIndex != 1) || r.mSide != r.mTeamIndex)
         return false;
+    if (r.mKind < CTeamInfosPacketV1::kKindUnsaid || r.mKind > 1)
+        return false;
     const int size = LobbyTeamSize(r.mTeamId, regional);
     if (r.mTeamId != -1 && size < 0)
         return false;
@@ -84,8 +86,13 @@ void CMenuLobbyingGameMode::SendGameInfos() {
 void CMenuLobbyingGameMode::SendTeamInfos(int team) {
     if (!InSession() || (team != 0 && team != 1))
         return;
+    // A leader's record says the kind of team it was chosen under, so that
+    // the host can tell one that crossed its switch of kind. The host's own
+    // records need not: its settings are the truth, and go out before them.
+    CTeamInfosPacketV1 record = mTeamInfos[team];
+    record.mKind = g_NetMgr.IsHost() ? CTeamInfosPacketV1::kKindUnsaid : mGameInfos.mRegional;
     CObjnet& object = g_NetMgr.GetNestedMessage();
-    mTeamInfos[team].Write(object);
+    record.Write(object);
     g_NetMgr.TCPSendCustomObject(object);
 }
 
@@ -111,6 +118,7 @@ bool CMenuLobbyingGameMode::ApplyCustomObject(int sender, CObjnet& object) {
             PlatLog("CMenuLobbyingGameMode::ApplyCustomObject() => team record from %d with values no list offers "
                     "(team %d, id %d, players %d/%d/%d); ignored",
                     sender, record.mTeamIndex, record.mTeamId, record.mPointer, record.mShooter, record.mMiddle);
+            RestoreTeamRecord(sender, record.mTeamIndex);
             return false;
         }
         // The host speaks for both teams; a player only for the team it leads.
@@ -118,8 +126,21 @@ bool CMenuLobbyingGameMode::ApplyCustomObject(int sender, CObjnet& object) {
             PlatLog("CMenuLobbyingGameMode::ApplyCustomObject() => team %d's record from %d, who does not lead it; "
                     "ignored",
                     record.mTeamIndex, sender);
+            RestoreTeamRecord(sender, record.mTeamIndex);
             return false;
         }
+        // A team chosen under the other kind (the host switched it while the
+        // record was on its way) would be read as a team of this kind.
+        if (record.mTeamId != -1 && record.mKind != CTeamInfosPacketV1::kKindUnsaid &&
+            record.mKind != mGameInfos.mRegional) {
+            PlatLog("CMenuLobbyingGameMode::ApplyCustomObject() => team %d's record from %d chose its team under "
+                    "kind %d, the settings say %d; ignored",
+                    record.mTeamIndex, sender, record.mKind, mGameInfos.mRegional);
+            RestoreTeamRecord(sender, record.mTeamIndex);
+            return false;
+        }
+        if (record.mKind == CTeamInfosPacketV1::kKindUnsaid)
+            record.mKind = mGameInfos.mRegional;
         mTeamInfos[record.mTeamIndex] = record;
         ApplyTeamInfos();
         RefreshPlayersAndTeams();
@@ -144,6 +165,10 @@ bool CMenuLobbyingGameMode::ApplyCustomObject(int sender, CObjnet& object) {
                     settings.mPlayersPerTeam, settings.mRegional, settings.mLocation);
             return false;
         }
+        // The host emptied the teams' choices with its switch of kind; its
+        // records follow, but nothing of the other kind may stand till then.
+        if (settings.mRegional != mGameInfos.mRegional)
+            ClearKindChoices(settings.mRegional);
         mGameInfos = settings;
         ApplyGameSettings();
         ApplyTeamInfos();
@@ -153,6 +178,25 @@ bool CMenuLobbyingGameMode::ApplyCustomObject(int sender, CObjnet& object) {
     default:
         return false;
     }
+}
+
+void CMenuLobbyingGameMode::RestoreTeamRecord(int sender, int team) {
+    // The refused leader's screen goes back to the record the host holds.
+    if (!g_NetMgr.IsHost() || sender == 0 || (team != 0 && team != 1) || mTeamInfos[team].mTeamIndex != team)
+        return;
+    SendTeamInfos(team);
+}
+
+void CMenuLobbyingGameMode::ClearKindChoices(int regional) {
+    PlatLog("CMenuLobbyingGameMode => the kind of teams is now %d: the teams' choices are emptied", regional);
+    for (int team = 0; team < 2; ++team) {
+        CTeamInfosPacketV1& record = mTeamInfos[team];
+        record.mTeamId = record.mPointer = record.mShooter = record.mMiddle = -1;
+        record.mKind = regional;
+    }
+    if (mTeamScreenBuilt)
+        FillTeamLists();
+    TestReport("lobby kind %d emptied", regional);
 }
 
 bool CMenuLobbyingGameMode::OnBtnStart(const CEGUI::EventArgs&) {

@@ -83,6 +83,15 @@ int ValidateLobbyTeams(const LobbyStartInput& input, CEnvironment& env, const Lo
                        Text("LAN_ERR_NO_PROV"));
         return -1;
     }
+    // An id means a region or a country by the kind it was chosen under.
+    for (int side = 0; side < 2; ++side) {
+        const int kind = input.teams[side].mKind;
+        if (kind == CTeamInfosPacketV1::kKindUnsaid || kind == input.regionalItem)
+            continue;
+        Tell(chat, Text("LAN_NOTE") + " [" + Text("TEAM") + (side == 0 ? " A" : " B") + "] " +
+                       Text("LAN_ERR_TEAM_KIND"));
+        return -1;
+    }
 
     int n = 1;
     for (int k = 0; k < LobbyStartInput::kSlots; ++k) {

@@ -217,6 +217,19 @@ void CMenuLobbyingGameMode::RefreshPlayersAndTeams() {
     lobby::SetText("BtnStart", GetText("START"));
     lobby::Enable("BtnStart", g_NetMgr.IsHost());
     TestReport("lobby players %d", players);
+    if (TestReportEnabled()) {
+        // Every row as this screen shows it: slot, name and team.
+        std::string rows;
+        for (int i = 0; i < CNetMgr::SLOT_COUNT; ++i) {
+            const CNetClient& slot = g_NetMgr.GetSlot(i);
+            if (slot.IsPlayer())
+                rows += " " + std::to_string(i) + ":" + slot.mName + ":" + std::to_string(slot.mTeam);
+        }
+        if (mRowsReported != rows) {
+            mRowsReported = rows;
+            TestReport("lobby rows%s", rows.c_str());
+        }
+    }
 }
 
 void CMenuLobbyingGameMode::ApplyGameSettings() {
@@ -270,6 +283,21 @@ void CMenuLobbyingGameMode::ApplyTeamInfos() {
     lobby::StopBlink(kRegional);
     lobby::StopBlink(kRegionList);
     lobby::StopBlink(kCountryList);
+    ReportShownTeams();
+}
+
+void CMenuLobbyingGameMode::ReportShownTeams() {
+    if (TestReportEnabled()) {
+        // What this screen holds of both teams: the kind, each team and its roles.
+        char shown[160];
+        PlatFormat(shown, sizeof(shown), "lobby shows kind %d A %d %d %d %d B %d %d %d %d", mGameInfos.mRegional,
+                   mTeamInfos[0].mTeamId, mTeamInfos[0].mPointer, mTeamInfos[0].mShooter, mTeamInfos[0].mMiddle,
+                   mTeamInfos[1].mTeamId, mTeamInfos[1].mPointer, mTeamInfos[1].mShooter, mTeamInfos[1].mMiddle);
+        if (mShownReported != shown) {
+            mShownReported = shown;
+            TestReport("%s", shown);
+        }
+    }
 }
 
 void CMenuLobbyingGameMode::FillRoleCombos() {
@@ -319,8 +347,18 @@ bool CMenuLobbyingGameMode::OnGameSettingsChanged(const CEGUI::EventArgs&) {
         lobby::Show(kRoleLists[2], mGameInfos.mPlayersPerTeam == 3);
     }
     g_NetMgr.GetOwnDesc().mMaxPlayers = CNetMgr::SLOT_COUNT;
-    mGameInfos.mRegional = lobby::ComboChoice(kRegional);
+    const int regional = lobby::ComboChoice(kRegional);
+    const bool kindSwitched = regional != mGameInfos.mRegional;
+    if (kindSwitched)
+        ClearKindChoices(regional);
+    mGameInfos.mRegional = regional;
     SendGameInfos();
+    // The emptied records go out after the settings that emptied them.
+    if (kindSwitched)
+        for (int team = 0; team < 2; ++team) {
+            mTeamInfos[team].mSide = mTeamInfos[team].mTeamIndex = team;
+            SendTeamInfos(team);
+        }
     RefreshPlayersAndTeams();
     ApplyTeamInfos();
     ApplyGameSettings();
@@ -343,7 +381,8 @@ bool CMenuLobbyingGameMode::OnTeamChanged(const CEGUI::EventArgs&) {
         record.mSide = team;
         record.mTeamIndex = team;
         record.mTeamId = -1;
-        record.mPointer = -1;
+        // Every role names a player of the team chosen before.
+        record.mPointer = record.mShooter = record.mMiddle = -1;
         const char* list = mGameInfos.mRegional == 1 ? kRegionList : mGameInfos.mRegional == 0 ? kCountryList : nullptr;
         if (list && lobby::ComboChoice(list) != -1)
             record.mTeamId = lobby::ComboChoice(list);
@@ -365,6 +404,7 @@ void RoleChosen(CMenuLobbyingGameMode& mode, int role) {
     const int choice = lobby::ComboChoice(kRoleLists[role]);
     (role == 0 ? record.mPointer : role == 1 ? record.mShooter : record.mMiddle) = choice;
     mode.SendTeamInfos(team);
+    mode.ReportShownTeams();
 }
 }  // namespace
 
