@@ -112,8 +112,8 @@ Ogre::Vector3 Sampled(const std::function<Ogre::Vector3(float)>& pose, const std
     return pose(ends[i - 1] / 1000.0f) + (pose(ends[i] / 1000.0f) - pose(ends[i - 1] / 1000.0f)) * u;
 }
 
-// Frame ends every `frame` ms up to `to`, with one stalled frame from
-// `stallFrom` lasting `stall` ms.
+// Ends every `frame` ms up to `to`, with one long span from `stallFrom`
+// lasting `stall` ms.
 std::vector<uint32_t> Frames(uint32_t frame, uint32_t to, uint32_t stallFrom = 0, uint32_t stall = 0)
 {
     std::vector<uint32_t> ends = {0};
@@ -224,8 +224,8 @@ TEST_F(ReplayDoorReaderTest, AKnockWhereNothingMovesIsLeftOutWithItsRule)
 }
 
 // A relay's full knocks of a boule in flight, the nearest other boule in
-// play 0.43 m to 2 m from its path, on the thrower's frames of 16 to 64 ms
-// and within a stall: none has a touch in its frames, none is played.
+// play 0.43 m to 2 m from its path, its places left on chords of 16 to 64 ms
+// and of a 600 ms span: none has a touch in its frames, none is played.
 TEST_F(ReplayDoorReaderTest, KnocksOfABouleFarFromAnyOtherAreLeftOutAtAnySpeed)
 {
     int played = 0, claimed = 0;
