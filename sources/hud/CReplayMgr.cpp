@@ -349,9 +349,9 @@ void CReplayMgr::CaptureUpTo(uint32_t now)
     // doubles at every full ring, so the samples taken stay within a few
     // rings.
     const uint32_t span = now - mPoseTime;
-    if (mCapacity < 2 || mPeriod == 0 || span == 0 || span > 0x7FFFFFFFu)
+    if (mCapacity < 2 || mPeriod == 0 || span > 0x7FFFFFFFu)
         return;
-    for (uint32_t next = mLastCapture + mPeriod; int32_t(now - next) >= 0; next = mLastCapture + mPeriod)
+    for (uint32_t next = mLastCapture + mPeriod; span > 0 && int32_t(now - next) >= 0; next = mLastCapture + mPeriod)
         CaptureSample(next, float(next - mPoseTime) / float(span));
     for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext)
         e->KeepPose();
