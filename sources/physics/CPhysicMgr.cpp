@@ -27,7 +27,9 @@ CPhysicMgr gPhysicMgr;
 
 namespace {
 
+// Told of every fixed step (SetPhysicsStepListener).
 PhysicsStepListener gStepListener = nullptr;
+
 // Values a material record of the scene file starts from before its
 // variables are read (also the world's "default" record).
 const float kDefaultFriction1 = 10.0f;
