@@ -7,6 +7,7 @@
 #include <COdeBody.h>
 #include <CPhysicMgr.h>
 #include <CPhysicObject.h>
+#include <PhysicsSteps.h>
 #include <HalNet.h>
 #include <ImpactPace.h>
 #include <Platform.h>
@@ -82,9 +83,9 @@ CReplayEntity::CReplayEntity(CKEMSceneNode* node, uint32_t capacity, uint8_t bal
     mRefOrientation = WorldOrientation(node);
     mVisible = visible;
     mPhysics = PhysicsActive(node);
-    mFramePosition = start;
-    mFrameOrientation = mRefOrientation;
-    mFrameVisible = visible;
+    mLastPosition = start;
+    mLastOrientation = mRefOrientation;
+    mLastVisible = visible;
 }
 
 CReplayEntity::~CReplayEntity()
@@ -97,20 +98,32 @@ void CReplayEntity::Capture(uint32_t slot)
     CaptureBetween(slot, 1.0f);
 }
 
+void CReplayEntity::CurrentPose(Ogre::Vector3& position, Ogre::Quaternion& orientation) const
+{
+    // A ball in the simulation is where its body is: inside a frame its
+    // node still shows the frame before.
+    const CPhysicObject* object = mNode->getPhysicObject();
+    if (object && object->IsActive() && gPhysicMgr.HasObject(object) && BodyNodePose(*object, position, orientation))
+        return;
+    position = WorldPosition(mNode);
+    orientation = WorldOrientation(mNode);
+}
+
 void CReplayEntity::CaptureBetween(uint32_t slot, float t)
 {
     if (!mNode || !mRecords || slot >= mCapacity)
         return;
-    Ogre::Quaternion q = WorldOrientation(mNode);
-    Ogre::Vector3 p = WorldPosition(mNode);
-    // The node shows its last frame's visibility until the frame that
+    Ogre::Quaternion q;
+    Ogre::Vector3 p;
+    CurrentPose(p, q);
+    // The ball keeps the visibility of the pose before until the one that
     // changed it.
     bool visible = mNode->IsVisible();
     if (t < 1.0f) {
-        p = mFramePosition + (p - mFramePosition) * t;
-        q = Ogre::Quaternion::Slerp(t, mFrameOrientation, q, true);
+        p = mLastPosition + (p - mLastPosition) * t;
+        q = Ogre::Quaternion::Slerp(t, mLastOrientation, q, true);
         q.normalise();
-        visible = mFrameVisible;
+        visible = mLastVisible;
     }
     ReplayFrameRecord& r = mRecords[slot];
     r.orientation[0] = q.w;
@@ -123,13 +136,12 @@ void CReplayEntity::CaptureBetween(uint32_t slot, float t)
     r.visible = visible ? 1 : 0;
 }
 
-void CReplayEntity::KeepFramePose()
+void CReplayEntity::KeepPose()
 {
     if (!mNode)
         return;
-    mFramePosition = WorldPosition(mNode);
-    mFrameOrientation = WorldOrientation(mNode);
-    mFrameVisible = mNode->IsVisible();
+    CurrentPose(mLastPosition, mLastOrientation);
+    mLastVisible = mNode->IsVisible();
 }
 
 void CReplayEntity::Play(uint32_t later, uint32_t earlier, uint32_t earlierTime, uint32_t laterTime,
@@ -280,7 +292,8 @@ void CReplayMgr::StartCapture(uint32_t now)
 {
     mCaptureStart = now;
     mLastCapture = now;
-    mFrameTime = now;
+    mPoseTime = now;
+    mStepFed = false;
     mWriteIndex = 0;
     mPeriod = PERIOD_MS;
     mReplaying = false;
@@ -291,7 +304,7 @@ void CReplayMgr::StartCapture(uint32_t now)
     for (uint32_t i = 0; i < mCapacity; ++i)
         mFrameTimes[i] = 0;
     for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext)
-        e->KeepFramePose();
+        e->KeepPose();
     // The first sample is the start itself: a peer places the frames it
     // receives from time 0 on, so that its replay keeps the thrower's clock.
     if (mCapacity > 0)
@@ -328,21 +341,38 @@ void CReplayMgr::KeepEverySecondFrame()
     mPeriod *= 2;
 }
 
+void CReplayMgr::CaptureUpTo(uint32_t now)
+{
+    // Samples every period of the throw's time: those that fall between two
+    // poses are placed between them, so that the frames carry real time to
+    // a replay or a peer. A long throw only coarsens the grid: the period
+    // doubles at every full ring, so the samples taken stay within a few
+    // rings.
+    const uint32_t span = now - mPoseTime;
+    if (mCapacity < 2 || mPeriod == 0 || span > 0x7FFFFFFFu)
+        return;
+    for (uint32_t next = mLastCapture + mPeriod; span > 0 && int32_t(now - next) >= 0; next = mLastCapture + mPeriod)
+        CaptureSample(next, float(next - mPoseTime) / float(span));
+    for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext)
+        e->KeepPose();
+    mPoseTime = now;
+}
+
+void CReplayMgr::CaptureStep(uint32_t moment)
+{
+    // The physics steps every 2.5 ms however long the frame: a sample
+    // between two of them is the path itself, and a long frame hides no
+    // bounce from the replay or the peers.
+    if (!mCapturing)
+        return;
+    mStepFed = true;
+    CaptureUpTo(moment);
+}
+
 void CReplayMgr::CaptureFrame(uint32_t now)
 {
-    // Samples every period of the throw's time, whatever the frame rate:
-    // those that fall between two game frames are placed between the poses
-    // of the two, so that the frames carry real time to a replay or a peer.
-    // A long stall only coarsens the grid: the period doubles at every full
-    // ring, so the samples taken stay within a few rings.
-    const uint32_t span = now - mFrameTime;
-    if (mCapacity < 2 || mPeriod == 0 || span == 0 || span > 0x7FFFFFFFu)
-        return;
-    for (uint32_t next = mLastCapture + mPeriod; int32_t(now - next) >= 0; next = mLastCapture + mPeriod)
-        CaptureSample(next, float(next - mFrameTime) / float(span));
-    for (CReplayEntity* e = mEntities.GetHead(); e; e = e->mNext)
-        e->KeepFramePose();
-    mFrameTime = now;
+    if (!mStepFed)
+        CaptureUpTo(now);
 }
 
 void CReplayMgr::RecordSound(const CKEMSceneNode* node, ReplaySound::Kind kind, float gain, float pitch,
@@ -409,9 +439,14 @@ void CReplayMgr::RecordRoll(const CKEMSceneNode* node, ReplayRoll::Kind kind, fl
 
 void CReplayMgr::EndCapture(uint32_t now)
 {
-    // The samples up to the rest, which the last game frame may not have taken.
-    if (mCapturing)
-        CaptureFrame(now);
+    // The samples up to the rest, which the last step or frame may not have
+    // taken: the balls stand as they are there.
+    if (mCapturing && !mStepFed) {
+        CaptureUpTo(now);
+    } else if (mCapturing && mCapacity >= 2 && mPeriod > 0) {
+        for (uint32_t next = mLastCapture + mPeriod; int32_t(now - next) >= 0; next = mLastCapture + mPeriod)
+            CaptureSample(next, 1.0f);
+    }
     mCapturing = false;
     mDuration = now - mCaptureStart;
     NetTrace("CReplayMgr::EndCapture(time=%u)", mDuration);

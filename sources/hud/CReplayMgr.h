@@ -1,7 +1,8 @@
-// Replay of a throw: samples the balls' poses every 16 ms into a ring of
-// frames (every second one dropped and the period doubled whenever a long
-// throw fills it), plays them back between the two frames around the elapsed
-// time, and carries a throw's frames and final ball states to LAN peers.
+// Replay of a throw: samples the balls' poses every 16 ms of the physics'
+// own path into a ring of frames (every second one dropped and the period
+// doubled whenever a long throw fills it), plays them back between the two
+// frames around the elapsed time, and carries a throw's frames and final
+// ball states to LAN peers.
 #pragma once
 
 #include <BallsRest.h>
@@ -38,13 +39,13 @@ public:
     CReplayEntity(const CReplayEntity&) = delete;
     CReplayEntity& operator=(const CReplayEntity&) = delete;
 
-    // Records the node's pose as it stands.
+    // Records the ball's pose as it stands.
     void Capture(uint32_t slot);
-    // Records the pose at `t` (0..1) of the way from the last game frame's
-    // pose to the node's current one.
+    // Records the pose at `t` (0..1) of the way from the last pose kept to
+    // the ball's current one.
     void CaptureBetween(uint32_t slot, float t);
-    // The node's current pose becomes the last game frame's.
-    void KeepFramePose();
+    // The ball's current pose becomes the last one kept.
+    void KeepPose();
     void Play(uint32_t later, uint32_t earlier, uint32_t earlierTime, uint32_t laterTime, uint32_t elapsed);
     // The node takes the pose and visibility of one record.
     void Show(uint32_t slot);
@@ -64,10 +65,15 @@ public:
     int32_t mRecvVisible = 0;
     int32_t mRecvPhysics = 0;
     Ogre::Vector3 mRecvPosition = Ogre::Vector3::ZERO;
-    // The pose at the last game frame the capture saw.
-    Ogre::Vector3 mFramePosition = Ogre::Vector3::ZERO;
-    Ogre::Quaternion mFrameOrientation = Ogre::Quaternion::IDENTITY;
-    bool mFrameVisible = true;
+    // The pose at the last physics step (or game frame) the capture saw.
+    Ogre::Vector3 mLastPosition = Ogre::Vector3::ZERO;
+    Ogre::Quaternion mLastOrientation = Ogre::Quaternion::IDENTITY;
+    bool mLastVisible = true;
+
+private:
+    // Where the ball is now: a ball in the simulation is where its body is,
+    // which inside a frame is ahead of its node.
+    void CurrentPose(Ogre::Vector3& position, Ogre::Quaternion& orientation) const;
 };
 
 class CReplayMgr {
@@ -133,10 +139,18 @@ public:
     }
 
     void StartCapture(uint32_t now);
-    // Samples on the capture's grid up to `now`. The ring never wraps: a
-    // full ring keeps every second frame and samples twice as far apart, so
-    // that it always holds the whole throw from its start.
+    // Samples the capture's grid up to the physics step of `moment` (game
+    // time), each sample between the two steps around it: the places are
+    // the physics' own, whatever the frames' length. The ring never wraps:
+    // a full ring keeps every second frame and samples twice as far apart,
+    // so that it always holds the whole throw from its start.
+    void CaptureStep(uint32_t moment);
+    // A game frame at `now`. A capture the physics steps feed takes nothing
+    // from it; one without physics (balls moved by hand) samples the grid
+    // between the poses of its frames.
     void CaptureFrame(uint32_t now);
+    // Ends the capture at `now`: the grid up to it is sampled at the balls'
+    // poses as they stand.
     void EndCapture(uint32_t now);
     // An impact sound the match ball `node` played at `moment`, on the clock
     // of the capture's start and frames (game time: a contact's physics
@@ -213,6 +227,9 @@ public:
 
 private:
     void CaptureSample(uint32_t time, float t);
+    // Samples the grid up to `now`, between the last pose kept (at
+    // mPoseTime) and the current one, and keeps the current one.
+    void CaptureUpTo(uint32_t now);
     void KeepEverySecondFrame();
     // The sounds after the ball blocks, none past `length` ms of the throw.
     void WriteSounds(CObjnet& out, uint32_t length) const;
@@ -228,7 +245,8 @@ private:
     bool mVenueWall = false;
     float mGroundHeight = 0.0f;
     std::function<KnownBalls()> mKnownBalls;
-    uint32_t mFrameTime = 0;                   // game time of the last frame captured from
+    uint32_t mPoseTime = 0;                    // game time of the entities' last pose kept
+    bool mStepFed = false;                     // a physics step fed this capture
     std::vector<ReplaySound> mSounds;
     std::vector<ReplayRoll> mRolls;
     // Each match ball's roll as recorded so far in this capture.

@@ -6,6 +6,7 @@
 #include <CNetMgr.h>
 #include <ControlerTable.h>
 #include <CPhysicBallListener.h>
+#include <PhysicsSteps.h>
 #include <HalTimer.h>
 #include <LaunchSet.h>
 #include <Platform.h>
@@ -159,6 +160,11 @@ void RecordRoll(const CKEMSceneNode* ball, ReplayRoll::Kind kind, float gain, fl
     gReplayMgr.RecordRoll(ball, kind, gain, pitch, moment);
 }
 
+void CaptureStep(uint32_t moment)
+{
+    gReplayMgr.CaptureStep(moment);
+}
+
 void InitReplay()
 {
     gReplayMgr.mReplaying = false;
@@ -171,6 +177,7 @@ void InitReplay()
     LaunchSet::sReplay.takeHeld = &TakeHeldBallsPositions;
     CPhysicBallListener::sImpactPlayed = &RecordImpact;
     CPhysicBallListener::sRollPlayed = &RecordRoll;
+    SetPhysicsStepListener(&CaptureStep);
     gHeld.clear();
 }
 
@@ -179,6 +186,7 @@ void FreeReplay()
     gHeld.clear();
     CPhysicBallListener::sImpactPlayed = nullptr;
     CPhysicBallListener::sRollPlayed = nullptr;
+    SetPhysicsStepListener(nullptr);
     gReplayMgr.DeleteAllEntities();
 }
 

@@ -5,11 +5,13 @@
 #include "CPhysicMaterial.h"
 #include "CPhysicObject.h"
 #include "PhysicLimits.h"
+#include "PhysicsSteps.h"
 
 #include <CKEMSceneGraph.h>
 #include <CKEMSceneNode.h>
 #include <CKEMFrameWork.h>
 #include <CMarkup.h>
+#include <COdeActor.h>
 #include <COdeWorld.h>
 #include <CPhysicsSystemODE.h>
 #include <CSceneMgr.h>
@@ -24,6 +26,10 @@
 CPhysicMgr gPhysicMgr;
 
 namespace {
+
+// Told of every fixed step (SetPhysicsStepListener).
+PhysicsStepListener gStepListener = nullptr;
+
 // Values a material record of the scene file starts from before its
 // variables are read (also the world's "default" record).
 const float kDefaultFriction1 = 10.0f;
@@ -249,6 +255,30 @@ void CPhysicMgr::ApplySettings()
 COdeWorld* CPhysicMgr::LiveWorld() const { return COdeWorld::IsLive(mWorld) ? mWorld : nullptr; }
 
 // ---- per frame ------------------------------------------------------------------
+void SetPhysicsStepListener(PhysicsStepListener listener)
+{
+    gStepListener = listener;
+}
+
+bool BodyNodePose(const CPhysicObject& object, Ogre::Vector3& position, Ogre::Quaternion& orientation)
+{
+    const COdeActor* actor = object.GetActor();
+    if (!actor || !object.GetBody() || !object.GetNode())
+        return false;
+    // As the sync places the node: the body's pose less the shape's offset.
+    Ogre::Matrix4 bodyPose;
+    bodyPose.makeTransform(actor->getPosition(), Ogre::Vector3::UNIT_SCALE, actor->getOrientation());
+    const Ogre::Matrix4 world = bodyPose * object.GetTransform().inverse();
+    position = world.getTrans();
+    // A scaled offset leaves the axes' lengths: the node turns by their
+    // directions only.
+    const Ogre::Matrix3 axes = world.linear();
+    orientation = Ogre::Quaternion(axes.GetColumn(0).normalisedCopy(), axes.GetColumn(1).normalisedCopy(),
+                                   axes.GetColumn(2).normalisedCopy());
+    return physiclimits::Within(position, physiclimits::kMaxCoordinate) && std::isfinite(orientation.w) &&
+           std::isfinite(orientation.x) && std::isfinite(orientation.y) && std::isfinite(orientation.z);
+}
+
 void CPhysicMgr::Step()
 {
     if (mStepCount == 0)
@@ -265,13 +295,20 @@ void CPhysicMgr::Step()
         const float deltaMs = gTimer.GetDeltaMs();
         const uint32_t frame = deltaMs > 0.0f && deltaMs <= float(to) ? uint32_t(deltaMs) : 0;
         world->SetFrameClock(to - frame, to);
+        // A piece of at most one step runs at most one world step.
+        auto feed = [world](float seconds) {
+            const uint64_t before = world->GetStepCount();
+            world->Step(seconds);
+            if (gStepListener && world->GetStepCount() != before)
+                gStepListener(world->StepMoment());
+        };
         for (;;) {
             const float step = world->GetStepSize();
             if (step > remaining) {
-                world->Step(remaining);
+                feed(remaining);
                 break;
             }
-            world->Step(step);
+            feed(step);
             remaining -= step;
         }
     }

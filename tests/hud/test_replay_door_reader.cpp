@@ -1,8 +1,8 @@
 // The door of the ball-position body read on its own, over the bounds a
-// match hands it: honest throws on frames a real machine gives (a stall
-// within a throw, a ball struck from rest, the last frame before the settle
-// limit) keep their sounds, and a knock where nothing moves is left out
-// with its rule named.
+// match hands it: honest throws (a ball struck from rest, the last frame
+// before the settle limit) keep their sounds, a body left coarse is judged
+// by its places, and a knock where nothing moves is left out with its rule
+// named.
 #include <CBall.h>
 #include <CObjnet.h>
 #include <CReplayDoor.h>
@@ -100,9 +100,9 @@ protected:
     }
 };
 
-// The thrower's poses at the ends of its game frames, sampled on the
-// capture's grid: a sample between two frame ends lies on the line between
-// their poses. `ends` are the frame ends (ms), from 0.
+// Poses known only at `ends` (ms, from 0), sampled on the capture's grid: a
+// sample between two ends lies on the line between their poses. Our own
+// game knows every 2.5 ms physics step; a coarser body is a liar's.
 Ogre::Vector3 Sampled(const std::function<Ogre::Vector3(float)>& pose, const std::vector<uint32_t>& ends, uint32_t ms)
 {
     size_t i = 1;
@@ -112,8 +112,8 @@ Ogre::Vector3 Sampled(const std::function<Ogre::Vector3(float)>& pose, const std
     return pose(ends[i - 1] / 1000.0f) + (pose(ends[i] / 1000.0f) - pose(ends[i - 1] / 1000.0f)) * u;
 }
 
-// Frame ends every `frame` ms up to `to`, with one stalled frame from
-// `stallFrom` lasting `stall` ms.
+// Ends every `frame` ms up to `to`, with one long span from `stallFrom`
+// lasting `stall` ms.
 std::vector<uint32_t> Frames(uint32_t frame, uint32_t to, uint32_t stallFrom = 0, uint32_t stall = 0)
 {
     std::vector<uint32_t> ends = {0};
@@ -149,10 +149,6 @@ TEST_F(ReplayDoorReaderTest, HonestSoundsOnARealMachinesFramesAreKept)
     const Case cases[] = {
         {"a knock on 16 ms frames", 80, 16, Frames(16, 1400), 0,
          {{knock, ReplaySound::BALL, 1, 1.0f, 1.1f}}},
-        {"a knock inside a 600 ms stall", 80, 16, Frames(16, 1400, 320, 600), 0,
-         {{knock, ReplaySound::BALL, 1, 1.0f, 1.1f}}},
-        {"a knock inside a 1000 ms stall", 100, 16, Frames(16, 1800, 160, 1000), 0,
-         {{knock, ReplaySound::BALL, 1, 1.0f, 1.1f}}},
         // The ground contact of the struck boule as it starts, which never
         // comes down.
         {"a landing of a boule struck from rest", 80, 16, Frames(16, 1400), 0,
@@ -181,6 +177,32 @@ TEST_F(ReplayDoorReaderTest, HonestSoundsOnARealMachinesFramesAreKept)
     }
 }
 
+// The same knock in a body whose places were left coarse around it (a
+// chord of 600 ms or of 1 s where our game sends the physics path): the
+// door judges it by the places it shows, so the knock, with no touch in
+// them, is left out, logged, and the body is taken.
+TEST_F(ReplayDoorReaderTest, ABodyLeftCoarseIsJudgedByItsPlaces)
+{
+    const float meet = (2.0f - 2.0f * r) / 3.0f;
+    auto striker = [meet](float t) { return Ogre::Vector3(1.0f, r, 2.0f - 3.0f * std::min(t, meet)); };
+    auto struck = [meet](float t) {
+        const float u = std::max(0.0f, t - meet);
+        return Ogre::Vector3(1.0f, r, -(2.7f * u - 1.0f * u * u));
+    };
+    const uint32_t knock = uint32_t(meet * 1000.0f) + 1;
+    for (const auto& coarse : {Frames(16, 1400, 320, 600), Frames(16, 1800, 160, 1000)}) {
+        auto place = [&](size_t b, uint32_t ms) {
+            return b == 1 ? Sampled(striker, coarse, ms) : b == 2 ? Sampled(struck, coarse, ms) : Lying(b);
+        };
+        CReplayDoor::Body body;
+        std::string why;
+        ASSERT_TRUE(Read(100, 16, place, {{knock, ReplaySound::BALL, 1, 1.0f, 1.1f}}, &body, &why)) << why;
+        EXPECT_TRUE(body.sounds.empty());
+        ASSERT_EQ(body.leftOut.size(), 1u);
+        EXPECT_NE(std::strstr(body.leftOut[0].rule, "touches"), nullptr) << body.leftOut[0].rule;
+    }
+}
+
 // Boules 2 and 3 lie touching, every step 0 for 200 ms either side, while
 // boule 1 rolls 2 m away: a knock of either is left out, its rule named.
 TEST_F(ReplayDoorReaderTest, AKnockWhereNothingMovesIsLeftOutWithItsRule)
@@ -202,8 +224,8 @@ TEST_F(ReplayDoorReaderTest, AKnockWhereNothingMovesIsLeftOutWithItsRule)
 }
 
 // A relay's full knocks of a boule in flight, the nearest other boule in
-// play 0.43 m to 2 m from its path, on the thrower's frames of 16 to 64 ms
-// and within a stall: none has a touch in its frames, none is played.
+// play 0.43 m to 2 m from its path, its places left on chords of 16 to 64 ms
+// and of a 600 ms span: none has a touch in its frames, none is played.
 TEST_F(ReplayDoorReaderTest, KnocksOfABouleFarFromAnyOtherAreLeftOutAtAnySpeed)
 {
     int played = 0, claimed = 0;
@@ -241,6 +263,68 @@ TEST_F(ReplayDoorReaderTest, KnocksOfABouleFarFromAnyOtherAreLeftOutAtAnySpeed)
         }
     }
     std::printf("knocks far from any boule: %d of %d played\n", played, claimed);
+}
+
+// Two rules of the door each let an honest sound through that nothing else
+// would, and leave a lie out: a ball struck from rest meets the ground anew
+// though it never comes down (its landing is kept only where it stood still
+// and then moved, or where the throw set it going), and two touching boules
+// that both crawl slower than the ground lets a ball roll knock on no
+// machine (the listener's own PairKnocks, on the speeds the frames allow).
+// Boule 1 comes along z at `striker` and stops as it strikes boule 2, which
+// lies at z = 0 or rolls ahead, and leaves at 2.7 m/s; or boules 2 and 3
+// crawl together, touching. Frames 16 ms apart on flat ground: no ball
+// ever comes down.
+TEST_F(ReplayDoorReaderTest, ALandingFromRestAndAKnockOfCrawlingBoulesAreJudgedByTheirOwnRules)
+{
+    struct Case {
+        const char* what;
+        float striker;   // m/s, boule 1 along -z (0: it lies aside)
+        float ahead;     // m/s, boule 2's own pace until it is struck
+        float crawl;     // m/s, boules 2 and 3 crawling together
+        bool atKnock;    // the sound's time counts from the strike
+        ReplaySound sound;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the landing of a boule struck from rest", 3.0f, 0.0f, 0.0f, true,
+         {2, ReplaySound::GROUND, 2, 0.25f, 0.82f}, true},
+        {"the landing of the thrown boule as the throw sets it going", 3.0f, 0.0f, 0.0f, false,
+         {1, ReplaySound::GROUND, 1, 0.4f, 0.9f}, true},
+        {"a landing of a boule rolling on when it is struck", 3.0f, 0.8f, 0.0f, true,
+         {2, ReplaySound::GROUND, 2, 0.25f, 0.82f}, false},
+        {"a landing of a boule that lies still all along", 0.0f, 0.0f, 0.0f, false,
+         {400, ReplaySound::GROUND, 2, 0.25f, 0.82f}, false},
+        {"a faint knock of a boule struck from rest", 3.0f, 0.0f, 0.0f, true,
+         {0, ReplaySound::BALL, 2, 0.2f, 0.9f}, true},
+        {"a faint knock of two boules crawling together at 1 cm/s", 0.0f, 0.0f, 0.01f, false,
+         {400, ReplaySound::BALL, 2, 0.2f, 0.9f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float meet = c.striker > 0.0f ? (1.0f - 2.0f * r) / (c.striker - c.ahead) : 1e9f;
+        auto place = [&c, meet](size_t b, uint32_t ms) {
+            const float t = float(ms) / 1000.0f, before = std::min(t, meet), after = std::max(0.0f, t - meet);
+            const float struck = -c.ahead * before - 2.7f * after - c.crawl * t;
+            if (b == 1 && c.striker > 0.0f)
+                return Ogre::Vector3(1.0f, r, 1.0f - c.striker * before);
+            if (b == 2)
+                return Ogre::Vector3(1.0f, r, struck);
+            if (b == 3)
+                return c.crawl > 0.0f ? Ogre::Vector3(1.0f, r, -2.0f * r - c.crawl * t) : Ogre::Vector3(4.0f, r, 0.0f);
+            return Lying(b);
+        };
+        ReplaySound sound = c.sound;
+        if (c.atKnock)
+            sound.time += uint32_t(meet * 1000.0f) + 1;
+        CReplayDoor::Body body;
+        std::string why;
+        ASSERT_TRUE(Read(60, 16, place, {sound}, &body, &why)) << why;
+        EXPECT_EQ(body.sounds.size(), c.kept ? 1u : 0u);
+        for (const CReplayDoor::LeftOut& out : body.leftOut)
+            if (c.kept)
+                ADD_FAILURE() << "left out: " << out.rule;
+    }
 }
 
 }  // namespace

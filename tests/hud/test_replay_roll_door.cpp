@@ -51,9 +51,10 @@ std::vector<Ogre::Vector3> Lob()
     return places;
 }
 
-// A ball lying still at x until a game frame from `from` to `to` ms hides
-// what happened in it: it comes out of the frame `moved` m further on, and
-// its samples lie on the line between the frame's two poses.
+// A ball lying still at x until a body left coarse from `from` to `to` ms
+// hides what happened then: it comes out `moved` m further on, its samples
+// on the line between the two poses (our own game samples every physics
+// step's path).
 std::vector<Ogre::Vector3> StruckInOneFrame(size_t samples, float x, uint32_t from, uint32_t to, float moved)
 {
     std::vector<Ogre::Vector3> places;
@@ -80,12 +81,12 @@ struct Fixture {
         std::fill(v.begin() + 120, v.end(), 0);   // out from 1.92 s
         return v;
     }();
-    // A cradle's middle ball, struck and stopped inside a stall of 254 ms,
-    // and the same inside a frame of 204 ms, short of a stall.
+    // A cradle's middle ball, struck and stopped inside a span of 254 ms
+    // left coarse, and the same inside one of 204 ms.
     std::vector<Ogre::Vector3> stalled = StruckInOneFrame(lob.size(), -1.0f, 796, 1050, 0.017f);
     std::vector<Ogre::Vector3> longFrame = StruckInOneFrame(lob.size(), -2.0f, 796, 1000, 0.017f);
     // 0: the lob; 1: never thrown; 2: the lob's path 1 m aside, out of play
-    // from 1.92 s; 3: struck in a stall; 4: struck in a long frame.
+    // from 1.92 s; 3 and 4: struck inside a coarse span.
     std::vector<ReplayRollDoor::Ball> balls() const
     {
         return {{true, &shown, &lob},
@@ -124,7 +125,8 @@ TEST_F(ReplayRollDoorTest, ARollSoundsOnlyWhileItsBallLiesOnTheGroundAndMoves)
     const ReplayRoll honestStart{1620, ReplayRoll::LEVEL, 0, landed.gain, landed.pitch};
     const ReplayRoll honestLater{2200, ReplayRoll::LEVEL, 0, slow.gain, slow.pitch};
     const ReplayRoll honestEnd{2560, ReplayRoll::END, 0, 0.0f, 0.0f};
-    // Six times its ball's mean speed over the frame that hides it.
+    // Six times its ball's mean speed over the span that hides it: a body
+    // left coarse is judged by its places, however long the span.
     const CPhysicBallListener::SoundLevel struck = RollAt(0.4f);
     struct Case {
         const char* what;
@@ -149,10 +151,9 @@ TEST_F(ReplayRollDoorTest, ARollSoundsOnlyWhileItsBallLiesOnTheGroundAndMoves)
         {"an unknown change", {honestStart, {1700, 7, 0, 0.0f, 0.0f}, honestEnd},
          {{1620, ReplayRoll::LEVEL}, {2560, ReplayRoll::END}}},
         {"after the stream", {honestStart, {9000, ReplayRoll::END, 0, 0, 0}}, {{1620, ReplayRoll::LEVEL}}},
-        {"inside a stall whose edges fall between samples",
-         {{842, ReplayRoll::LEVEL, 3, struck.gain, struck.pitch}, {905, ReplayRoll::END, 3, 0, 0}},
-         {{842, ReplayRoll::LEVEL}, {905, ReplayRoll::END}}},
-        {"louder than its mean inside a frame short of a stall",
+        {"louder than its mean inside a coarse span of 254 ms",
+         {{842, ReplayRoll::LEVEL, 3, struck.gain, struck.pitch}, {905, ReplayRoll::END, 3, 0, 0}}, {}},
+        {"louder than its mean inside a coarse span of 204 ms",
          {{842, ReplayRoll::LEVEL, 4, struck.gain, struck.pitch}, {905, ReplayRoll::END, 4, 0, 0}}, {}},
         {"an end with nothing sounding", {{1700, ReplayRoll::END, 0, 0, 0}, {1710, ReplayRoll::HOP, 0, 0, 0}}, {}},
     };

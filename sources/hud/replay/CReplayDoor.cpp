@@ -243,10 +243,10 @@ bool CReplayDoor::LeavesItsLastFrameAtItsFinalPlace(const std::vector<Track>& tr
         for (size_t o = 0; o < tracks.size(); ++o) {
             const float passed = ThrowLimits::kStruckSpeedFactor * pace[o];
             if (o != b && ball.thrown && tracks[o].thrown && tracks[o].places.size() == ball.places.size() &&
-                tracks[o].places.back().distance(last) <= kTouchDistance + kImpactSpeedMargin * passed)
+                tracks[o].places.back().distance(last) <= kTouchDistance + kSampleSpeedMargin * passed)
                 gone = std::max(gone, passed);
         }
-        const float slack = kImpactSpeedMargin * gone + 2.0f * mBounds.limits.gravity * dt * dt +
+        const float slack = kSampleSpeedMargin * gone + 2.0f * mBounds.limits.gravity * dt * dt +
                             BallsRest::kRestSpeed * dt + 0.001f;
         if (!(ball.final.distance(last) <= slack))
             return false;
@@ -254,7 +254,7 @@ bool CReplayDoor::LeavesItsLastFrameAtItsFinalPlace(const std::vector<Track>& tr
     return true;
 }
 
-void CReplayDoor::Admit(std::vector<ReplaySound> read, Body* body) const
+void CReplayDoor::Admit(std::vector<ReplaySound> read, const std::vector<Track>& judged, Body* body) const
 {
     auto leaveOut = [body](const ReplaySound& s, const char* rule) {
         body->leftOut.push_back({s, rule});
@@ -270,7 +270,7 @@ void CReplayDoor::Admit(std::vector<ReplaySound> read, Body* body) const
     body->sounds.clear();
     const uint32_t length = body->playable * body->spacing;
     for (const ReplaySound& s : read) {
-        if (const char* rule = CauseMissing(s, body->tracks, body->spacing))
+        if (const char* rule = CauseMissing(s, judged, body->spacing))
             leaveOut(s, rule);
         else if (!pace.Admit(s.time, s.ball, s.kind == ReplaySound::BALL, s.gain))
             leaveOut(s, "closer to the sounds before it than the game plays them");
@@ -339,12 +339,21 @@ bool CReplayDoor::Read(const CObjnet& in, Body* body, std::string* why) const
     // time: what a body shows after that is not played.
     const uint32_t rest = (BallsRest::kRestHoldMs + spacing - 1) / spacing;
     read.playable = count == 0 ? 0 : std::min(count, lastMove + 1 + std::max(rest, 1u));
-    MarkHiddenFrames(read.tracks, spacing);
-    Admit(std::move(sounds), &read);
-    std::vector<ReplayRollDoor::Ball> shown(read.tracks.size());
-    for (size_t b = 0; b < read.tracks.size(); ++b)
+    // The throw ended within a sample's time after its last sample, each
+    // ball where its block leaves it (held to that above): a sound or roll
+    // of those last moments has its cause between the two.
+    std::vector<Track> judged = read.tracks;
+    for (Track& track : judged) {
+        if (!track.places.empty()) {
+            track.places.push_back(track.final);
+            track.visible.push_back(track.visible.back());
+        }
+    }
+    Admit(std::move(sounds), judged, &read);
+    std::vector<ReplayRollDoor::Ball> shown(judged.size());
+    for (size_t b = 0; b < judged.size(); ++b)
         if (!mBounds.balls[b].empty())
-            shown[b] = {read.tracks[b].thrown, &read.tracks[b].visible, &read.tracks[b].places};
+            shown[b] = {judged[b].thrown, &judged[b].visible, &judged[b].places};
     read.rolls = ReplayRollDoor::Keep(rolls, shown,
                                       {spacing, read.playable * spacing, mBounds.groundHeight, mBounds.limits.gravity});
     *body = std::move(read);

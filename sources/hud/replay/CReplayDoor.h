@@ -51,11 +51,6 @@ public:
         Ogre::Vector3 final = Ogre::Vector3::ZERO;
         std::vector<uint8_t> visible;
         std::vector<Ogre::Vector3> places;
-        // Step k (frame k - 1 to k) lies inside one game frame the samples
-        // hide: one of a short run of equal interpolated steps.
-        std::vector<uint8_t> hidden;
-        // Those game frames, as runs of steps (first, last), in order.
-        std::vector<std::pair<size_t, size_t>> hiddenFrames;
     };
     // A sound the door leaves out, and the rule that left it out.
     struct LeftOut {
@@ -87,14 +82,13 @@ public:
 
     // Whether the frames show an impact's cause: for a knock a second boule
     // in play whose path comes within touching distance of its ball's in
-    // the game frame of its moment, the pair moving; for a landing its ball
-    // coming down; for a wall sound its ball moving; at a level the speeds
-    // the frames allow the balls then can give. nullptr when they do, else
-    // the rule it fails.
+    // the samples around its moment, the pair moving; for a landing its
+    // ball coming down or starting from rest; for a wall sound its ball
+    // moving; at a level the speeds the frames allow the balls then can
+    // give. The frames are the thrower's physics path, whatever its frame
+    // rate: a body whose places were left coarse is judged by them. nullptr
+    // when they show it, else the rule it fails.
     static const char* CauseMissing(const ReplaySound& sound, const std::vector<Track>& tracks, uint32_t spacing);
-
-    // The steps of each track that lie inside one hidden game frame.
-    static void MarkHiddenFrames(std::vector<Track>& tracks, uint32_t spacing);
 
 private:
     // The ball blocks; `seen` gets the balls they name.
@@ -108,8 +102,9 @@ private:
     bool CheckMotion(const std::vector<Track>& tracks, uint32_t spacing, uint32_t* lastMove, std::string* why) const;
     bool LeavesItsLastFrameAtItsFinalPlace(const std::vector<Track>& tracks, uint32_t spacing) const;
     // The sounds to play out of those read: each with its cause in the
-    // frames, within the throw's rest, at the game's own pace.
-    void Admit(std::vector<ReplaySound> read, Body* body) const;
+    // paths `judged` (the frames, and each ball's final place after them),
+    // within the throw's rest, at the game's own pace.
+    void Admit(std::vector<ReplaySound> read, const std::vector<Track>& judged, Body* body) const;
 
     Bounds mBounds;
 };

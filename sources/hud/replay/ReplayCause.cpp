@@ -11,66 +11,35 @@ using namespace ReplayPath;
 
 namespace {
 
-// An impact's ball is looked at over this many frames either side of the
-// frame at its moment: the contact came within the game frame that ended
-// there, which the samples around it share.
-const uint32_t kSoundFrames = 2;
-// An impact's cause is looked for this far either side of its moment: the
-// samples of one game frame lie on the line between its two poses, and the
-// game is played at frames of up to 200 ms.
-const uint32_t kCauseWindowMs = 250;
+// The contact came between the two samples around its moment: its steps
+// are read, and one more either side for the moment's whole milliseconds.
+const size_t kSoundSteps = 2;
 
-// The samples around an impact's moment: the game frame it came in
-// (frames nearLo - 1 to nearHi), and the wider window its cause is read in
-// (frames lo to hi).
+// The samples around an impact's moment: the steps it came in (steps
+// nearLo to nearHi, samples nearLo - 1 to nearHi), and the wider window its
+// cause is read in (samples lo to hi), the pace of kPaceSteps beyond.
 struct Moment {
     size_t at, lo, hi, nearLo, nearHi;
-    uint32_t spacing;
     float dt;
 };
 
-Moment Around(uint32_t time, const Track& own, size_t n, uint32_t spacing)
+Moment Around(uint32_t time, size_t n, uint32_t spacing)
 {
     Moment m;
-    m.spacing = spacing;
     m.dt = float(spacing) / 1000.0f;
     m.at = std::min<size_t>(time / spacing, n - 1);
-    const size_t reach = std::max<size_t>(kSoundFrames, (kCauseWindowMs + spacing - 1) / spacing);
-    m.lo = m.at > reach ? m.at - reach : 0;
-    m.hi = std::min(n - 1, m.at + reach);
-    m.nearLo = m.at > kSoundFrames ? m.at - kSoundFrames + 1 : 1;
-    m.nearHi = std::min(n - 1, m.at + kSoundFrames);
-    // A stalled frame (up to the longest hidden frame) holds the moment
-    // anywhere in it: the whole run its ball moves along through the moment
-    // is the moment's game frame, read with the pace of the steps beyond
-    // it, as the level rule reads it. Its own ball's run: so the ball that
-    // sounds still moves right at its moment.
-    for (const auto& run : own.hiddenFrames) {
-        if (run.first > m.at + 1 || run.second < m.at)
-            continue;
-        m.nearLo = std::min(m.nearLo, run.first);
-        m.nearHi = std::max(m.nearHi, std::min(n - 1, run.second));
-        m.lo = std::min(m.lo, run.first > 2 + kPaceSteps ? run.first - 2 - kPaceSteps : 0);
-        m.hi = std::max(m.hi, std::min(n - 1, run.second + 1 + kPaceSteps));
-    }
+    m.nearLo = m.at >= kSoundSteps ? m.at - kSoundSteps + 1 : 1;
+    m.nearHi = std::min(n - 1, m.at + kSoundSteps);
+    m.lo = m.nearLo > 1 + kPaceSteps ? m.nearLo - 1 - kPaceSteps : 0;
+    m.hi = std::min(n - 1, m.nearHi + kPaceSteps);
     return m;
 }
 
-// The ball moves in the game frame of the moment.
+// The ball moves in the steps of the moment.
 bool MovesNear(const Track& track, const Moment& m)
 {
     for (size_t k = m.nearLo; k <= m.nearHi && k < track.places.size(); ++k)
         if (track.places[k] != track.places[k - 1])
-            return true;
-    return false;
-}
-
-// A game frame around the moment hides what happened in it (a hop, the
-// speed at the impact): there the frames bound no level.
-bool HiddenAround(const Track& track, const Moment& m)
-{
-    for (size_t k = m.lo + 1; k <= m.hi && k < track.hidden.size(); ++k)
-        if (track.hidden[k])
             return true;
     return false;
 }
@@ -87,7 +56,7 @@ Path Between(const Track& x, const Track& y, const Moment& m)
 // The two balls' paths come within touching distance over steps first to last.
 bool Touch(const Path& between, const Moment& m, size_t first, size_t last)
 {
-    return ComesWithin(between, m.lo, m.hi, first, last, kTouchDistance, m.spacing);
+    return ComesWithin(between, m.lo, m.hi, first, last, kTouchDistance);
 }
 
 // The speeds the frames allow each ball in play around the moment: its own
@@ -140,19 +109,17 @@ Speeds SpeedsAround(const std::vector<Track>& tracks, size_t ball, const Moment&
 // pair's closing speed) and what its group passes on.
 float Allowed(float own, float passed)
 {
-    return kImpactSpeedMargin * std::max(own, ReplayBody::ThrowLimits::kStruckSpeedFactor * passed);
+    return kSampleSpeedMargin * std::max(own, ReplayBody::ThrowLimits::kStruckSpeedFactor * passed);
 }
 
 // The listener sounds a landing as the ball meets the ground, at the level
-// of its speed then: the ball comes down around the moment (or, within a
-// hidden game frame, moves as the game judges its balls moving).
+// of its speed then: the ball comes down around the moment.
 const char* LandingCause(const ReplaySound& sound, const std::vector<Track>& tracks, const Moment& m)
 {
     const Track& own = tracks[sound.ball];
     bool down = false;
     for (size_t k = m.lo + 1; k <= m.hi && !down; ++k)
-        down = own.places[k].y < own.places[k - 1].y ||
-               (own.hidden[k] && MovesAsTheGameJudgesIt(tracks, sound.ball, k, m.dt));
+        down = own.places[k].y < own.places[k - 1].y;
     // A ball set going from rest meets the ground anew as it starts, though
     // it never comes down: it stands still (or the throw starts), then
     // moves, in the moment's frame.
@@ -160,8 +127,6 @@ const char* LandingCause(const ReplaySound& sound, const std::vector<Track>& tra
         down = (k == 1 || own.places[k - 1] == own.places[k - 2]) && own.places[k] != own.places[k - 1];
     if (!down)
         return "its ball neither comes down nor starts from rest around its moment";
-    if (HiddenAround(own, m))
-        return nullptr;
     const Speeds speeds = SpeedsAround(tracks, sound.ball, m);
     const size_t self = size_t(std::find(speeds.near.begin(), speeds.near.end(), size_t(sound.ball)) -
                                speeds.near.begin());
@@ -173,7 +138,7 @@ const char* LandingCause(const ReplaySound& sound, const std::vector<Track>& tra
 }
 
 // A knock: a second boule in play whose path comes within touching distance
-// of this one's in the samples of the moment's game frame, the pair moving
+// of this one's in the steps of the moment, the pair moving
 // then, at a level no louder than the pair's fastest closing step, or than
 // what the balls they touch could pass on to one of them, gives.
 const char* KnockCause(const ReplaySound& sound, const std::vector<Track>& tracks, const Moment& m)
@@ -191,7 +156,7 @@ const char* KnockCause(const ReplaySound& sound, const std::vector<Track>& track
         const Path between = Between(own, other, m);
         if (!Touch(between, m, m.nearLo, m.nearHi)) {
             if (reached < 1)
-                missing = "no other boule touches its ball in the frame of its moment", reached = 1;
+                missing = "no other boule touches its ball at its moment", reached = 1;
             continue;
         }
         // The listener's own rule, on the fastest the frames allow each.
@@ -199,11 +164,9 @@ const char* KnockCause(const ReplaySound& sound, const std::vector<Track>& track
         if ((!MovesNear(own, m) && !MovesNear(other, m)) ||
             !CPhysicBallListener::PairKnocks(ownSpeed, Allowed(speeds.own[i], speeds.passed[i]))) {
             if (reached < 2)
-                missing = "it and the boule it touches stand still in the frame of its moment", reached = 2;
+                missing = "it and the boule it touches stand still at its moment", reached = 2;
             continue;
         }
-        if (HiddenAround(own, m) || HiddenAround(other, m))
-            return nullptr;
         const float closing = FastestStep(between, m.lo + 1, m.hi) / m.dt;
         const float s = Allowed(closing, speeds.passed[i]);
         if (sound.gain <= CPhysicBallListener::ClickLevel(s * s, 1.0f).gain * CPhysicBallListener::LEVEL_SLACK)
@@ -215,36 +178,16 @@ const char* KnockCause(const ReplaySound& sound, const std::vector<Track>& track
 
 }  // namespace
 
-void CReplayDoor::MarkHiddenFrames(std::vector<Track>& tracks, uint32_t spacing)
-{
-    // A run of at least two equal steps is one game frame's interpolation
-    // when it lasts no longer than the longest hidden frame; every step of it
-    // after the first is hidden (the first may straddle the frame's start).
-    for (Track& track : tracks) {
-        track.hidden.assign(track.places.size(), 0);
-        track.hiddenFrames.clear();
-        if (spacing == 0 || track.places.size() < 2)
-            continue;
-        for (const Run& run : EqualStepRuns(track.places, 0, track.places.size() - 1, SIZE_MAX)) {
-            const uint64_t steps = run.last - run.first + 1;
-            if (steps >= 2 && steps * spacing <= kLongestHiddenFrameMs + spacing) {
-                std::fill(track.hidden.begin() + long(run.first + 1), track.hidden.begin() + long(run.last + 1), 1);
-                track.hiddenFrames.emplace_back(run.first, run.last);
-            }
-        }
-    }
-}
-
 const char* CReplayDoor::CauseMissing(const ReplaySound& sound, const std::vector<Track>& tracks, uint32_t spacing)
 {
     const Track& own = tracks[sound.ball];
     const size_t n = own.places.size();
     if (spacing == 0 || n < 2)
         return "no frames to show it";
-    const Moment m = Around(sound.time, own, n, spacing);
+    const Moment m = Around(sound.time, n, spacing);
     switch (sound.kind) {
     case ReplaySound::WALL:
-        return MovesNear(own, m) ? nullptr : "its ball does not move in the frame of its moment";
+        return MovesNear(own, m) ? nullptr : "its ball does not move at its moment";
     case ReplaySound::GROUND:
         return LandingCause(sound, tracks, m);
     case ReplaySound::BALL:

@@ -11,8 +11,6 @@ const float kTouchDistance = 2.0f * BallsRest::kBallRadius + 0.005f;
 
 namespace {
 
-// Two steps of one game frame, interpolated, differ by no more than this (m).
-const float kSameStep = 1e-4f;
 // A ball's path between two samples is no longer than its fastest step
 // around them shows, give or take the float steps (m).
 const float kSamePlace = 0.001f;
@@ -28,14 +26,6 @@ float SegmentReach(const Ogre::Vector3& a, const Ogre::Vector3& b)
 
 }  // namespace
 
-bool SameStep(const Path& path, size_t k)
-{
-    if (k < 2 || k >= path.size())
-        return false;
-    const Ogre::Vector3 step = path[k] - path[k - 1];
-    return step != Ogre::Vector3::ZERO && step.distance(path[k - 1] - path[k - 2]) <= kSameStep;
-}
-
 float FastestStep(const Path& path, size_t first, size_t last)
 {
     float fastest = 0.0f;
@@ -44,44 +34,24 @@ float FastestStep(const Path& path, size_t first, size_t last)
     return fastest;
 }
 
-std::vector<Run> EqualStepRuns(const Path& path, size_t from, size_t to, size_t most)
-{
-    std::vector<Run> runs;
-    for (size_t k = from + 1; k <= to && k < path.size(); ++k) {
-        // A step joins the run before it only where both lie in what is read.
-        if (!runs.empty() && k >= from + 2 && k - runs.back().first < most && SameStep(path, k))
-            runs.back().last = k;
-        else
-            runs.push_back({k, k});
-    }
-    return runs;
-}
-
-bool ComesWithin(const Path& between, size_t from, size_t to, size_t firstStep, size_t lastStep, float reach,
-                 uint32_t spacing)
+bool ComesWithin(const Path& between, size_t from, size_t to, size_t firstStep, size_t lastStep, float reach)
 {
     if (to >= between.size() || from > to)
         return false;
     if (from == to)
         return between[from].length() <= reach;
-    // Over a game frame the samples lie on the straight line between its two
-    // poses; the two balls' real path between them bends only where they
-    // meet something, and is no longer than the fastest relative pace around
-    // the frame covers in its time. It lies within the ellipse whose foci are
-    // the frame's ends (a sample beyond its run of equal steps) and whose
-    // string is that length: within half the ellipse's minor axis of the
-    // chord.
-    for (const Run& run : EqualStepRuns(between, from, to, MostHiddenSteps(spacing))) {
-        if (run.last < firstStep || run.first > lastStep)
-            continue;
-        const size_t a = run.first >= from + 2 ? run.first - 2 : from;
-        const size_t b = std::min(to, run.last + 1);
-        const size_t paceFrom = run.first > from + kPaceSteps ? run.first - kPaceSteps : from + 1;
-        const float fastest = FastestStep(between, paceFrom, std::min(to, run.last + kPaceSteps));
-        const float string = fastest * float(b - a) + kSamePlace;
-        const float chord = between[b].distance(between[a]);
+    // Between two samples the two balls' real path bends only where they
+    // meet something, and is no longer than the fastest relative pace
+    // around the step covers in its time (a touch slows it). It lies within
+    // the ellipse whose foci are the two samples and whose string is that
+    // length: within half the ellipse's minor axis of the chord.
+    for (size_t k = std::max(firstStep, from + 1); k <= lastStep && k <= to; ++k) {
+        const size_t paceFrom = k > from + kPaceSteps ? k - kPaceSteps : from + 1;
+        const float fastest = FastestStep(between, paceFrom, std::min(to, k + kPaceSteps));
+        const float string = kSampleSpeedMargin * fastest + kSamePlace;
+        const float chord = between[k].distance(between[k - 1]);
         const float bulge = 0.5f * std::sqrt(std::max(0.0f, string * string - chord * chord));
-        if (SegmentReach(between[a], between[b]) <= reach + bulge)
+        if (SegmentReach(between[k - 1], between[k]) <= reach + bulge)
             return true;
     }
     return false;

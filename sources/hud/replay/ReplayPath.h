@@ -1,7 +1,7 @@
 // What the door reads into a body's sampled paths: when two balls touch,
-// how fast a ball went, where a game frame hid what happened in it. The
-// samples, 16 ms apart on the capture's grid, are placed on the line between
-// the poses of the two game frames around them.
+// how fast a ball went. The samples, 16 ms apart on the capture's grid (or
+// a multiple of it), lie on the thrower's physics path: between two of them
+// a ball went no further than its pace around them shows.
 #pragma once
 
 #include <CReplayDoor.h>
@@ -18,49 +18,24 @@ using Track = CReplayDoor::Track;
 // Two balls touch with their centres this far apart: a boule's diameter,
 // and a hair for the float steps of the places (m).
 extern const float kTouchDistance;
-// A frame's places give a ball's mean speed over it; at a contact the ball
-// may have gone faster (struck within the frame, or slowing on the ground
-// after it). Half as much again: louder claims than that are the faint
-// click's rule's to judge, which leaves a sound out and never the body.
-constexpr float kImpactSpeedMargin = 1.5f;
-// The steps either side of a game frame whose pace bounds what it hides:
-// the one that straddles the frame's edge shows only part of the pace
-// beside it, and two more reach across a whole neighbouring frame at the
-// game's usual frames (up to 32 ms; a longer neighbour shows its pace in
-// every step of its own run).
+// A step of the samples gives a ball's mean speed over it; at a contact, or
+// as its roll is set, the ball may have gone faster (struck within the
+// step, or slowing on the ground after it). Half as much again: louder
+// claims than that are the faint click's rule's to judge, which leaves a
+// sound out and never the body.
+constexpr float kSampleSpeedMargin = 1.5f;
+// The steps either side of a moment whose pace bounds what happened at it:
+// a ball struck, stopped or bounced within a step shows its pace in the
+// steps beside it.
 constexpr size_t kPaceSteps = 3;
-// The longest game frame whose inside the door leaves unbounded: a run of
-// equal steps longer than this is a ball moving evenly over many frames (a
-// boule creeping), whose speeds bound its impacts. The game's own frames
-// are far shorter, and a stall of up to this long still shows whole.
-constexpr uint32_t kLongestHiddenFrameMs = 1000;
-
-// How many steps of `spacing` ms the longest hidden frame spans.
-inline size_t MostHiddenSteps(uint32_t spacing)
-{
-    return (kLongestHiddenFrameMs + spacing) / spacing;
-}
-
-// Samples within one game frame are equal steps on the line between its two
-// poses: step k (path[k] - path[k - 1]) equals the one before it.
-bool SameStep(const Path& path, size_t k);
 
 // The longest step of steps first to last (those that lie in the path).
 float FastestStep(const Path& path, size_t first, size_t last);
 
-// Steps first to last: samples first - 1 to last lie on one straight line.
-struct Run {
-    size_t first, last;
-};
-// The path's steps from + 1 to to, in runs of equal steps, none longer than
-// `most` steps.
-std::vector<Run> EqualStepRuns(const Path& path, size_t from, size_t to, size_t most);
-
 // Whether a relative path (one ball's place less another's) comes within
 // `reach` of the origin over steps firstStep to lastStep, reading only its
 // samples from to to.
-bool ComesWithin(const Path& between, size_t from, size_t to, size_t firstStep, size_t lastStep, float reach,
-                 uint32_t spacing);
+bool ComesWithin(const Path& between, size_t from, size_t to, size_t firstStep, size_t lastStep, float reach);
 
 // Whether ball `b` moves between frames k - 1 and k as the game judges its
 // own balls moving (not creeping, not stopped by the ground).
