@@ -52,10 +52,11 @@
 //
 // Instructions per frame come from callgrind, which then instruments the
 // measured frames only. In the build folder's tests/bench, the one line
-//   BENCH_FRAMES=100 xvfb-run -a -s "-screen 0 1280x1024x24" valgrind --tool=callgrind --instr-atstart=no --separate-threads=yes ./bench_match_frame --benchmark_filter='BM_MatchFrame|BM_VenueAloneFrame'
-// leaves one dump per benchmark of the main thread there, callgrind.out.<pid>.1-01 (the match) and
-// .2-01 (the venue; each names its benchmark on its "desc: Trigger" line): its "summary:" is the
-// instructions of the 100 frames.
+//   BENCH_FRAMES=100 xvfb-run -a -s "-screen 0 1280x1024x24" valgrind --tool=callgrind --instr-atstart=no --separate-threads=yes ./bench_match_frame --benchmark_filter='BM_Match|BM_VenueAloneFrame'
+// leaves one dump per benchmark of the main thread there, callgrind.out.<pid>.1-01 (the match),
+// .2-01 (the match with its HUD hidden) and .3-01 (the venue; each names its benchmark on its
+// "desc: Trigger" line): its "summary:" is the instructions of the 100 frames. These counts do
+// not depend on the machine's load, as the times do.
 #include <CGameMode.h>
 #include <CGUIMgr.h>
 #include <CInputMgr.h>
