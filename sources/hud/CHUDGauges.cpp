@@ -82,14 +82,25 @@ int32_t BalanceOf(const CPlayer& player) {
     return CurrentProfile(player) ? std::max(0, player.GetBalanceWithStress(player.mThrowMode)) : 0;
 }
 
-void SetBar(const char* name, float value, float full, const Ogre::ColourValue& colour) {
-    Ogre::OverlayElement* bar = FindHudElement(name);
+HudElementRef gMentalBar("Hud_mental_bar");
+HudElementRef gPhysiqueBar("Hud_physique_bar");
+HudElementRef gBalanceBar("Hud_balance_bar");
+HudElementRef gPlayerPicture("Hud_playerType");
+
+void SetBar(HudElementRef& ref, float value, float full, const Ogre::ColourValue& colour) {
+    Ogre::OverlayElement* bar = ref.Get();
     if (!bar)
         return;
     const float width = std::max(0.0f, value) / full * kBarFullWidth;
     bar->setWidth(width);
     // Under a third of the bar the skill shows red.
-    SetOverlayTint(name, width < kBarFullWidth / 3 ? Ogre::ColourValue(1.0f, 0.01f, 0.0f, 1.0f) : colour, 1.0f);
+    SetOverlayTint(bar, width < kBarFullWidth / 3 ? Ogre::ColourValue(1.0f, 0.01f, 0.0f, 1.0f) : colour, 1.0f);
+}
+
+// Into a buffer: the picture is set every frame, and is mostly the same.
+void FormatHeadMaterial(const CPlayer& player, char* name, size_t size) {
+    PlatFormat(name, size, "HUD/Head_%s_%s_%02d", CPlayer::GetBodyCode(player.mBodyCode),
+               CPlayer::GetSkinCode(player.mSkinCode), static_cast<int>(player.mModelNumber));
 }
 
 }  // namespace
@@ -216,8 +227,7 @@ void CHUDMgr::LayoutPowerZones(float maxDistance, const float graduations[5], fl
 
 std::string PlayerHeadMaterial(const CPlayer& player) {
     char name[64];
-    PlatFormat(name, sizeof(name), "HUD/Head_%s_%s_%02d", CPlayer::GetBodyCode(player.mBodyCode),
-               CPlayer::GetSkinCode(player.mSkinCode), static_cast<int>(player.mModelNumber));
+    FormatHeadMaterial(player, name, sizeof(name));
     return name;
 }
 
@@ -365,7 +375,9 @@ void CHUDMgr::SetTeamPlayersInfos(CHUDPlayerPanel& panel) {
 void CHUDMgr::SetPlayerPicture(CHUDPlayerPanel& panel) {
     if (!panel.mLastPlayer)
         return;
-    SetOverlayMaterial("Hud_playerType", PlayerHeadMaterial(*panel.mLastPlayer));
+    char name[64];
+    FormatHeadMaterial(*panel.mLastPlayer, name, sizeof(name));
+    SetOverlayMaterial(gPlayerPicture.Get(), name);
 }
 
 void CHUDMgr::SetMentalBar(CHUDPlayerPanel& panel) {
@@ -374,7 +386,7 @@ void CHUDMgr::SetMentalBar(CHUDPlayerPanel& panel) {
     if (!profile)
         return;
     const float value = static_cast<float>(std::min(profile->mMental - player->mStress, 100));
-    SetBar("Hud_mental_bar", value, 100.0f, Ogre::ColourValue(0.0f, 0.01f, 1.0f, 1.0f));
+    SetBar(gMentalBar, value, 100.0f, Ogre::ColourValue(0.0f, 0.01f, 1.0f, 1.0f));
 }
 
 void CHUDMgr::SetPhysiqueBar(CHUDPlayerPanel& panel) {
@@ -383,7 +395,7 @@ void CHUDMgr::SetPhysiqueBar(CHUDPlayerPanel& panel) {
     if (!profile)
         return;
     const float value = static_cast<float>(std::min(profile->mPhysique - player->mFatigue, 100));
-    SetBar("Hud_physique_bar", value, 100.0f, Ogre::ColourValue(0.01f, 1.0f, 0.01f, 1.0f));
+    SetBar(gPhysiqueBar, value, 100.0f, Ogre::ColourValue(0.01f, 1.0f, 0.01f, 1.0f));
 }
 
 void CHUDMgr::SetBalanceBar(CHUDPlayerPanel& panel) {
@@ -391,5 +403,5 @@ void CHUDMgr::SetBalanceBar(CHUDPlayerPanel& panel) {
     if (!player || !CurrentProfile(*player))
         return;
     const float value = static_cast<float>(std::min(BalanceOf(*player), 10));
-    SetBar("Hud_balance_bar", value, 10.0f, Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f));
+    SetBar(gBalanceBar, value, 10.0f, Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f));
 }

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <string>
 
 namespace {
 
@@ -46,6 +48,77 @@ std::string NumberedName(const char* prefix, int number) {
     char name[64];
     PlatFormat(name, sizeof(name), "%s%d", prefix, number);
     return name;
+}
+
+// Elements named by a prefix and a number from 1: each name is built once and
+// its element kept, since the radar hides or places them every frame.
+class NumberedElements {
+public:
+    explicit NumberedElements(const char* prefix) : mPrefix(prefix) {}
+    const std::string& Name(int number) {
+        Grow(number);
+        return mNames[size_t(number - 1)];
+    }
+    Ogre::OverlayElement* Get(int number) {
+        Grow(number);
+        return mElements[size_t(number - 1)].Get();
+    }
+
+private:
+    void Grow(int number) {
+        while (mNames.size() < size_t(number)) {
+            mNames.push_back(NumberedName(mPrefix, int(mNames.size()) + 1));
+            mElements.emplace_back(mNames.back().c_str());
+        }
+    }
+    const char* mPrefix;
+    // Deques: a name's text stays where its element's reference points.
+    std::deque<std::string> mNames;
+    std::deque<HudElementRef> mElements;
+};
+
+NumberedElements gGraduations("HUD/Radar/GradAxe");
+NumberedElements gBalls[2] = {NumberedElements("HUD/Radar/BALL1"), NumberedElements("HUD/Radar/BALL2")};
+HudElementRef gPigElement(kPig);
+HudElementRef gPlayerElement(kPlayer);
+const char kBallPrefix[] = "HUD/Radar/BALL";
+HudElementRef gBall10("HUD/Radar/BALL10");
+HudElementRef gZoomOut("HUD/Radar/cameraMoins");
+HudElementRef gZoomIn("HUD/Radar/cameraPlus");
+
+// The axis bands' line and material names as the debug renderer takes them.
+const std::string& BandLine(int band) {
+    static const std::string kLines[7] = {kAxisBands[0].line, kAxisBands[1].line, kAxisBands[2].line,
+                                          kAxisBands[3].line, kAxisBands[4].line, kAxisBands[5].line,
+                                          kAxisBands[6].line};
+    return kLines[band];
+}
+const std::string& BandMaterial(int band) {
+    static const std::string kMaterials[7] = {kAxisBands[0].material, kAxisBands[1].material, kAxisBands[2].material,
+                                              kAxisBands[3].material, kAxisBands[4].material, kAxisBands[5].material,
+                                              kAxisBands[6].material};
+    return kMaterials[band];
+}
+
+void HideElement(Ogre::OverlayElement* element) {
+    if (element)
+        element->hide();
+}
+
+// Placed on the radar at a point of its own scale, shown while inside it.
+void PlaceElement(CHUDRadar& radar, Ogre::OverlayElement* element, const Ogre::Vector2& point) {
+    if (!element)
+        return;
+    if (radar.mSizesSet) {
+        const float factor = radar.mZoomX == 1.0f ? 1.0f : 1.5f;
+        element->setDimensions(radar.mMarkerWidth * factor, radar.mMarkerHeight * factor);
+    }
+    const Ogre::Vector2 corner = RadarElementCorner(radar, point, element->getWidth(), element->getHeight());
+    element->setPosition(corner.x, corner.y);
+    if (corner.x < radar.mWidth && corner.y < radar.mHeight)
+        element->show();
+    else
+        element->hide();
 }
 
 Ogre::Vector2 Project(const CHUDRadar& radar, const Ogre::Vector3& world) {
@@ -136,12 +209,12 @@ void CHUDMgr::UpdateRadarZoomButtons(CHUDRadar& radar, float zoom) {
     radar.mZoomX = radar.mZoomY = zoom;
     if (zoom == 1.0f) {
         radar.mViewOffset = Ogre::Vector2::ZERO;
-        SetOverlayMaterial("HUD/Radar/cameraMoins", "HUD/Radar/Camera_moins_S");
-        SetOverlayMaterial("HUD/Radar/cameraPlus", "HUD/Radar/Camera_plus");
+        SetOverlayMaterial(gZoomOut.Get(), "HUD/Radar/Camera_moins_S");
+        SetOverlayMaterial(gZoomIn.Get(), "HUD/Radar/Camera_plus");
     } else {
         radar.mViewOffset = radar.mZoomFocus - Ogre::Vector2(radar.mWidth / 2, radar.mHeight / 2);
-        SetOverlayMaterial("HUD/Radar/cameraMoins", "HUD/Radar/Camera_moins");
-        SetOverlayMaterial("HUD/Radar/cameraPlus", "HUD/Radar/Camera_plus_S");
+        SetOverlayMaterial(gZoomOut.Get(), "HUD/Radar/Camera_moins");
+        SetOverlayMaterial(gZoomIn.Get(), "HUD/Radar/Camera_plus_S");
     }
     radar.mSizesSet = true;
 }
@@ -155,17 +228,7 @@ void CHUDMgr::SetRadarElementSize(const std::string& name, const CHUDRadar& rada
 }
 
 void CHUDMgr::PlaceRadarElement(CHUDRadar& radar, const std::string& name, const Ogre::Vector2& point) {
-    Ogre::OverlayElement* element = FindHudElement(name);
-    if (!element)
-        return;
-    if (radar.mSizesSet)
-        SetRadarElementSize(name, radar, radar.mZoomX);
-    const Ogre::Vector2 corner = RadarElementCorner(radar, point, element->getWidth(), element->getHeight());
-    element->setPosition(corner.x, corner.y);
-    if (corner.x < radar.mWidth && corner.y < radar.mHeight)
-        element->show();
-    else
-        element->hide();
+    PlaceElement(radar, FindHudElement(name), point);
 }
 
 void CHUDMgr::ProjectToRadar(CHUDRadar& radar, const Ogre::Vector3& from, const Ogre::Vector3& to,
@@ -186,20 +249,20 @@ void CHUDMgr::ProjectToRadar(CHUDRadar& radar, const Ogre::Vector3& from, const 
 }
 
 void CHUDMgr::HideRadarAxis(CHUDRadar& radar) {
-    for (const AxisBand& band : kAxisBands)
-        gDebugRenderer.RemoveShape(band.line);
+    for (int band = 0; band < 7; ++band)
+        gDebugRenderer.RemoveShape(BandLine(band));
     const size_t count = GraduationCount(radar);
     for (size_t i = 0; i < count; ++i)
-        HideOverlayElement(NumberedName("HUD/Radar/GradAxe", static_cast<int>(i + 1)));
+        HideElement(gGraduations.Get(static_cast<int>(i + 1)));
 }
 
 void CHUDMgr::HideRadarMarkers(CHUDRadar& radar) {
     HideRadarAxis(radar);
     for (int k = 1; k <= 6; ++k) {
-        HideOverlayElement(NumberedName("HUD/Radar/BALL1", k));
-        HideOverlayElement(NumberedName("HUD/Radar/BALL2", k));
+        HideElement(gBalls[0].Get(k));
+        HideElement(gBalls[1].Get(k));
     }
-    HideOverlayElement(kPig);
+    HideElement(gPigElement.Get());
     radar.mZoomX = radar.mZoomY = 1.0f;
 }
 
@@ -216,7 +279,7 @@ void CHUDMgr::UpdateRadar(CHUDRadar& radar) {
                 player->GetNode()->GetOrientation(orientation, kWorldSpace);
             radar.mSign = orientation.zAxis().z > 0.0f ? 1 : -1;
         }
-        PlaceRadarElement(radar, kPlayer, Project(radar, player->GetWorldPosition()));
+        PlaceElement(radar, gPlayerElement.Get(), Project(radar, player->GetWorldPosition()));
     }
 
     const LaunchSet* launch = gm->GetLaunchSet();
@@ -241,28 +304,31 @@ void CHUDMgr::UpdateRadar(CHUDRadar& radar) {
         for (int band = 0; band < 7; ++band) {
             const float to = band < 6 ? limits[band] : length;
             if (from >= length)
-                gDebugRenderer.RemoveShape(kAxisBands[band].line);
+                gDebugRenderer.RemoveShape(BandLine(band));
             else
-                ProjectToRadar(radar, origin + direction * from, origin + direction * to, kAxisBands[band].material,
-                               kAxisBands[band].line);
+                ProjectToRadar(radar, origin + direction * from, origin + direction * to, BandMaterial(band),
+                               BandLine(band));
             from = to;
         }
         for (size_t i = 0; i < guide->mGraduations.size(); ++i) {
-            const std::string name = NumberedName("HUD/Radar/GradAxe", static_cast<int>(i + 1));
+            Ogre::OverlayElement* element = gGraduations.Get(static_cast<int>(i + 1));
             const CAxisGraduation* graduation = guide->mGraduations[i];
             if (graduation && !terrain->IsOutside(*graduation))
-                PlaceRadarElement(radar, name, Project(radar, graduation->GetWorldPosition()));
+                PlaceElement(radar, element, Project(radar, graduation->GetWorldPosition()));
             else
-                HideOverlayElement(name);
+                HideElement(element);
         }
     } else {
         HideRadarAxis(radar);
     }
 
-    HideOverlayElement(radar.mBallPrefix + "10");
+    if (radar.mBallPrefix == kBallPrefix)
+        HideElement(gBall10.Get());
+    else
+        HideOverlayElement(radar.mBallPrefix + "10");
     for (int k = 1; k <= 6; ++k) {
-        HideOverlayElement(NumberedName("HUD/Radar/BALL1", k));
-        HideOverlayElement(NumberedName("HUD/Radar/BALL2", k));
+        HideElement(gBalls[0].Get(k));
+        HideElement(gBalls[1].Get(k));
     }
     const std::vector<CBall*>& balls = gm->GetBalls();
     const int half = (static_cast<int>(balls.size()) - 1) / 2;
@@ -271,15 +337,14 @@ void CHUDMgr::UpdateRadar(CHUDRadar& radar) {
         if (!ball || ball->IsTarget() || ball->mState == CBall::STATE_NONE)
             continue;
         const int number = static_cast<int>(c);
-        const std::string name = number <= half ? NumberedName("HUD/Radar/BALL1", number)
-                                                : NumberedName("HUD/Radar/BALL2", number - half);
-        PlaceRadarElement(radar, name, Project(radar, ball->GetWorldPosition()));
+        Ogre::OverlayElement* element = number <= half ? gBalls[0].Get(number) : gBalls[1].Get(number - half);
+        PlaceElement(radar, element, Project(radar, ball->GetWorldPosition()));
     }
 
     if (gm->IsTargetBallThrown() && !balls.empty() && balls[0]) {
         radar.mZoomFocus = Project(radar, balls[0]->GetWorldPosition());
-        PlaceRadarElement(radar, kPig, radar.mZoomFocus);
+        PlaceElement(radar, gPigElement.Get(), radar.mZoomFocus);
     } else {
-        HideOverlayElement(kPig);
+        HideElement(gPigElement.Get());
     }
 }

@@ -3,6 +3,7 @@
 #include <CInputMgr.h>
 #include <CKEMSceneCamera.h>
 #include <CKEMSceneGraph.h>
+#include <CKEMSceneGraphicHandle.h>
 #include <CKEMSceneNode.h>
 #include <CKEMScenePath.h>
 #include <HalTimer.h>
@@ -313,8 +314,27 @@ void CMatchCamera::UpdateTracks() {
         StepTrack(mLookAtTrack);
     if (!mTrackingCamera)
         return;
-    if (mPositionTrack.kind != TRACK_NONE)
-        mTrackingCamera->setPosition(mPositionTrack.current, true);
-    if (mLookAtTrack.kind != TRACK_NONE)
-        mTrackingCamera->LookAt(mLookAtTrack.current);
+    // A camera at rest is left as it stands: placing or turning a node, even
+    // to where it already is, has OGRE queue it and its parents for an
+    // update, which allocates every frame of a held view.
+    if (mPositionTrack.kind != TRACK_NONE) {
+        Ogre::Vector3 at;
+        mTrackingCamera->GetPosition(at, CKEMSceneGraphicHandle::SPACE_PARENT);
+        if (at != mPositionTrack.current)
+            mTrackingCamera->setPosition(mPositionTrack.current, true);
+    }
+    if (mLookAtTrack.kind != TRACK_NONE) {
+        Ogre::Vector3 from;
+        Ogre::Quaternion turned;
+        mTrackingCamera->GetPosition(from, CKEMSceneGraphicHandle::SPACE_WORLD);
+        mTrackingCamera->GetOrientation(turned, CKEMSceneGraphicHandle::SPACE_PARENT);
+        if (mLooked.camera != mTrackingCamera || mLooked.from != from || mLooked.target != mLookAtTrack.current ||
+            mLooked.orientation != turned) {
+            mTrackingCamera->LookAt(mLookAtTrack.current);
+            mLooked.camera = mTrackingCamera;
+            mLooked.from = from;
+            mLooked.target = mLookAtTrack.current;
+            mTrackingCamera->GetOrientation(mLooked.orientation, CKEMSceneGraphicHandle::SPACE_PARENT);
+        }
+    }
 }

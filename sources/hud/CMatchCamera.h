@@ -5,6 +5,7 @@
 // ground.
 #pragma once
 
+#include <OgreQuaternion.h>
 #include <OgreVector3.h>
 
 #include <cstdint>
@@ -87,6 +88,16 @@ public:
     Track mLookAtTrack;
 
 private:
+    // The tracking camera's last turn: while neither it nor its look point
+    // moves, and nothing else turned it, it is not turned again.
+    struct LookedAt {
+        const CKEMSceneCamera* camera = nullptr;
+        Ogre::Vector3 from = Ogre::Vector3::ZERO;
+        Ogre::Vector3 target = Ogre::Vector3::ZERO;
+        Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
+    };
+    LookedAt mLooked;
+
     void MakeCurrent(CKEMSceneCamera* camera);
     static CKEMSceneCamera* FindCamera(const std::string& name);
 };

@@ -14,9 +14,16 @@
 //
 // The venue frames are drawn alike: the same venue file through the match's
 // camera (its place and projection as the match frames were measured), at the
-// same 1 ms step, with nothing of the match shown. Each run saves a picture of
-// the match frame and of the venue frame beside this program
-// (match_frame.png, venue_frame.png): look at them before trusting a ratio.
+// same 1 ms step, with the same scene: every entity the match showed beyond
+// the venue's file (its players with the animations they played, its balls
+// and markers) is copied in, and the venue's entities the match did not show
+// are hidden ("entities_copied", "entities_hidden"; "entities_uncopied"
+// counts those on a bone, which are not). Only the match's logic and its HUD
+// are left out. Each run saves a picture of the match frame and of the venue
+// frame beside this program (match_frame.png, venue_frame.png): look at them
+// before trusting a ratio. BM_MatchFrameHudHidden is the match frame with
+// every overlay and the GUI's root window hidden: the HUD's own drawing is
+// what it saves.
 //
 // Both frames are drawn with the same graphics settings, the game's defaults
 // (shadows on, textures high) unless BENCH_SHADOWS=off or BENCH_TEXTURES=low
@@ -24,19 +31,32 @@
 // and reported by every frame benchmark ("shadows", "textures_high"). The
 // venue frame refuses to run under settings other than the match's.
 //
-// Every frame benchmark reports per frame: the main thread's CPU, the whole
-// process's CPU (the software rasterizer draws on threads of its own) and
-// the heap allocations (malloc, calloc, realloc; count and kB). The venue
-// frame also reports the match frame over it, from the median of the match's
-// repetitions in the same run ("match_x_*", "match_extra_allocs"); the sound
+// Every frame benchmark reports per frame: "thread_cpu_ms" the main thread's
+// CPU, "process_cpu_ms" the whole process's CPU (the software rasterizer
+// draws on threads of its own), "allocs" and "alloc_kB" the heap allocations
+// of every thread (malloc, calloc, realloc; count and kB). The venue frame
+// also reports the match frame over it, from the median of the match's
+// repetitions in the same run: "match_x_wall", "match_x_thread_cpu",
+// "match_x_process_cpu" (ratios), "match_extra_thread_cpu_ms" (the main
+// thread's own match work), "match_extra_allocs" and "match_extra_alloc_kB";
+// the same for the match frame with its HUD hidden ("hudless_*"). The sound
 // nodes' "x_venue" is their wall time over the venue's.
+//
+// BENCH_ALLOC_SITES=n prints after each frame benchmark, on stderr, its n
+// busiest allocation sites: calls and kB per frame, and the call chain
+// (addr2line names the frames; a Release tree has no line numbers).
+//
+// The result view lasts about 970 measured frames: with repetitions, keep
+// their frames within it (BENCH_FRAMES=50 --benchmark_repetitions=9 for the
+// two match benchmarks).
 //
 // Instructions per frame come from callgrind, which then instruments the
 // measured frames only. In the build folder's tests/bench, the one line
-//   BENCH_FRAMES=100 xvfb-run -a -s "-screen 0 1280x1024x24" valgrind --tool=callgrind --instr-atstart=no --separate-threads=yes ./bench_match_frame --benchmark_filter='BM_MatchFrame|BM_VenueAloneFrame'
-// leaves one dump per benchmark of the main thread there, callgrind.out.<pid>.1-01 (the match) and
-// .2-01 (the venue; each names its benchmark on its "desc: Trigger" line): its "summary:" is the
-// instructions of the 100 frames.
+//   BENCH_FRAMES=100 xvfb-run -a -s "-screen 0 1280x1024x24" valgrind --tool=callgrind --instr-atstart=no --separate-threads=yes ./bench_match_frame --benchmark_filter='BM_Match|BM_VenueAloneFrame'
+// leaves one dump per benchmark of the main thread there, callgrind.out.<pid>.1-01 (the match),
+// .2-01 (the match with its HUD hidden) and .3-01 (the venue; each names its benchmark on its
+// "desc: Trigger" line): its "summary:" is the instructions of the 100 frames. These counts do
+// not depend on the machine's load, as the times do.
 #include <CGameMode.h>
 #include <CGUIMgr.h>
 #include <CInputMgr.h>
@@ -54,6 +74,17 @@
 #include <PlatWindow.h>
 #include <Platform.h>
 #include <TestControl.h>
+#include <CWrapOgreWorld.h>
+
+#include <CEGUI/Window.h>
+#include <OgreAnimationState.h>
+#include <OgreEntity.h>
+#include <OgreMesh.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+#include <Overlay/OgreOverlay.h>
+#include <Overlay/OgreOverlayManager.h>
 
 #include <benchmark/benchmark.h>
 
@@ -62,6 +93,8 @@
 #define BENCH_CALLGRIND 1
 #endif
 
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -73,7 +106,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -95,10 +130,189 @@ namespace {
 std::atomic<uint64_t> gAllocations{0};
 std::atomic<uint64_t> gAllocatedBytes{0};
 
+// ---- where the allocations come from ------------------------------------------------
+// The hook keeps each call chain in a fixed table of its own, so that the
+// record allocates nothing while the frames run.
+constexpr int kSiteDepth = 30;
+constexpr size_t kSiteSlots = 1 << 14;
+
+struct AllocationSite {
+    uint64_t key = 0;   // 0: a free slot
+    int depth = 0;
+    void* frames[kSiteDepth] = {};
+    uint64_t count = 0;
+    uint64_t bytes = 0;
+};
+
+AllocationSite gSites[kSiteSlots];
+std::atomic<bool> gRecordSites{false};
+std::atomic_flag gSitesLock = ATOMIC_FLAG_INIT;
+uint64_t gLostSites = 0;   // allocations whose chain found no free slot
+thread_local bool tInHook = false;
+
+void RecordSite(size_t size)
+{
+    if (tInHook)
+        return;
+    tInHook = true;
+    void* frames[kSiteDepth + 2];
+    // The first two are this function and the malloc that called it.
+    const int depth = std::max(backtrace(frames, kSiteDepth + 2) - 2, 0);
+    uint64_t key = 1469598103934665603ull;
+    for (int i = 0; i < depth; ++i)
+        key = (key ^ uint64_t(uintptr_t(frames[i + 2]))) * 1099511628211ull;
+    key |= 1;
+    while (gSitesLock.test_and_set(std::memory_order_acquire)) {
+    }
+    size_t slot = key & (kSiteSlots - 1);
+    size_t probes = 0;
+    while (gSites[slot].key != 0 && gSites[slot].key != key && ++probes < kSiteSlots)
+        slot = (slot + 1) & (kSiteSlots - 1);
+    if (probes < kSiteSlots) {
+        AllocationSite& site = gSites[slot];
+        if (site.key == 0) {
+            site.key = key;
+            site.depth = depth;
+            std::copy(frames + 2, frames + 2 + depth, site.frames);
+        }
+        ++site.count;
+        site.bytes += size;
+    } else {
+        ++gLostSites;
+    }
+    gSitesLock.clear(std::memory_order_release);
+    tInHook = false;
+}
+
+std::string ProgramFile()
+{
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).string();
+}
+
+void* ProgramBase()
+{
+    Dl_info info{};
+    return dladdr(reinterpret_cast<void*>(&ProgramBase), &info) ? info.dli_fbase : nullptr;
+}
+
+// Each frame's function and place, read from its object file by addr2line
+// (the frames' return addresses, one byte back into the call).
+std::map<void*, std::string> Symbolise(const std::vector<void*>& addresses)
+{
+    std::map<std::string, std::vector<std::pair<void*, uintptr_t>>> byObject;
+    std::map<void*, std::string> names;
+    for (void* address : addresses) {
+        Dl_info info{};
+        if (dladdr(address, &info) && info.dli_fbase) {
+            const uintptr_t offset = uintptr_t(address) - uintptr_t(info.dli_fbase) - 1;
+            // The program itself comes without a name of its own.
+            const bool program = !info.dli_fname || !*info.dli_fname || info.dli_fbase == ProgramBase();
+            byObject[program ? ProgramFile() : info.dli_fname].push_back({address, offset});
+        } else {
+            names[address] = "?";
+        }
+    }
+    for (const auto& [object, entries] : byObject) {
+        std::ostringstream command;
+        command << "addr2line -a -f -C -i -e '" << object << "'";
+        for (const auto& entry : entries)
+            command << " 0x" << std::hex << entry.second;
+        FILE* pipe = popen(command.str().c_str(), "r");
+        if (!pipe)
+            continue;
+        std::vector<std::string> lines;
+        char buffer[4096];
+        while (fgets(buffer, sizeof buffer, pipe)) {
+            std::string line(buffer);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            lines.push_back(line);
+        }
+        pclose(pipe);
+        // Each address: its "0x..." line, then function and place pairs
+        // (more than one pair where calls were inlined), innermost first.
+        size_t entry = 0;
+        std::string text;
+        auto flush = [&] {
+            if (entry > 0 && entry <= entries.size())
+                names[entries[entry - 1].first] = text;
+            text.clear();
+        };
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].rfind("0x", 0) == 0) {
+                flush();
+                ++entry;
+                continue;
+            }
+            std::string place = i + 1 < lines.size() ? lines[i + 1] : "";
+            ++i;
+            if (const size_t slash = place.rfind('/'); slash != std::string::npos)
+                place = place.substr(slash + 1);
+            std::string function = lines[i - 1];
+            if (function.size() > 110)
+                function = function.substr(0, 107) + "...";
+            if (!text.empty())
+                text += "\n        inlined in ";
+            text += function + (place.rfind("??", 0) == 0 ? " [" + fs::path(object).filename().string() + "]"
+                                                          : " (" + place + ")");
+        }
+        flush();
+    }
+    return names;
+}
+
+int SitesWanted()
+{
+    const char* text = std::getenv("BENCH_ALLOC_SITES");
+    return text ? std::atoi(text) : 0;
+}
+
+void ReportSites(const std::string& benchmark, double frames)
+{
+    const int wanted = SitesWanted();
+    std::vector<const AllocationSite*> sites;
+    for (const AllocationSite& site : gSites)
+        if (site.key)
+            sites.push_back(&site);
+    std::sort(sites.begin(), sites.end(), [](const AllocationSite* a, const AllocationSite* b) {
+        return a->count != b->count ? a->count > b->count : a->bytes > b->bytes;
+    });
+    if (sites.size() > size_t(wanted))
+        sites.resize(size_t(wanted));
+    std::vector<void*> addresses;
+    for (const AllocationSite* site : sites)
+        addresses.insert(addresses.end(), site->frames, site->frames + site->depth);
+    const std::map<void*, std::string> names = Symbolise(addresses);
+    std::ostringstream out;
+    out << "\n== allocation sites of " << benchmark << " (per frame, the busiest " << sites.size() << ")";
+    if (gLostSites)
+        out << "; " << gLostSites << " allocations found no free slot";
+    out << "\n";
+    for (const AllocationSite* site : sites) {
+        out << std::fixed << std::setprecision(2) << double(site->count) / frames << " allocs, "
+            << double(site->bytes) / frames / 1024.0 << " kB\n";
+        for (int i = 0; i < site->depth; ++i) {
+            const auto name = names.find(site->frames[i]);
+            out << "    " << (name != names.end() ? name->second : "?") << "\n";
+        }
+    }
+    std::cerr << out.str() << std::flush;
+}
+
+void ClearSites()
+{
+    for (AllocationSite& site : gSites)
+        site = AllocationSite();
+    gLostSites = 0;
+}
+
 void CountAllocation(size_t size)
 {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     gAllocatedBytes.fetch_add(size, std::memory_order_relaxed);
+    if (gRecordSites.load(std::memory_order_relaxed))
+        RecordSite(size);
 }
 }  // namespace
 
@@ -214,14 +428,17 @@ struct FrameCost {
 // with --instr-atstart=no, only these frames are instrumented, each
 // benchmark's in a dump of its own named after it (the rest of the run,
 // playing the match included, goes at the uninstrumented speed).
-__attribute__((noinline)) void MeasuredFrames(benchmark::State& state, const std::string& name)
+__attribute__((noinline)) void MeasuredFrames(benchmark::State& state, const std::string& name, void (*beforeFrame)())
 {
 #ifdef BENCH_CALLGRIND
     CALLGRIND_START_INSTRUMENTATION;
     CALLGRIND_ZERO_STATS;
 #endif
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (beforeFrame)
+            beforeFrame();
         g_pMainApp->StepFrame();
+    }
 #ifdef BENCH_CALLGRIND
     CALLGRIND_DUMP_STATS_AT(name.c_str());
     CALLGRIND_STOP_INSTRUMENTATION;
@@ -230,15 +447,21 @@ __attribute__((noinline)) void MeasuredFrames(benchmark::State& state, const std
 #endif
 }
 
-FrameCost MeasureFrames(benchmark::State& state, const std::string& name)
+FrameCost MeasureFrames(benchmark::State& state, const std::string& name, void (*beforeFrame)() = nullptr)
 {
     FrameCost cost;
     const uint64_t allocations = gAllocations.load();
     const uint64_t bytes = gAllocatedBytes.load();
     const double thread = ThreadCpuSeconds();
     const double process = ProcessCpuSeconds();
+    const bool sites = SitesWanted() > 0;
+    if (sites) {
+        ClearSites();
+        gRecordSites = true;
+    }
     const auto start = std::chrono::steady_clock::now();
-    MeasuredFrames(state, name);
+    MeasuredFrames(state, name, beforeFrame);
+    gRecordSites = false;
     const double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
     cost.process = (ProcessCpuSeconds() - process) / frames;
@@ -249,6 +472,8 @@ FrameCost MeasureFrames(benchmark::State& state, const std::string& name)
     state.counters["process_cpu_ms"] = 1e3 * cost.process;
     state.counters["allocs"] = cost.allocations;
     state.counters["alloc_kB"] = cost.bytes / 1024.0;
+    if (sites)
+        ReportSites(name, frames);
     return cost;
 }
 
@@ -312,6 +537,147 @@ struct View {
     int projection = 1;
     float nearClip = 0.0f, farClip = 0.0f, fov = 0.0f, aspect = 0.0f;
 };
+
+// ---- what the match drew, drawn again in the venue frame -------------------------------
+// The match draws more than its venue's file: its players (skinned, animated,
+// casting stencil shadows), its balls and markers. The venue frame draws a
+// copy of each entity the match showed (same mesh, place, materials, shadow,
+// the animations it played, moved on by the same step) and hides the venue's
+// entities that the match did not show, so that both frames draw the same
+// scene and the ratio holds only the match's own work: its logic and its HUD.
+struct DrawnEntity {
+    struct Animation {
+        std::string name;
+        float time = 0.0f, weight = 1.0f;
+        bool loop = true;
+    };
+    Ogre::Entity* entity = nullptr;   // in the scene it was read from
+    std::string mesh;
+    Ogre::Vector3 position, scale;
+    Ogre::Quaternion orientation;
+    std::vector<std::string> materials;   // one per sub-entity
+    std::vector<bool> subVisible;
+    bool castShadows = true;
+    uint8_t queue = 0;
+    std::vector<Animation> animations;
+};
+
+std::vector<DrawnEntity> gMatchDrawn;
+// The copies in the venue frame's scene, and the venue's own entities hidden.
+std::vector<std::pair<Ogre::Entity*, Ogre::SceneNode*>> gCopies;
+std::vector<Ogre::Entity*> gHiddenVenueEntities;
+// Entities on a bone (a ball in a hand) are not copied: counted, they say
+// how far the venue frame falls short of the match's.
+int gUncopiedEntities = 0;
+
+std::vector<DrawnEntity> DrawnEntities()
+{
+    std::vector<DrawnEntity> drawn;
+    Ogre::SceneManager* scene = CWrapOgreWorld::GetSceneManager();
+    if (!scene)
+        return drawn;
+    for (const auto& named : scene->getMovableObjects("Entity")) {
+        auto* entity = static_cast<Ogre::Entity*>(named.second);
+        Ogre::SceneNode* node = entity->getParentSceneNode();
+        if (!node || !entity->isInScene() || !entity->isVisible() || !entity->getMesh())
+            continue;
+        DrawnEntity copy;
+        copy.entity = entity;
+        copy.mesh = entity->getMesh()->getName();
+        if (entity->isParentTagPoint()) {
+            copy.mesh.clear();   // marks it: not copied
+            drawn.push_back(copy);
+            continue;
+        }
+        copy.position = node->_getDerivedPosition();
+        copy.orientation = node->_getDerivedOrientation();
+        copy.scale = node->_getDerivedScale();
+        for (size_t i = 0; i < entity->getNumSubEntities(); ++i) {
+            const Ogre::SubEntity* sub = entity->getSubEntity(i);
+            copy.materials.push_back(sub->getMaterialName());
+            copy.subVisible.push_back(sub->isVisible());
+        }
+        copy.castShadows = entity->getCastShadows();
+        copy.queue = entity->getRenderQueueGroup();
+        if (const Ogre::AnimationStateSet* states = entity->getAllAnimationStates())
+            for (const Ogre::AnimationState* animation : states->getEnabledAnimationStates())
+                copy.animations.push_back(
+                    {animation->getAnimationName(), animation->getTimePosition(), animation->getWeight(), animation->getLoop()});
+        drawn.push_back(copy);
+    }
+    return drawn;
+}
+
+void RemoveCopies()
+{
+    Ogre::SceneManager* scene = CWrapOgreWorld::GetSceneManager();
+    for (auto& [entity, node] : gCopies) {
+        node->detachAllObjects();
+        scene->destroyEntity(entity);
+        scene->destroySceneNode(node);
+    }
+    gCopies.clear();
+    for (Ogre::Entity* entity : gHiddenVenueEntities)
+        entity->setVisible(true);
+    gHiddenVenueEntities.clear();
+}
+
+// Into the venue frame's scene: what the match drew and the venue lacks.
+void CopyMatchDrawn()
+{
+    Ogre::SceneManager* scene = CWrapOgreWorld::GetSceneManager();
+    if (!scene || gMatchDrawn.empty())
+        return;
+    std::vector<DrawnEntity> venue = DrawnEntities();
+    std::vector<bool> kept(venue.size(), false);
+    gUncopiedEntities = 0;
+    for (const DrawnEntity& drawn : gMatchDrawn) {
+        if (drawn.mesh.empty()) {
+            ++gUncopiedEntities;
+            continue;
+        }
+        bool inVenue = false;
+        for (size_t i = 0; i < venue.size() && !inVenue; ++i)
+            if (!kept[i] && venue[i].mesh == drawn.mesh && venue[i].position.squaredDistance(drawn.position) < 1e-6f)
+                kept[i] = inVenue = true;
+        if (inVenue)
+            continue;
+        Ogre::Entity* entity = scene->createEntity(drawn.mesh);
+        Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode(drawn.position, drawn.orientation);
+        node->setScale(drawn.scale);
+        node->attachObject(entity);
+        for (size_t i = 0; i < drawn.materials.size() && i < entity->getNumSubEntities(); ++i) {
+            entity->getSubEntity(i)->setMaterialName(drawn.materials[i]);
+            entity->getSubEntity(i)->setVisible(drawn.subVisible[i]);
+        }
+        entity->setCastShadows(drawn.castShadows);
+        entity->setRenderQueueGroup(drawn.queue);
+        for (const DrawnEntity::Animation& played : drawn.animations) {
+            if (!entity->hasAnimationState(played.name))
+                continue;
+            Ogre::AnimationState* animation = entity->getAnimationState(played.name);
+            animation->setEnabled(true);
+            animation->setLoop(played.loop);
+            animation->setWeight(played.weight);
+            animation->setTimePosition(played.time);
+        }
+        gCopies.push_back({entity, node});
+    }
+    for (size_t i = 0; i < venue.size(); ++i)
+        if (!kept[i] && venue[i].entity) {
+            venue[i].entity->setVisible(false);
+            gHiddenVenueEntities.push_back(venue[i].entity);
+        }
+}
+
+// The copies' animations go on as the match's nodes move theirs: by the step.
+void AnimateCopies()
+{
+    for (auto& copy : gCopies)
+        if (Ogre::AnimationStateSet* states = copy.first->getAllAnimationStates())
+            for (Ogre::AnimationState* animation : states->getEnabledAnimationStates())
+                animation->addTime(kMeasuredStepMs / 1000.0f);
+}
 
 struct Match {
     std::unique_ptr<CGameMode> mode;
@@ -394,6 +760,7 @@ void StartMatch()
     for (int i = 0; i < kWarmUpFrames; ++i)
         g_pMainApp->StepFrame();
     RecordView();
+    gMatchDrawn = DrawnEntities();
     AskScreenshot("match_frame.png");
     g_pMainApp->StepFrame();
 }
@@ -432,31 +799,109 @@ bool LoadVenue(benchmark::State& state, const char* file)
         CKEMFrameWork::LoadScene(nullptr);
         return false;
     }
+    CopyMatchDrawn();
+    state.counters["entities_copied"] = double(gCopies.size());
+    state.counters["entities_hidden"] = double(gHiddenVenueEntities.size());
+    state.counters["entities_uncopied"] = gUncopiedEntities;
     gTimer.SetFixedStep(kMeasuredStepMs);
-    for (int i = 0; i < kWarmUpFrames; ++i)
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        AnimateCopies();
         g_pMainApp->StepFrame();
+    }
     return true;
 }
 
-void BM_MatchFrame(benchmark::State& state)
+void UnloadVenue()
+{
+    RemoveCopies();
+    CKEMFrameWork::LoadScene(nullptr);
+}
+
+bool MatchReady(benchmark::State& state)
 {
     if (!gMatch)
         StartMatch();
     if (!gMatch->error.empty()) {
         state.SkipWithError(gMatch->error.c_str());
-        return;
+        return false;
     }
+    return true;
+}
+
+// Frames past the result view measure another frame.
+bool ResultViewHeld(benchmark::State& state, int reportLinesBefore)
+{
+    if (!Reported("state ", reportLinesBefore))
+        return true;
+    gMatch->error = "the result view ended during the measured frames: ask for fewer (BENCH_FRAMES)";
+    state.SkipWithError(gMatch->error.c_str());
+    return false;
+}
+
+void BM_MatchFrame(benchmark::State& state)
+{
+    if (!MatchReady(state))
+        return;
     gMatchGraphics = CurrentGraphics();
     ReportGraphics(state);
     const int before = ReportLineCount();
     const FrameCost cost = MeasureFrames(state, "BM_MatchFrame");
-    // Frames past the result view measure another frame.
-    if (Reported("state ", before)) {
-        gMatch->error = "the result view ended during the measured frames: ask for fewer (BENCH_FRAMES)";
-        state.SkipWithError(gMatch->error.c_str());
+    if (ResultViewHeld(state, before))
+        gMatchCosts.push_back(cost);
+}
+
+// The same match frame with its HUD hidden (every overlay and the GUI's root
+// window): what it saves is the HUD's own drawing.
+std::vector<FrameCost> gHudHiddenCosts;
+
+void BM_MatchFrameHudHidden(benchmark::State& state)
+{
+    if (!MatchReady(state))
         return;
+    ReportGraphics(state);
+    std::vector<Ogre::Overlay*> shown;
+    for (auto overlays = Ogre::OverlayManager::getSingleton().getOverlayIterator(); overlays.hasMoreElements();) {
+        Ogre::Overlay* overlay = overlays.getNext();
+        if (overlay->isVisible()) {
+            shown.push_back(overlay);
+            overlay->hide();
+        }
     }
-    gMatchCosts.push_back(cost);
+    CEGUI::Window* root = gGUIMgr.GetWindow("Root");
+    const bool rootShown = root && root->isVisible();
+    if (rootShown)
+        root->setVisible(false);
+    const int before = ReportLineCount();
+    const FrameCost cost = MeasureFrames(state, "BM_MatchFrameHudHidden");
+    for (Ogre::Overlay* overlay : shown)
+        overlay->show();
+    if (rootShown)
+        root->setVisible(true);
+    if (ResultViewHeld(state, before))
+        gHudHiddenCosts.push_back(cost);
+}
+
+// The match frame over this one, from the median of the match's
+// repetitions in the same run.
+void ReportMatchOver(benchmark::State& state, const std::vector<FrameCost>& match, const FrameCost& venue,
+                     const std::string& prefix)
+{
+    if (match.empty())
+        return;
+    std::vector<double> wall, thread, process, allocations, bytes;
+    for (const FrameCost& frame : match) {
+        wall.push_back(frame.wall);
+        thread.push_back(frame.thread);
+        process.push_back(frame.process);
+        allocations.push_back(frame.allocations);
+        bytes.push_back(frame.bytes);
+    }
+    state.counters[prefix + "_x_wall"] = Median(wall) / venue.wall;
+    state.counters[prefix + "_x_thread_cpu"] = Median(thread) / venue.thread;
+    state.counters[prefix + "_x_process_cpu"] = Median(process) / venue.process;
+    state.counters[prefix + "_extra_thread_cpu_ms"] = 1e3 * (Median(thread) - venue.thread);
+    state.counters[prefix + "_extra_allocs"] = Median(allocations) - venue.allocations;
+    state.counters[prefix + "_extra_alloc_kB"] = (Median(bytes) - venue.bytes) / 1024.0;
 }
 
 void BM_VenueAloneFrame(benchmark::State& state)
@@ -470,26 +915,17 @@ void BM_VenueAloneFrame(benchmark::State& state)
     if (!LoadVenue(state, kVenue))
         return;
     AskScreenshot("venue_frame.png");
+    AnimateCopies();
     g_pMainApp->StepFrame();
-    const FrameCost cost = MeasureFrames(state, "BM_VenueAloneFrame");
+    const FrameCost cost = MeasureFrames(state, "BM_VenueAloneFrame", AnimateCopies);
     gVenueSeconds.push_back(cost.wall);
-    if (!gMatchCosts.empty()) {
-        std::vector<double> wall, thread, process, allocations;
-        for (const FrameCost& match : gMatchCosts) {
-            wall.push_back(match.wall);
-            thread.push_back(match.thread);
-            process.push_back(match.process);
-            allocations.push_back(match.allocations);
-        }
-        state.counters["match_x_wall"] = Median(wall) / cost.wall;
-        state.counters["match_x_thread_cpu"] = Median(thread) / cost.thread;
-        state.counters["match_x_process_cpu"] = Median(process) / cost.process;
-        state.counters["match_extra_allocs"] = Median(allocations) - cost.allocations;
-    }
-    CKEMFrameWork::LoadScene(nullptr);
+    ReportMatchOver(state, gMatchCosts, cost, "match");
+    ReportMatchOver(state, gHudHiddenCosts, cost, "hudless");
+    UnloadVenue();
 }
 
 BENCHMARK(BM_MatchFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchFrameHudHidden)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VenueAloneFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 // The venue alone with `count` sound nodes (class 10, no overlap handler)
@@ -517,10 +953,11 @@ void BM_VenueWithSoundNodes(benchmark::State& state)
     std::ofstream(file) << venue;
     if (!LoadVenue(state, file.c_str()))
         return;
-    const FrameCost cost = MeasureFrames(state, "BM_VenueWithSoundNodes/" + std::to_string(state.range(0)));
+    const FrameCost cost =
+        MeasureFrames(state, "BM_VenueWithSoundNodes/" + std::to_string(state.range(0)), AnimateCopies);
     if (!gVenueSeconds.empty())
         state.counters["x_venue"] = cost.wall / Median(gVenueSeconds);
-    CKEMFrameWork::LoadScene(nullptr);
+    UnloadVenue();
 }
 
 BENCHMARK(BM_VenueWithSoundNodes)->Arg(0)->Arg(1000)->Arg(5000)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
@@ -530,6 +967,10 @@ BENCHMARK(BM_VenueWithSoundNodes)->Arg(0)->Arg(1000)->Arg(5000)->Iterations(kFra
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // The unwinder's first call loads what it needs (allocating): not in
+    // the hook.
+    void* frame[1];
+    backtrace(frame, 1);
     gControl = fs::temp_directory_path() / ("bench_match_frame_" + std::to_string(getpid()));
     fs::create_directories(gControl);
     const fs::path match = gControl / "match.txt";

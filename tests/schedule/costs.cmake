@@ -99,6 +99,7 @@ list(APPEND _kem_game_costs
   VenueOnWindow.TrainingGroundIsLitByItsLight 14
   [=[Kinds/BrokenVenue.FailsWithNothingLeftBehind/"no graphic environment"]=] 12
   QuickMatchModeTest.AHostLeavingAfterTheLanMatchLeavesTheAwardsAndTheirButtonLeadsToTheMenu 12
+  MatchFrameAllocs.ABallOnItsWayAndTheResultHeldAllocateNothing 12
   ShadowSetting.OnAndOff 11
   MainWindow.KeyListenerGetsScanCodesWithModifiers 10
   Game.ShowsTheBootScreensAndSavesTheSettingsWhenClosed 10

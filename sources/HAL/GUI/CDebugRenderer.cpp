@@ -105,7 +105,13 @@ void CDebugRenderer::DrawShape(const std::string& name, const std::vector<Ogre::
         it = mShapes.emplace(name, shape).first;
     }
 
-    Ogre::ManualObject* object = it->second.object;
+    Shape& shape = it->second;
+    if (shape.operationType == int(operationType) && shape.material == material && shape.points == points)
+        return;
+    shape.operationType = int(operationType);
+    shape.material = material;
+    shape.points = points;
+    Ogre::ManualObject* object = shape.object;
     object->clear();
     if (points.empty())
         return;
@@ -141,7 +147,11 @@ void CDebugRenderer::Release() {
 
 void CDebugRenderer::AddLine(const std::string& name, const Ogre::Vector3& from, const Ogre::Vector3& to,
                              const std::string& material) {
-    gDebugRenderer.DrawShape(name, {from, to}, Ogre::RenderOperation::OT_LINE_LIST, material);
+    // Kept: the aim's and the radar's lines are drawn every frame.
+    static std::vector<Ogre::Vector3> line(2);
+    line[0] = from;
+    line[1] = to;
+    gDebugRenderer.DrawShape(name, line, Ogre::RenderOperation::OT_LINE_LIST, material);
 }
 
 std::vector<Ogre::Vector3> CDebugRenderer::BoxStrip(const CKEMOrientedBox& box) {

@@ -56,6 +56,12 @@ private:
         // (a world or a scene manager may have gone since).
         std::string nodeName;
         std::string objectName;
+        // What it was last drawn from: drawn again the same (the aim's axis
+        // held still, every frame), it is left as it is, since rebuilding
+        // OGRE's manual object allocates its buffers anew.
+        std::vector<Ogre::Vector3> points;
+        int operationType = -1;
+        std::string material;
     };
     bool IsAlive(const Shape& shape) const;
     void Destroy(Shape& shape);

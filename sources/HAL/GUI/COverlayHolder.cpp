@@ -19,8 +19,7 @@ Ogre::OverlayElement* FindOverlayElement(const std::string& name) {
 
 namespace {
 
-Ogre::TextureUnitState* FirstTextureUnit(const std::string& name) {
-    Ogre::OverlayElement* element = FindOverlayElement(name);
+Ogre::TextureUnitState* FirstTextureUnit(Ogre::OverlayElement* element) {
     if (!element)
         return nullptr;
     const Ogre::MaterialPtr& material = element->getMaterial();
@@ -88,30 +87,37 @@ void SetOverlayElementLeft(const std::string& name, const float& left) {
 }
 
 void SetOverlayBlendFactor(const std::string& name, const Ogre::ColourValue& colour) {
-    if (Ogre::TextureUnitState* unit = FirstTextureUnit(name))
+    if (Ogre::TextureUnitState* unit = FirstTextureUnit(FindOverlayElement(name)))
         unit->setColourOperationEx(Ogre::LBX_BLEND_MANUAL, PictureOf(*unit), Ogre::LBS_MANUAL,
                                    Ogre::ColourValue::White, colour, 0.5f);
 }
 
 void SetOverlayTint(const std::string& name, const Ogre::ColourValue& colour, const float& factor) {
-    if (Ogre::TextureUnitState* unit = FirstTextureUnit(name))
+    SetOverlayTint(FindOverlayElement(name), colour, factor);
+}
+
+void SetOverlayTint(Ogre::OverlayElement* element, const Ogre::ColourValue& colour, const float& factor) {
+    if (Ogre::TextureUnitState* unit = FirstTextureUnit(element))
         unit->setColourOperationEx(Ogre::LBX_MODULATE, PictureOf(*unit), Ogre::LBS_MANUAL, Ogre::ColourValue::White,
                                    colour, factor);
 }
 
 void ResetOverlayColourOp(const std::string& name) {
-    if (Ogre::TextureUnitState* unit = FirstTextureUnit(name))
+    if (Ogre::TextureUnitState* unit = FirstTextureUnit(FindOverlayElement(name)))
         unit->setColourOperationEx(Ogre::LBX_MODULATE, PictureOf(*unit), Ogre::LBS_CURRENT);
 }
 
-void SetOverlayMaterial(const std::string& name, const std::string& material) {
-    Ogre::OverlayElement* element = FindOverlayElement(name);
-    if (!element)
+void SetOverlayMaterial(const std::string& name, std::string_view material) {
+    SetOverlayMaterial(FindOverlayElement(name), material);
+}
+
+void SetOverlayMaterial(Ogre::OverlayElement* element, std::string_view material) {
+    if (!element || element->getMaterialName() == material)
         return;
     Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
     if (!materials)
         return;
-    Ogre::MaterialPtr found = materials->getByName(material);
+    Ogre::MaterialPtr found = materials->getByName(std::string(material));
     if (found)
         element->setMaterial(found);
 }

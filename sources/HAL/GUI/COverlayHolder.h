@@ -7,6 +7,7 @@
 #include <OgreColourValue.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Ogre {
@@ -53,10 +54,14 @@ void SetOverlayElementLeft(const std::string& name, const float& left);
 void SetOverlayBlendFactor(const std::string& name, const Ogre::ColourValue& colour);
 // Modulates the texture by the colour.
 void SetOverlayTint(const std::string& name, const Ogre::ColourValue& colour, const float& factor);
+void SetOverlayTint(Ogre::OverlayElement* element, const Ogre::ColourValue& colour, const float& factor);
 // Back to the plain modulation.
 void ResetOverlayColourOp(const std::string& name);
-// Only a material the material manager knows replaces the element's.
-void SetOverlayMaterial(const std::string& name, const std::string& material);
+// Only a material the material manager knows replaces the element's; the
+// material the element already shows is not looked up again (the per-frame
+// path sets it every frame).
+void SetOverlayMaterial(const std::string& name, std::string_view material);
+void SetOverlayMaterial(Ogre::OverlayElement* element, std::string_view material);
 
 // Hides every overlay of the overlay manager.
 void HideAllOverlays();

@@ -760,6 +760,17 @@ void CKEMSceneNode::GetWorldMatrix(Ogre::Matrix4& out) const
 
 void CKEMSceneNode::SetScale(const Ogre::Vector3& scale)
 {
+    auto apply = [](CKEMSceneNode* node, const Ogre::Vector3& newScale) {
+        node->mGraphicHandle->setScale(newScale);
+        node->UpdateBounds(true, false, false);
+        node->SyncPhysics(false);
+    };
+    // A leaf (a marker fitted to the view every frame) needs no stack.
+    if (mChildren.empty()) {
+        if (mGraphicHandle)
+            apply(this, scale);
+        return;
+    }
     // Each node's new scale is its old one times its parent's ratio; a node
     // without graphics node keeps its scale and passes none on.
     std::vector<std::pair<CKEMSceneNode*, Ogre::Vector3>> pending{{this, scale}};
@@ -770,9 +781,7 @@ void CKEMSceneNode::SetScale(const Ogre::Vector3& scale)
         if (!node->mGraphicHandle)
             continue;
         const Ogre::Vector3 oldScale = node->mGraphicHandle->getScale();
-        node->mGraphicHandle->setScale(newScale);
-        node->UpdateBounds(true, false, false);
-        node->SyncPhysics(false);
+        apply(node, newScale);
         for (auto it = node->mChildren.rbegin(); it != node->mChildren.rend(); ++it) {
             Ogre::Vector3 childScale;
             (*it)->GetScale(childScale);

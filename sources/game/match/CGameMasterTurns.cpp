@@ -327,7 +327,7 @@ void CGameMaster::UpdateThrow()
     }
     if (gReplayMgr.mCapturing)
         gReplayMgr.CaptureFrame(gTimer.GetTimeMs());
-    mLaunchSet->Update(mMatch, std::vector<CBall*>(mBalls));
+    mLaunchSet->Update(mMatch, mBalls);
     UpdateThrowCamera();
 }
 

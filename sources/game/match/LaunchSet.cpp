@@ -304,7 +304,7 @@ void LaunchSet::StepReplay(const std::vector<CBall*>& balls)
 
 LaunchSet::ReplayHooks LaunchSet::sReplay;
 
-void LaunchSet::Update(MatchState* match, std::vector<CBall*> balls)
+void LaunchSet::Update(MatchState* match, const std::vector<CBall*>& balls)
 {
     switch (mStep) {
     case 1:

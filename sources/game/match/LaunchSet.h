@@ -31,7 +31,7 @@ public:
     void Begin(CPlayer* player, CBall* ball);
     // One frame of the throw; `balls` is the match's ball list (the peer's
     // throw replayed at step 6 ends on their final positions).
-    void Update(MatchState* match, std::vector<CBall*> balls);
+    void Update(MatchState* match, const std::vector<CBall*>& balls);
     void Update(MatchState* match) { Update(match, std::vector<CBall*>()); }
     // Debug placement: the ball dropped from 1 m above the point of the
     // terrain under the window point (fractions of the window).

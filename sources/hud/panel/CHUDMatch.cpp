@@ -207,8 +207,7 @@ void CHUDMatch::RefreshAngleButtons()
 
 void CHUDMatch::ShowPointingChoice()
 {
-    RefreshRoleButtons();
-    SetOverlayMaterial("Hud_pointer", "HUD/Hud_pointer_S");
+    RefreshRoleButtons(CPlayer::THROW_POINTING);
     ShowOverlayElement("Hud_angle1");
     SetOverlayMaterial("Hud_angle3", "HUD/Hud_angle3");
     SetLabel("TextAngle1", "BTN_ROLL");
@@ -218,52 +217,55 @@ void CHUDMatch::ShowPointingChoice()
 
 void CHUDMatch::ShowShootingChoice()
 {
-    RefreshRoleButtons();
+    RefreshRoleButtons(CPlayer::THROW_SHOOTING);
     HideOverlayElement("Hud_angle1");
     // Angle 1 is not offered while shooting.
     if (mAngleChoice == 1)
         mAngleChoice = 2;
     SetOverlayMaterial("Hud_angle3", "HUD/Hud_angle3_tir");
-    SetOverlayMaterial("Hud_tirer", "HUD/Hud_tirer_S");
     SetLabel("TextAngle1", nullptr);
     SetLabel("TextAngle2", "BTN_NORMAL");
     SetLabel("TextAngle3", "BTN_JUMP");
 }
 
-void CHUDMatch::RefreshRoleButtons()
+// Each picture gets its final material at once: set plain and then chosen
+// in every frame of a computer's turn, the pictures changed material twice
+// a frame, each change a material lookup by name.
+void CHUDMatch::RefreshRoleButtons(int chosenMode)
 {
     UntintPicture("Hud_tirer");
     UntintPicture("Hud_pointer");
-    SetOverlayMaterial("Hud_tirer", "HUD/Hud_tirer");
-    SetOverlayMaterial("Hud_pointer", "HUD/Hud_pointer");
+    SetOverlayMaterial("Hud_tirer", chosenMode == CPlayer::THROW_SHOOTING ? "HUD/Hud_tirer_S" : "HUD/Hud_tirer");
+    SetOverlayMaterial("Hud_pointer", chosenMode == CPlayer::THROW_POINTING ? "HUD/Hud_pointer_S" : "HUD/Hud_pointer");
 }
 
-void CHUDMatch::RefreshAnglePictures()
+void CHUDMatch::RefreshAnglePictures(int chosenAngle)
 {
     for (const char* picture : kAnglePictures)
         UntintPicture(picture);
-    SetOverlayMaterial("Hud_angle1", "HUD/Hud_angle1");
-    SetOverlayMaterial("Hud_angle2", "HUD/Hud_angle2");
-    SetOverlayMaterial("Hud_angle3", mThrowMode == CPlayer::THROW_POINTING ? "HUD/Hud_angle3" : "HUD/Hud_angle3_tir");
+    SetOverlayMaterial("Hud_angle1", chosenAngle == 1 ? "HUD/Hud_angle1_S" : "HUD/Hud_angle1");
+    SetOverlayMaterial("Hud_angle2", chosenAngle == 2 ? "HUD/Hud_angle2_S" : "HUD/Hud_angle2");
+    if (chosenAngle == 3)
+        SetOverlayMaterial("Hud_angle3",
+                           mThrowMode != CPlayer::THROW_SHOOTING ? "HUD/Hud_angle3_S" : "HUD/Hud_angle3_tir_S");
+    else
+        SetOverlayMaterial("Hud_angle3",
+                           mThrowMode == CPlayer::THROW_POINTING ? "HUD/Hud_angle3" : "HUD/Hud_angle3_tir");
 }
 
 void CHUDMatch::SetAngle1State()
 {
-    RefreshAnglePictures();
-    SetOverlayMaterial("Hud_angle1", "HUD/Hud_angle1_S");
+    RefreshAnglePictures(1);
 }
 
 void CHUDMatch::SetAngle2State()
 {
-    RefreshAnglePictures();
-    SetOverlayMaterial("Hud_angle2", "HUD/Hud_angle2_S");
+    RefreshAnglePictures(2);
 }
 
 void CHUDMatch::SetAngle3State()
 {
-    RefreshAnglePictures();
-    SetOverlayMaterial("Hud_angle3",
-                       mThrowMode != CPlayer::THROW_SHOOTING ? "HUD/Hud_angle3_S" : "HUD/Hud_angle3_tir_S");
+    RefreshAnglePictures(3);
 }
 
 void CHUDMatch::SetSpinIcon()

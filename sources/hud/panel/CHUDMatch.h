@@ -40,8 +40,9 @@ public:
     void RefreshAngleButtons();
     void ShowPointingChoice();
     void ShowShootingChoice();
-    void RefreshRoleButtons();
-    void RefreshAnglePictures();
+    // Every picture plain but the chosen one (none by default).
+    void RefreshRoleButtons(int chosenMode = -1);
+    void RefreshAnglePictures(int chosenAngle = 0);
     // Draw one angle as chosen; the choice itself is not changed.
     void SetAngle1State();
     void SetAngle2State();

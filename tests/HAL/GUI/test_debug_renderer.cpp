@@ -100,6 +100,39 @@ TEST_F(DebugRendererTest, RedrawingANameReplacesItsPoints)
     EXPECT_EQ(renderer.GetShapeObject("empty")->getSections().size(), 0u);
 }
 
+// Drawn again as it is (the aim held still, every frame), a shape is left as
+// it is: a rebuilt object allocates its buffers anew. Any change redraws it.
+TEST_F(DebugRendererTest, AShapeDrawnAgainUnchangedIsLeftAsItIs)
+{
+    const struct {
+        size_t points;
+        Ogre::RenderOperation::OperationType operation;
+        const char* material;
+    } kChanges[] = {{4, Ogre::RenderOperation::OT_LINE_STRIP, "aimMaterial"},
+                    {3, Ogre::RenderOperation::OT_LINE_LIST, "aimMaterial"},
+                    {3, Ogre::RenderOperation::OT_LINE_STRIP, "debugMaterialB"}};
+    const int kMark = 7;
+    CDebugRenderer renderer;
+    for (const auto& change : kChanges) {
+        renderer.DrawShape("aim", Points(3), Ogre::RenderOperation::OT_LINE_STRIP, "aimMaterial");
+        Ogre::ManualObject* object = renderer.GetShapeObject("aim");
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(object->getSections().size(), 1u);
+        object->getSections()[0]->setCustomParameter(kMark, Ogre::Vector4(1.0f, 2.0f, 3.0f, 4.0f));
+        renderer.DrawShape("aim", Points(3), Ogre::RenderOperation::OT_LINE_STRIP, "aimMaterial");
+        ASSERT_EQ(object->getSections().size(), 1u);
+        EXPECT_TRUE(object->getSections()[0]->hasCustomParameter(kMark));
+
+        renderer.DrawShape("aim", Points(change.points), change.operation, change.material);
+        ASSERT_EQ(object->getSections().size(), 1u);
+        EXPECT_FALSE(object->getSections()[0]->hasCustomParameter(kMark)) << change.points << " " << change.material;
+        Drawn drawn = DrawnOf(object);
+        EXPECT_EQ(drawn.vertices, change.points);
+        EXPECT_EQ(drawn.operation, change.operation);
+        EXPECT_EQ(drawn.material, change.material);
+    }
+}
+
 TEST_F(DebugRendererTest, RemovingAShapeTakesItsObjectAndNodeAway)
 {
     CDebugRenderer renderer;
