@@ -92,7 +92,9 @@ void CQMGMLaunchState::OnEnter(int) {
 void CQMGMLaunchState::CheckThrowKey() {
     CHUDMatch* panel = mOwner ? mOwner->GetThrowPanel() : nullptr;
     LaunchSet* launch = mOwner ? referee::GetLaunchSet(mOwner->GetGameMaster()) : nullptr;
-    if (!panel || !launch || panel->mAngleChoice == 0)
+    // Before the thrower is placed (the turn's first frame) a press would be
+    // wiped as the throw begins: it stays pending until the throw exists.
+    if (!panel || !launch || panel->mAngleChoice == 0 || launch->mStep < 1)
         return;
     const uint16_t key = gInputMgr.GetAction(CQuickMatchGameMode::ACTION_THROW);
     const bool held = mStartPressPending && launch->mStep == 1 && CInputMgr::Level(key) != 0;
@@ -145,6 +147,14 @@ void CQMGMLaunchState::Update() {
         mThrowKeyWasDown = down;
         if (takesKey && (panel->mStartHover || GaugeHold::EndsOffTheButton(*launch, throwKey)) && launch->mStep < 4)
             CheckThrowKey();
+        // A press on the armed button that the throw could not take yet is
+        // told, so that nobody lets go thinking it was lost.
+        int32_t wait = CHUDMatch::START_WAIT_NONE;
+        if (mStartPressPending && panel->mStartHover && launch->mStep <= 1)
+            wait = !takesKey ? CHUDMatch::START_WAIT_STILL
+                   : launch->mStep != 1 ? CHUDMatch::START_WAIT_THROWER
+                                        : CHUDMatch::START_WAIT_NONE;
+        panel->SayStartWaits(wait);
     }
     if (launch->mStep > 1)
         for (const char* button : kCameraButtons)
@@ -203,6 +213,7 @@ void CQMGMLaunchState::OnLeave(int) {
                        panel ? panel->mAngleChoice : 0);
     if (panel) {
         panel->SayGaugeRestart(LaunchSet::RESTART_NONE);
+        panel->SayStartWaits(CHUDMatch::START_WAIT_NONE);
         panel->mSpin = 0;
         panel->SetSpinIcon();
     }

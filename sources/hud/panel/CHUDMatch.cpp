@@ -125,6 +125,7 @@ void CHUDMatch::Refresh(CHudGameSource* gameMaster)
 {
     mGameMaster = gameMaster;
     mStartHover = false;
+    SayStartWaits(START_WAIT_NONE);
     SayGaugeRestart(LaunchSet::RESTART_NONE);
     mAngleChoice = 0;
     mSpin = 0;
@@ -365,13 +366,28 @@ void CHUDMatch::SayGaugeRestart(int32_t cause)
     if (cause == mRestartShown)
         return;
     mRestartShown = cause;
+    ShowNotice();
+}
+
+void CHUDMatch::SayStartWaits(int32_t why)
+{
+    if (why == mStartWaitShown)
+        return;
+    mStartWaitShown = why;
+    ShowNotice();
+}
+
+void CHUDMatch::ShowNotice()
+{
     CEGUI::Window* notice = gGUIMgr.GetWindow(kRestartNotice);
     if (!notice)
         return;
-    const char* key = cause == LaunchSet::RESTART_TOO_SOON      ? "GAUGE_TOO_SOON"
-                      : cause == LaunchSet::RESTART_PAST_TOP    ? "GAUGE_PAST_TOP"
-                      : cause == LaunchSet::RESTART_HOLD_BROKEN ? "GAUGE_HOLD_BROKEN"
-                                                                : nullptr;
+    const char* key = mStartWaitShown == START_WAIT_STILL             ? "GAUGE_WAIT_STILL"
+                      : mStartWaitShown == START_WAIT_THROWER         ? "GAUGE_WAIT_THROWER"
+                      : mRestartShown == LaunchSet::RESTART_TOO_SOON    ? "GAUGE_TOO_SOON"
+                      : mRestartShown == LaunchSet::RESTART_PAST_TOP    ? "GAUGE_PAST_TOP"
+                      : mRestartShown == LaunchSet::RESTART_HOLD_BROKEN ? "GAUGE_HOLD_BROKEN"
+                                                                        : nullptr;
     if (key)
         GuiSetWindowText(notice, GetText(key));
     notice->setVisible(key != nullptr);

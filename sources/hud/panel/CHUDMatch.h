@@ -65,6 +65,11 @@ public:
     // a hold past the top) until it starts again; RESTART_NONE takes the
     // notice away. Only a change touches the window.
     void SayGaugeRestart(int32_t cause);
+    // Why a press held on the armed start button has not started the gauge
+    // yet: it starts once the wait ends, the button still held. The line
+    // says so until then; a wait outranks a restart's notice.
+    enum StartWait { START_WAIT_NONE, START_WAIT_STILL, START_WAIT_THROWER };
+    void SayStartWaits(int32_t why);
 
     // ---- mouse handlers; every one returns true ----
     bool OnShooterClicked(const CEGUI::EventArgs& args);
@@ -103,6 +108,7 @@ public:
     int32_t mBlinkIndex = 1;                 // angle picture of the chaser's next step
     bool mLocked = false;                    // written by the match flow: option buttons ignore the mouse
     int32_t mRestartShown = 0;               // the gauge restart the notice says, 0 none
+    int32_t mStartWaitShown = START_WAIT_NONE;   // the wait the notice says
 
 private:
     void Subscribe();
@@ -111,6 +117,8 @@ private:
     void SetAngle(int32_t choice);
     void SetThrowMode(int32_t mode, const CEGUI::EventArgs& args);
     void DrawModeLabels();
+    // The notice line as the restart and the wait shown call for it.
+    void ShowNotice();
 
     std::vector<CEGUI::Event::Connection> mConnections;
     CEGUI::Window* mStartWindow = nullptr;   // forgotten when the layout destroys it
