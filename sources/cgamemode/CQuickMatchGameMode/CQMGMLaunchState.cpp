@@ -140,10 +140,23 @@ void CQMGMLaunchState::Update() {
         panel->RefreshAngleButtons();
         panel->FollowStartButton();
         const bool down = CInputMgr::Level(throwKey) != 0;
-        if (!down)
+        if (!down) {
+            // A press begun on the button and let go before the throw took
+            // it: nothing on screen moved, so the log says why.
+            if (mStartPressPending)
+                PlatLog("CQMGMLaunchState: start press let go before the throw took it (step %d, angle %d, %s%s)",
+                        launch->mStep, panel->mAngleChoice, panel->mStartHover ? "on the button" : "off the button",
+                        gSceneMgr.IsPaused() ? ", scene still" : "");
             mStartPressPending = false;
-        else if (!mThrowKeyWasDown && panel->PointerOnStart())
-            mStartPressPending = true;
+        } else if (!mThrowKeyWasDown) {
+            if (panel->PointerOnStart()) {
+                mStartPressPending = true;
+            } else if (panel->mAngleChoice != 0 && launch->mStep == 1) {
+                const std::string over = panel->WindowOverStart();
+                if (!over.empty())
+                    PlatLog("CQMGMLaunchState: a press on the start button went to \"%s\" over it", over.c_str());
+            }
+        }
         mThrowKeyWasDown = down;
         if (takesKey && (panel->mStartHover || GaugeHold::EndsOffTheButton(*launch, throwKey)) && launch->mStep < 4)
             CheckThrowKey();
@@ -154,6 +167,8 @@ void CQMGMLaunchState::Update() {
             wait = !takesKey ? CHUDMatch::START_WAIT_STILL
                    : launch->mStep != 1 ? CHUDMatch::START_WAIT_THROWER
                                         : CHUDMatch::START_WAIT_NONE;
+        if (wait != panel->mStartWaitShown && wait != CHUDMatch::START_WAIT_NONE)
+            TestReport("start press waits %s", wait == CHUDMatch::START_WAIT_STILL ? "still" : "thrower");
         panel->SayStartWaits(wait);
     }
     if (launch->mStep > 1)

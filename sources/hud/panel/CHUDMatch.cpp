@@ -356,6 +356,22 @@ bool CHUDMatch::PointerOnStart() const
     return root && root->getTargetChildAtPosition(context.getMouseCursor().getPosition()) == mStartWindow;
 }
 
+std::string CHUDMatch::WindowOverStart() const
+{
+    CEGUI::System* system = CEGUI::System::getSingletonPtr();
+    if (!system || !mStartWindow || !mStartWindow->isEffectiveVisible())
+        return std::string();
+    CEGUI::GUIContext& context = system->getDefaultGUIContext();
+    CEGUI::Window* root = context.getRootWindow();
+    const CEGUI::Vector2f at = context.getMouseCursor().getPosition();
+    if (!root || !mStartWindow->isHit(at, true))
+        return std::string();
+    const CEGUI::Window* target = root->getTargetChildAtPosition(at);
+    if (target == mStartWindow)
+        return std::string();
+    return target ? std::string(target->getNamePath().c_str()) : std::string("(none)");
+}
+
 void CHUDMatch::FollowStartButton()
 {
     mStartHover = IsLocalTurn() && mAngleChoice != 0 && LaunchStep() < 5 && PointerOnStart();

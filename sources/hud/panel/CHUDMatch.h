@@ -61,6 +61,10 @@ public:
     void FollowStartButton();
     // The GUI would take a press at the pointer on the start button.
     bool PointerOnStart() const;
+    // The name of the window the GUI would give a press at the pointer to
+    // while the pointer lies on the start button's area, else empty: the
+    // window that stands over the button.
+    std::string WindowOverStart() const;
     // Says on screen why the power gauge started over (a release too soon,
     // a hold past the top) until it starts again; RESTART_NONE takes the
     // notice away. Only a change touches the window.
