@@ -263,6 +263,86 @@ TEST_F(QuickMatchModeTest, AStartPressTheThrowCouldNotTakeAtOnceStartsTheGaugeWh
     gui.Stop();
 }
 
+// The host's turn right after its own side's throw, its client still on the
+// result waiting for the host's signal: a press on the armed start button
+// starts the gauge. A press the throw cannot take yet (the scene standing
+// still, the thrower not yet placed as the turn opens) is told on the panel
+// while held, and starts the gauge once the wait ends.
+TEST_F(QuickMatchModeTest, TheHostsStartPressAfterItsOwnSidesThrowStartsTheGaugeOrSaysWhyItWaits) {
+    NullGuiSession gui;
+    ASSERT_TRUE(gui.Start(gGUIMgr));
+    ASSERT_TRUE(gGUIMgr.LoadScheme("Tavirelo_GUI.scheme"));
+    BurstPointerScope pointer;
+    HumanMatch match;
+    ASSERT_NO_FATAL_FAILURE(StartHumanMatch(match));
+    CQuickMatchGameMode& mode = *match.mode;
+    CHUDMatch* panel = match.panel;
+    LaunchSet* launch = match.launch;
+    MatchState* state = mode.GetMatchState();
+    if (!state->mMene)
+        state->StartMene();
+    CEGUI::Window* start = gGUIMgr.GetWindow("BtnStart");
+    CEGUI::Window* notice = gGUIMgr.GetWindow("TextThrowOutcome");
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(notice, nullptr);
+    g_NetMgr.mState = CNetMgr::e_connected;
+    g_NetMgr.mHost = 1;
+    g_NetMgr.mOwnIndex = 0;
+    g_NetMgr.BeginMatch();
+    const auto frame = [&](bool down) {
+        mFake->SetMouseButton(0, down);
+        gInputMgr.Update();
+        gGUIMgr.Update();
+        mode.mLaunchState.Update();
+    };
+    const auto told = [&] { return notice->isVisible() ? std::string(notice->getText().c_str()) : std::string(); };
+    struct Case {
+        const char* what;
+        bool stillAtThePress;
+        bool beforeTheThrowerIsPlaced;
+        const char* told;   // the key the panel says while the press waits
+    } cases[] = {
+        {"pressed on the armed button", false, false, nullptr},
+        {"pressed while the scene stands still", true, false, "GAUGE_WAIT_STILL"},
+        {"pressed as the turn opens, before the thrower is placed", false, true, "GAUGE_WAIT_THROWER"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The host's side threw; the host leaves its result for its side's next turn.
+        state->mMene->mCurrentSide = 0;
+        mode.GetMachine().ChangeState(QM_STATE_LAUNCH_RESULT);
+        state->mMene->mCurrentSide = 0;
+        BurstPointer::Over(*start);
+        mode.GetMachine().ChangeState(QM_STATE_LAUNCH);
+        ASSERT_EQ(mode.GetCurrentStateId(), QM_STATE_LAUNCH);
+        frame(false);
+        ASSERT_EQ(launch->mStep, 1) << "the thrower placed";
+        ASSERT_TRUE(panel->OnAngle2Clicked(mArgs));
+        ASSERT_EQ(panel->mAngleChoice, 2);
+        frame(false);
+        if (c.beforeTheThrowerIsPlaced)
+            launch->mStep = 0;
+        if (c.stillAtThePress)
+            gSceneMgr.Pause();
+        frame(true);
+        if (c.told) {
+            EXPECT_LT(launch->mStep, 2) << "the press waits";
+            EXPECT_EQ(told(), GetText(c.told));
+            gSceneMgr.Resume();
+            frame(true);
+            frame(true);
+        }
+        EXPECT_EQ(launch->mStep, 2) << "the gauge runs";
+        EXPECT_EQ(told(), "") << "nothing waits";
+        frame(false);
+        launch->mStep = 1;
+    }
+    g_NetMgr.EndMatch();
+    g_NetMgr.mHost = 0;
+    g_NetMgr.mState = CNetMgr::e_not_initialized;
+    gui.Stop();
+}
+
 // A looping sound (a ball's roll) playing on OpenAL Soft's null device;
 // null when there is no device at all.
 HAL_Sound_CSource* PlayingLoop() {

@@ -92,7 +92,9 @@ void CQMGMLaunchState::OnEnter(int) {
 void CQMGMLaunchState::CheckThrowKey() {
     CHUDMatch* panel = mOwner ? mOwner->GetThrowPanel() : nullptr;
     LaunchSet* launch = mOwner ? referee::GetLaunchSet(mOwner->GetGameMaster()) : nullptr;
-    if (!panel || !launch || panel->mAngleChoice == 0)
+    // Before the thrower is placed (the turn's first frame) a press would be
+    // wiped as the throw begins: it stays pending until the throw exists.
+    if (!panel || !launch || panel->mAngleChoice == 0 || launch->mStep < 1)
         return;
     const uint16_t key = gInputMgr.GetAction(CQuickMatchGameMode::ACTION_THROW);
     const bool held = mStartPressPending && launch->mStep == 1 && CInputMgr::Level(key) != 0;
@@ -138,13 +140,36 @@ void CQMGMLaunchState::Update() {
         panel->RefreshAngleButtons();
         panel->FollowStartButton();
         const bool down = CInputMgr::Level(throwKey) != 0;
-        if (!down)
+        if (!down) {
+            // A press begun on the button and let go before the throw took
+            // it: nothing on screen moved, so the log says why.
+            if (mStartPressPending)
+                PlatLog("CQMGMLaunchState: start press let go before the throw took it (step %d, angle %d, %s%s)",
+                        launch->mStep, panel->mAngleChoice, panel->mStartHover ? "on the button" : "off the button",
+                        gSceneMgr.IsPaused() ? ", scene still" : "");
             mStartPressPending = false;
-        else if (!mThrowKeyWasDown && panel->PointerOnStart())
-            mStartPressPending = true;
+        } else if (!mThrowKeyWasDown) {
+            if (panel->PointerOnStart()) {
+                mStartPressPending = true;
+            } else if (panel->mAngleChoice != 0 && launch->mStep == 1) {
+                const std::string over = panel->WindowOverStart();
+                if (!over.empty())
+                    PlatLog("CQMGMLaunchState: a press on the start button went to \"%s\" over it", over.c_str());
+            }
+        }
         mThrowKeyWasDown = down;
         if (takesKey && (panel->mStartHover || GaugeHold::EndsOffTheButton(*launch, throwKey)) && launch->mStep < 4)
             CheckThrowKey();
+        // A press on the armed button that the throw could not take yet is
+        // told, so that nobody lets go thinking it was lost.
+        int32_t wait = CHUDMatch::START_WAIT_NONE;
+        if (mStartPressPending && panel->mStartHover && launch->mStep <= 1)
+            wait = !takesKey ? CHUDMatch::START_WAIT_STILL
+                   : launch->mStep != 1 ? CHUDMatch::START_WAIT_THROWER
+                                        : CHUDMatch::START_WAIT_NONE;
+        if (wait != panel->mStartWaitShown && wait != CHUDMatch::START_WAIT_NONE)
+            TestReport("start press waits %s", wait == CHUDMatch::START_WAIT_STILL ? "still" : "thrower");
+        panel->SayStartWaits(wait);
     }
     if (launch->mStep > 1)
         for (const char* button : kCameraButtons)
@@ -203,6 +228,7 @@ void CQMGMLaunchState::OnLeave(int) {
                        panel ? panel->mAngleChoice : 0);
     if (panel) {
         panel->SayGaugeRestart(LaunchSet::RESTART_NONE);
+        panel->SayStartWaits(CHUDMatch::START_WAIT_NONE);
         panel->mSpin = 0;
         panel->SetSpinIcon();
     }

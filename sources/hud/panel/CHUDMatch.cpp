@@ -125,6 +125,7 @@ void CHUDMatch::Refresh(CHudGameSource* gameMaster)
 {
     mGameMaster = gameMaster;
     mStartHover = false;
+    SayStartWaits(START_WAIT_NONE);
     SayGaugeRestart(LaunchSet::RESTART_NONE);
     mAngleChoice = 0;
     mSpin = 0;
@@ -357,6 +358,22 @@ bool CHUDMatch::PointerOnStart() const
     return root && root->getTargetChildAtPosition(context.getMouseCursor().getPosition()) == mStartWindow;
 }
 
+std::string CHUDMatch::WindowOverStart() const
+{
+    CEGUI::System* system = CEGUI::System::getSingletonPtr();
+    if (!system || !mStartWindow || !mStartWindow->isEffectiveVisible())
+        return std::string();
+    CEGUI::GUIContext& context = system->getDefaultGUIContext();
+    CEGUI::Window* root = context.getRootWindow();
+    const CEGUI::Vector2f at = context.getMouseCursor().getPosition();
+    if (!root || !mStartWindow->isHit(at, true))
+        return std::string();
+    const CEGUI::Window* target = root->getTargetChildAtPosition(at);
+    if (target == mStartWindow)
+        return std::string();
+    return target ? std::string(target->getNamePath().c_str()) : std::string("(none)");
+}
+
 void CHUDMatch::FollowStartButton()
 {
     mStartHover = IsLocalTurn() && mAngleChoice != 0 && LaunchStep() < 5 && PointerOnStart();
@@ -367,13 +384,28 @@ void CHUDMatch::SayGaugeRestart(int32_t cause)
     if (cause == mRestartShown)
         return;
     mRestartShown = cause;
+    ShowNotice();
+}
+
+void CHUDMatch::SayStartWaits(int32_t why)
+{
+    if (why == mStartWaitShown)
+        return;
+    mStartWaitShown = why;
+    ShowNotice();
+}
+
+void CHUDMatch::ShowNotice()
+{
     CEGUI::Window* notice = gGUIMgr.GetWindow(kRestartNotice);
     if (!notice)
         return;
-    const char* key = cause == LaunchSet::RESTART_TOO_SOON      ? "GAUGE_TOO_SOON"
-                      : cause == LaunchSet::RESTART_PAST_TOP    ? "GAUGE_PAST_TOP"
-                      : cause == LaunchSet::RESTART_HOLD_BROKEN ? "GAUGE_HOLD_BROKEN"
-                                                                : nullptr;
+    const char* key = mStartWaitShown == START_WAIT_STILL             ? "GAUGE_WAIT_STILL"
+                      : mStartWaitShown == START_WAIT_THROWER         ? "GAUGE_WAIT_THROWER"
+                      : mRestartShown == LaunchSet::RESTART_TOO_SOON    ? "GAUGE_TOO_SOON"
+                      : mRestartShown == LaunchSet::RESTART_PAST_TOP    ? "GAUGE_PAST_TOP"
+                      : mRestartShown == LaunchSet::RESTART_HOLD_BROKEN ? "GAUGE_HOLD_BROKEN"
+                                                                        : nullptr;
     if (key)
         GuiSetWindowText(notice, GetText(key));
     notice->setVisible(key != nullptr);

@@ -62,10 +62,19 @@ public:
     void FollowStartButton();
     // The GUI would take a press at the pointer on the start button.
     bool PointerOnStart() const;
+    // The name of the window the GUI would give a press at the pointer to
+    // while the pointer lies on the start button's area, else empty: the
+    // window that stands over the button.
+    std::string WindowOverStart() const;
     // Says on screen why the power gauge started over (a release too soon,
     // a hold past the top) until it starts again; RESTART_NONE takes the
     // notice away. Only a change touches the window.
     void SayGaugeRestart(int32_t cause);
+    // Why a press held on the armed start button has not started the gauge
+    // yet: it starts once the wait ends, the button still held. The line
+    // says so until then; a wait outranks a restart's notice.
+    enum StartWait { START_WAIT_NONE, START_WAIT_STILL, START_WAIT_THROWER };
+    void SayStartWaits(int32_t why);
 
     // ---- mouse handlers; every one returns true ----
     bool OnShooterClicked(const CEGUI::EventArgs& args);
@@ -104,6 +113,7 @@ public:
     int32_t mBlinkIndex = 1;                 // angle picture of the chaser's next step
     bool mLocked = false;                    // written by the match flow: option buttons ignore the mouse
     int32_t mRestartShown = 0;               // the gauge restart the notice says, 0 none
+    int32_t mStartWaitShown = START_WAIT_NONE;   // the wait the notice says
 
 private:
     void Subscribe();
@@ -112,6 +122,8 @@ private:
     void SetAngle(int32_t choice);
     void SetThrowMode(int32_t mode, const CEGUI::EventArgs& args);
     void DrawModeLabels();
+    // The notice line as the restart and the wait shown call for it.
+    void ShowNotice();
 
     std::vector<CEGUI::Event::Connection> mConnections;
     CEGUI::Window* mStartWindow = nullptr;   // forgotten when the layout destroys it
