@@ -238,6 +238,8 @@ protected:
             ThrowerFrame(ms);
             const uint32_t now = gTimer.GetTimeMs();
             if (capturing) {
+                if (mMeanwhile)
+                    mMeanwhile();
                 TakeOutAtTheLimits(now - start);
                 if (!AnyInPlayMoving() || rest.Update(Balls(), now) || now - start > BallsRest::kSettleLimitMs) {
                     gReplayMgr.EndCapture(now);
@@ -380,12 +382,13 @@ protected:
 
     std::vector<std::unique_ptr<RollEar>> mEars;
     std::vector<std::pair<size_t, uint32_t>> mOuts;   // ball, ms since the start
+    std::function<void()> mMeanwhile;                 // after each thrower frame's physics
     const char* mSavedRoll = nullptr;
     bool mSoundUp = false;
 };
 
 // Lobs ("Plombee") and points among lying balls, shots into clusters, balls
-// knocked out at a side and at an end, balls bouncing over a line: the
+// knocked out at a side and at an end, balls hopping over a line: the
 // thrower's frames fixed at 16, 25, 33 and 40 ms or drawn 16-40 ms with
 // hitches, the peer's drawn. Each ball's roll on the peer within 3 dB of the
 // thrower's whenever either is heard; the roll of a ball gone out at the
@@ -397,7 +400,7 @@ TEST_F(PeerRollLevelsTest, EachBallRollsOnThePeerAtTheThrowersLevel)
     const int throws = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 100;
     const float r = BallsRest::kBallRadius, pig = 0.015f;
     const char* const kinds[] = {"a Plombee", "a point", "a shot into a cluster", "knocked out at a line",
-                                 "bouncing over a line"};
+                                 "hopping over a line"};
     const int kKinds = 5;
     const uint32_t fixedFrames[] = {0, 16, 25, 33, 40};
     struct Tally {
@@ -442,18 +445,30 @@ TEST_F(PeerRollLevelsTest, EachBallRollsOnThePeerAtTheThrowersLevel)
             break;
         }
         case 4: {
-            // Dropped a little short of a side or an end, moving out: it
-            // lands, rolls, hops over the line and comes down outside.
+            // Rolling out at a side or an end, it is kicked up by a bump
+            // just short of the line, hops over it and comes down outside.
             const bool side = (i / kKinds) % 2 == 0;
-            const float edge = (side ? kSideLimit : kEndLimit) - uni(0.05f, 0.5f);
-            const float height = uni(0.05f, 0.4f), speed = uni(1.0f, 4.0f), along = uni(-1.0f, 1.0f);
-            const float down = uni(1.0f, 3.0f);
-            auto at = [side](float normal, float tangent, float up) {
-                return side ? Ogre::Vector3(normal, up, tangent) : Ogre::Vector3(tangent, up, normal);
+            const float limit = side ? kSideLimit : kEndLimit, bump = limit - uni(0.02f, 0.15f);
+            const float run = uni(1.2f, 2.5f), speed = uni(2.0f, 3.5f), along = uni(-1.0f, 1.0f);
+            const float up = uni(0.8f, 2.0f), other = uni(1.5f, 2.5f);
+            auto at = [side](float normal, float tangent, float height) {
+                return side ? Ogre::Vector3(normal, height, tangent) : Ogre::Vector3(tangent, height, normal);
             };
             Put(0, Ogre::Vector3(0.0f, pig, -4.0f));
-            launch = [=](CBall*) {
-                Put(1, at(edge, along, r + height), at(speed, 0.0f, -down));
+            // Another ball rolls on in the middle: the throw outlasts the
+            // hop's allowance.
+            Put(2, Ogre::Vector3(0.0f, r, 2.0f), Ogre::Vector3(0.0f, 0.0f, -other));
+            launch = [=](CBall*) { Put(1, at(bump - run, along, r), at(speed, 0.0f, 0.0f)); };
+            bool kicked = false;
+            mMeanwhile = [=]() mutable {
+                CBall* ball = mBalls[1].get();
+                const Ogre::Vector3 p = Local(ball->GetWorldPosition());
+                if (kicked || ball->mState != CBall::STATE_LAUNCHED || (side ? p.x : p.z) < bump)
+                    return;
+                kicked = true;
+                Ogre::Vector3 v = Body(ball)->getLinearVelocity();
+                v.y = up;
+                Body(ball)->setLinearVelocity(v);
             };
             break;
         }
@@ -477,6 +492,8 @@ TEST_F(PeerRollLevelsTest, EachBallRollsOnThePeerAtTheThrowersLevel)
             break;
         }
         }
+        if (kind != 4)
+            mMeanwhile = nullptr;
         const uint32_t fixedMs = fixedFrames[(i / kKinds) % 5];
         const Outcome out = Throw(Frames(fixedMs, uint32_t(i) * 40503u + 5u), Frames(0, uint32_t(i) * 7919u + 3u), launch);
         Tally& t = tally[kind];
