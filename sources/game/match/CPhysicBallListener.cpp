@@ -301,7 +301,7 @@ void CPhysicBallListener::SetRoll(ReplayRoll::Kind kind, float gain, float pitch
     // Its fades run from the change's moment, not from the frame that told
     // it: on every machine, whatever its frames, a roll fades alike.
     const int32_t late = int32_t(gTimer.GetTimeMs() - moment);
-    mRollLate = late > 0 ? uint32_t(late) : 0u;
+    mRollLate = (late > 0 ? uint32_t(late) : 0u) + mHeardLate;
     if (kind == ReplayRoll::LEVEL) {
         // Its start is reported: a test hears where a roll begins.
         if (RollingSoundAlive() && (mRollingSound->IsStopped() || mRollingSound->IsFadingOut()) && mBall &&
@@ -323,7 +323,10 @@ void CPhysicBallListener::PlayHeardRoll(ReplayRoll::Kind kind, float gain, float
     Ogre::Vector3 position;
     if (!HeardAt(&position))
         return;
-    SetRoll(kind, gain, pitch, position, gTimer.GetTimeMs() - lateMs);
+    // Told now, as the replay shows it; its fades from its moment.
+    mHeardLate = lateMs;
+    SetRoll(kind, gain, pitch, position, gTimer.GetTimeMs());
+    mHeardLate = 0;
     CKEMSceneParticleEffect* dust = mBall->mDust;
     if (kind == ReplayRoll::LEVEL && dust) {
         FollowBall(dust, position);

@@ -141,8 +141,10 @@ private:
     };
     std::vector<BallTouch> mTouching;
 
-    // How long before now the roll change being played happened (SetRoll).
+    // How long before now the roll change being played happened (SetRoll),
+    // and how much of it a peer's record adds (PlayHeardRoll).
     uint32_t mRollLate = 0;
+    uint32_t mHeardLate = 0;
     std::string mRollingSoundName;
     // The scene's tree-change count when the sound was last found in it.
     uint64_t mRollingSoundSeenAt = 0;
