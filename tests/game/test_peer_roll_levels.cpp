@@ -404,7 +404,8 @@ TEST_F(PeerRollLevelsTest, EachBallRollsOnThePeerAtTheThrowersLevel)
     const int kKinds = 5;
     const uint32_t fixedFrames[] = {0, 16, 25, 33, 40};
     struct Tally {
-        int throws = 0, refused = 0, samples = 0, offs = 0, outRolling = 0, hopsAtLine = 0, lateSilence = 0;
+        int throws = 0, refused = 0, samples = 0, offs = 0, offThrows = 0, outRolling = 0, hopsAtLine = 0,
+            lateSilence = 0;
         size_t rolls = 0, mostRolls = 0, dropped = 0;
         float worstDb = 0.0f;
     };
@@ -513,6 +514,7 @@ TEST_F(PeerRollLevelsTest, EachBallRollsOnThePeerAtTheThrowersLevel)
         const std::vector<Off> offs = Compare(out);
         t.samples += int(out.peer.at.size() * mBalls.size());
         t.offs += int(offs.size());
+        t.offThrows += !offs.empty();
         for (const Off& o : offs) {
             t.worstDb = std::max(t.worstDb, std::max(o.lowDb - o.peerDb, o.peerDb - o.highDb));
             if (reported++ < 20)
@@ -550,26 +552,27 @@ TEST_F(PeerRollLevelsTest, EachBallRollsOnThePeerAtTheThrowersLevel)
             }
         }
     }
-    int refused = 0, offs = 0, hops = 0, outRolling = 0, late = 0;
+    int refused = 0, offs = 0, offThrows = 0, hops = 0, outRolling = 0, late = 0;
     size_t rolls = 0, most = 0;
     for (int k = 0; k < kKinds; ++k) {
         const Tally& t = tally[k];
-        std::printf("%s: %d throws, %d refused, %d of %d samples off by more than %.0f dB (worst %.1f dB), "
+        std::printf("%s: %d throws, %d refused, %d of %d samples off by more than %.0f dB in %d throws (worst %.1f dB), "
                     "%zu roll changes (at most %zu a throw, %zu left out by the door), %d balls out rolling "
                     "(%d hopping), %d heard past their fade\n",
-                    kinds[k], t.throws, t.refused, t.offs, t.samples, double(kToleranceDb), double(t.worstDb), t.rolls,
+                    kinds[k], t.throws, t.refused, t.offs, t.samples, double(kToleranceDb), t.offThrows, double(t.worstDb), t.rolls,
                     t.mostRolls, t.dropped, t.outRolling, t.hopsAtLine, t.lateSilence);
         refused += t.refused;
         offs += t.offs;
+        offThrows += t.offThrows;
         hops += t.hopsAtLine;
         outRolling += t.outRolling;
         late += t.lateSilence;
         rolls += t.rolls;
         most = std::max(most, t.mostRolls);
     }
-    std::printf("%d throws: %d refused, %d samples off, %zu roll changes (%.1f a throw, at most %zu), "
+    std::printf("%d throws: %d refused, %d samples off in %d throws, %zu roll changes (%.1f a throw, at most %zu), "
                 "%d balls out rolling, %d hopping at the line, %d heard past their fade\n",
-                throws, refused, offs, rolls, double(rolls) / throws, most, outRolling, hops, late);
+                throws, refused, offs, offThrows, rolls, double(rolls) / throws, most, outRolling, hops, late);
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(offs, 0);
     EXPECT_EQ(late, 0);
