@@ -222,8 +222,7 @@ bool CKEMSceneSound::PlayOn(uint32_t agoMs) {
     // A sound that was whole is whole again at once; one stopped while it
     // faded in goes on fading in from where it was.
     const uint32_t fade = mFade ? mFade : kDefaultFadeMs;
-    const uint32_t done = uint32_t(float(fade) * mFadeShare);
-    mFadeStart = FadeClock() - done - std::min(agoMs, fade - std::min(done, fade));
+    mFadeStart = FadeClock() - uint32_t(float(fade) * mFadeShare) - std::min(agoMs, fade);
     mFadeShare = 1.0f;
     SetLifeCallback(static_cast<LifeCallback>(&CKEMSceneSound::FadeIn));
     FadeIn();
