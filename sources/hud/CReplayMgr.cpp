@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -387,6 +388,17 @@ void CReplayMgr::RecordSound(const CKEMSceneNode* node, ReplaySound::Kind kind, 
     mSounds.push_back({moment - mCaptureStart, uint8_t(kind), uint8_t(ball - mMatchBalls.begin()), gain, pitch});
 }
 
+bool CReplayMgr::HeardApart(float gain, float pitch, float otherGain, float otherPitch)
+{
+    // On the ear's scales: a gain's step in decibels (a fixed step in gain is
+    // coarse for a quiet roll and needless for a loud one), a pitch's as a
+    // ratio. A gain of nothing stands at the floor.
+    const float floor = ROLL_GAIN_FLOOR;
+    const float ratio = std::max(gain, floor) / std::max(otherGain, floor);
+    return std::fabs(20.0f * std::log10(ratio)) >= ROLL_GAIN_STEP_DB ||
+           std::fabs(pitch - otherPitch) >= ROLL_PITCH_STEP * std::max(std::fabs(otherPitch), floor);
+}
+
 void CReplayMgr::RecordRoll(const CKEMSceneNode* node, ReplayRoll::Kind kind, float gain, float pitch,
                             uint32_t moment)
 {
@@ -403,38 +415,59 @@ void CReplayMgr::RecordRoll(const CKEMSceneNode* node, ReplayRoll::Kind kind, fl
     // moment, a frame's).
     const uint32_t time = std::max(moment - mCaptureStart, state.time);
     const bool sounding = state.heard != ReplayRoll::END;
-    // The room left for the ends of the rolls that sound: every roll kept
-    // has its end.
-    const bool room = mRolls.size() + MAX_BALL_BLOCKS < MAX_ROLLS;
+    // Room is kept for each sounding roll's last level and its end: every
+    // roll kept ends, and fades from the level it had.
+    const bool room = mRolls.size() + 2 * MAX_BALL_BLOCKS < MAX_ROLLS;
+    auto keep = [&](ReplayRoll::Kind k, uint32_t at, float g, float p) {
+        // In the order of the moments, as a peer plays them: a level that
+        // waited goes before the other balls' changes told since.
+        auto place = mRolls.end();
+        while (place != mRolls.begin() && std::prev(place)->time > at)
+            --place;
+        mRolls.insert(place, {at, uint8_t(k), uint8_t(ball), g, p});
+        state.heard = uint8_t(k);
+        state.time = at;
+        if (k == ReplayRoll::LEVEL) {
+            state.gain = g;
+            state.pitch = p;
+        }
+        state.pending = false;
+    };
     switch (kind) {
     case ReplayRoll::LEVEL:
-        // A start, a return from a hop, or a level moved far enough since
-        // the last one, a sample's time on.
-        if (state.heard == ReplayRoll::LEVEL &&
-            (time - state.time < PERIOD_MS ||
-             (std::fabs(gain - state.gain) < ROLL_LEVEL_STEP && std::fabs(pitch - state.pitch) < ROLL_LEVEL_STEP)))
+        // A start, a return from a hop, or a level heard apart from the
+        // last one kept. One the ear would not tell apart waits: it goes if
+        // a hop or an end comes before the next one kept, so that the peer
+        // fades from the level the thrower faded from.
+        if (state.heard == ReplayRoll::LEVEL && !HeardApart(gain, pitch, state.gain, state.pitch)) {
+            state.pending = true;
+            state.pendingTime = time;
+            state.pendingGain = gain;
+            state.pendingPitch = pitch;
             return;
+        }
         if (!room)
             return;
-        break;
+        keep(ReplayRoll::LEVEL, time, gain, pitch);
+        return;
     case ReplayRoll::HOP:
-        if (state.heard != ReplayRoll::LEVEL || !room)
+        if (state.heard != ReplayRoll::LEVEL)
             return;
-        gain = pitch = 0.0f;
-        break;
+        if (state.pending && mRolls.size() + MAX_BALL_BLOCKS < MAX_ROLLS)
+            keep(ReplayRoll::LEVEL, state.pendingTime, state.pendingGain, state.pendingPitch);
+        if (!room)
+            return;
+        keep(ReplayRoll::HOP, time, 0.0f, 0.0f);
+        return;
     case ReplayRoll::END:
     default:
         if (!sounding)
             return;
-        kind = ReplayRoll::END;
-        gain = pitch = 0.0f;
-        break;
+        if (state.pending && mRolls.size() + MAX_BALL_BLOCKS < MAX_ROLLS)
+            keep(ReplayRoll::LEVEL, state.pendingTime, state.pendingGain, state.pendingPitch);
+        keep(ReplayRoll::END, time, 0.0f, 0.0f);
+        return;
     }
-    mRolls.push_back({time, uint8_t(kind), uint8_t(ball), gain, pitch});
-    state.heard = uint8_t(kind);
-    state.time = time;
-    state.gain = gain;
-    state.pitch = pitch;
 }
 
 void CReplayMgr::EndCapture(uint32_t now)

@@ -94,7 +94,15 @@ public:
     static constexpr uint8_t SOUNDS_MARK = ReplayBody::kSoundsMark;
     static constexpr uint8_t ROLLS_MARK = ReplayBody::kRollsMark;
     static constexpr uint32_t MAX_ROLLS = ReplayBody::kMaxRolls;
-    static constexpr float ROLL_LEVEL_STEP = ReplayBody::kRollLevelStep;
+    // A roll's level is kept again once it is heard apart from the last one
+    // kept: its gain by this many decibels, or its pitch by this ratio. The
+    // listener sets it at every physics step.
+    static constexpr float ROLL_GAIN_STEP_DB = 0.5f;
+    static constexpr float ROLL_PITCH_STEP = 0.005f;
+    // Gains below this (-80 dB) count as this on the decibel scale.
+    static constexpr float ROLL_GAIN_FLOOR = 1e-4f;
+    // Whether two roll levels are heard apart, on those steps.
+    static bool HeardApart(float gain, float pitch, float otherGain, float otherPitch);
     static constexpr float STRUCK_SPEED_FACTOR = ReplayBody::ThrowLimits::kStruckSpeedFactor;
     static constexpr float SPEED_MARGIN = ReplayBody::ThrowLimits::kSpeedMargin;
 
@@ -160,7 +168,9 @@ public:
     // times on the replay's clock.
     const std::vector<ReplaySound>& Sounds() const { return mSounds; }
     // What the rolling sound of match ball `node` did at `moment` (game
-    // time), as its listener played it; kept while capturing, on change.
+    // time), as its listener played it; kept while capturing: every start,
+    // hop and end, every level heard apart from the last one kept, and the
+    // last level before each hop and end.
     void RecordRoll(const CKEMSceneNode* node, ReplayRoll::Kind kind, float gain, float pitch, uint32_t moment);
     // The captured rolls, or after a transfer the received ones kept by the
     // door, on the replay's clock and in the order of their moments.
@@ -253,7 +263,11 @@ private:
     struct RollState {
         uint8_t heard = ReplayRoll::END;   // the kind last recorded
         uint32_t time = 0;
-        float gain = 0.0f, pitch = 0.0f;
+        float gain = 0.0f, pitch = 0.0f;   // the level last recorded
+        // The latest level played since, not heard apart from it.
+        bool pending = false;
+        uint32_t pendingTime = 0;
+        float pendingGain = 0.0f, pendingPitch = 0.0f;
     };
     std::vector<RollState> mRollStates;
     // The rolls after the ball blocks (and sounds), none past `length` ms.

@@ -48,6 +48,9 @@ using namespace lanrelay;
 const unsigned kSeed = 20261212;
 const int kRate = 22050;            // the game's sound files' rate
 const double kLandingDb = -50.0;    // dBFS: a landing is far louder
+// How far the other machine's roll may lie from the thrower's, over 0.3 s
+// of the recordings.
+const double kRollToleranceDb = 3.0;
 // A menu sound's stretch from its report line: the clicks last under a second.
 const double kMenuSoundMargin = 0.3, kMenuSoundLength = 2.0;   // s
 
@@ -105,6 +108,16 @@ double PeakDb(const std::vector<float>& samples, double from, double to,
             peak = std::max(peak, std::fabs(samples[i]));
     }
     return peak > 0.0f ? 20.0 * std::log10(peak) : -1000.0;
+}
+
+// The mean level in [from, to] s, in dBFS; silence reads as `floor`.
+double RmsDb(const std::vector<float>& samples, double from, double to, double floor) {
+    double sum = 0.0;
+    size_t n = 0;
+    const size_t end = std::min(samples.size(), size_t(std::max(0.0, to) * kRate));
+    for (size_t i = size_t(std::max(0.0, from) * kRate); i < end; ++i, ++n)
+        sum += double(samples[i]) * samples[i];
+    return n > 0 && sum > 0.0 ? std::max(floor, 10.0 * std::log10(sum / double(n))) : floor;
 }
 
 // One impact sound a machine played: its kind ("ground", "ball", "wall"),
@@ -597,8 +610,10 @@ TEST(LanSound, APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine) {
 // A host at 48 and then at 64 ms a frame and a client at 33 throw high lobs
 // ("Plombee") at the target ball: the client, shown the host's lobs from its
 // frames, is silent from each lob's top to its landing (long frames leave
-// the samples flat at the top, where a roll read from them was heard) and
-// hears every landing. A few lobs, not a match.
+// the samples flat at the top, where a roll read from them was heard), hears
+// every landing, and hears the lob's roll after it at the host's level, 0.3 s
+// at a time (the host's recording against the client's, each from its own
+// landing). A few lobs, not a match.
 TEST(LanSound, AHighLobFromLongFramesIsSilentInTheAirAndHeardLanding) {
     std::ostringstream figures;
     for (unsigned step : {48u, 64u}) {
@@ -640,7 +655,7 @@ TEST(LanSound, AHighLobFromLongFramesIsSilentInTheAirAndHeardLanding) {
         EXPECT_TRUE(client.WaitExit(60));
 
         const std::vector<Throw> atHost = Listen(host, hostWave), atClient = Listen(client, clientWave);
-        const std::vector<float> samples = ReadSamples(clientWave);
+        const std::vector<float> samples = ReadSamples(clientWave), hostSamples = ReadSamples(hostWave);
         // The client's roll starts: ball and game ms, and when in its recording.
         struct RollStart {
             std::string ball;
@@ -657,7 +672,7 @@ TEST(LanSound, AHighLobFromLongFramesIsSilentInTheAirAndHeardLanding) {
                 rolls.push_back({ball, uint32_t(std::stoul(w.back())), timed.at});
             }
         }
-        int lobs = 0, inTheAir = 0, landings = 0;
+        int lobs = 0, inTheAir = 0, landings = 0, rollOff = 0, rollTenths = 0;
         for (const Pair& p : Pairs(atHost, atClient)) {
             if (!p.hostThrew || !p.thrower->ball || p.other->startAt < 0.0)
                 continue;
@@ -689,12 +704,63 @@ TEST(LanSound, AHighLobFromLongFramesIsSilentInTheAirAndHeardLanding) {
             figures << "host at " << step << " ms: lob landing " << flight << " ms after its launch; at the client "
                     << (heard ? "heard landing" : "no landing") << (early ? ", a roll before it" : "") << ", "
                     << air << " dBFS in the air\n";
+            if (!heard || landed->at < 0.0 || heard->at < 0.0)
+                continue;
+            // The roll after the landing's thud, over spans of two flutters
+            // of its loop (0.3 s) a tenth of a second apart, where no other
+            // impact sounds on either machine; the client's
+            // span against the host's around it (the frames of either
+            // machine place a level up to a frame apart).
+            const double thud = 0.2, tenth = 0.1, span = 0.3, floorDb = -60.0;
+            // The second after the landing, where the roll's levels fall
+            // fastest and a hop's hold would keep the landing's, within
+            // both machines' throw.
+            const double last =
+                std::min({p.thrower->restAt - landed->at, p.other->restAt - heard->at, thud + 1.0});
+            auto quiet = [thud](const Throw& t, const Impact& own, double from, double to) {
+                for (const Impact& i : t.impacts)
+                    if (&i != &own && i.at > from - thud && i.at < to)
+                        return false;
+                return true;
+            };
+            std::vector<double> atThrower, atOther;
+            for (double from = thud; from + span <= last; from += tenth) {
+                atThrower.push_back(RmsDb(hostSamples, landed->at + from, landed->at + from + span, floorDb));
+                atOther.push_back(RmsDb(samples, heard->at + from, heard->at + from + span, floorDb));
+            }
+            double worst = 0.0;
+            std::string worstAt;
+            for (size_t k = 0; k < atOther.size(); ++k) {
+                const double from = thud + tenth * double(k);
+                if (!quiet(*p.thrower, *landed, landed->at + from - tenth, landed->at + from + span + tenth) ||
+                    !quiet(*p.other, *heard, heard->at + from - tenth, heard->at + from + span + tenth))
+                    continue;
+                double low = atThrower[k], high = atThrower[k];
+                for (size_t n : {k - 1, k + 1}) {
+                    if (n < atThrower.size()) {
+                        low = std::min(low, atThrower[n]);
+                        high = std::max(high, atThrower[n]);
+                    }
+                }
+                const double off = std::max(low - atOther[k], atOther[k] - high);
+                if (off > worst)
+                    worstAt = "at " + std::to_string(from) + " s the client " + std::to_string(atOther[k]) +
+                              " dBFS, the host " + std::to_string(low) + ".." + std::to_string(high);
+                worst = std::max(worst, off);
+                ++rollTenths;
+            }
+            rollOff += worst > kRollToleranceDb;
+            figures << "  its roll after the landing: " << atOther.size() << " spans, the client at most " << worst
+                    << " dB off the host's " << worstAt << "\n";
         }
         figures << "host at " << step << " ms: " << lobs << " lobs, heard in the air " << inTheAir
-                << ", landings heard " << landings << "\n";
+                << ", landings heard " << landings << ", rolls after the landing off the host's level " << rollOff
+                << " (" << rollTenths << " spans compared)\n";
         EXPECT_GT(lobs, 0) << figures.str();
         EXPECT_EQ(inTheAir, 0) << figures.str();
         EXPECT_EQ(landings, lobs) << figures.str();
+        EXPECT_GT(rollTenths, 0) << figures.str();
+        EXPECT_EQ(rollOff, 0) << figures.str();
     }
     std::cout << figures.str();
 }

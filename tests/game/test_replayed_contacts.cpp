@@ -296,8 +296,9 @@ void Collect(const char* line) { gLogged.push_back(line); }
 
 // Every sound of the record this machine does not start leaves one line
 // naming its ball, its moment and why: a ball the physics moves here, a
-// frame that came after its sample would have ended, and a ball that went
-// back to the physics while its sound waited for room after a long frame.
+// frame that came after its sample would have ended, a ball that went back
+// to the physics while its sound waited for room after a long frame, and a
+// replay that ends while a sound waits for room or before its moment.
 TEST_F(ReplayedContactsTest, EverySoundNotStartedIsLoggedWithItsReason)
 {
     struct Case {
@@ -318,6 +319,16 @@ TEST_F(ReplayedContactsTest, EverySoundNotStartedIsLoggedWithItsReason)
          {0, 100 + 2 * ImpactPace::AT_ONCE_MS, 100 + 3 * ImpactPace::AT_ONCE_MS},
          2,
          "simulated here"},
+        // The replay's last frame, with no room yet for the third sound.
+        {"waiting for room as the replay ends",
+         {{100, ReplaySound::BALL, 1, 1.0f, 0.9f},
+          {100, ReplaySound::GROUND, 1, 0.9f, 0.8f},
+          {100 + ImpactPace::AT_ONCE_MS, ReplaySound::GROUND, 2, 0.9f, 0.8f}},
+         {0, 100 + 2 * ImpactPace::AT_ONCE_MS},
+         0,
+         "waited for room"},
+        {"a replay cut short", {{50, ReplaySound::GROUND, 1, 0.9f, 0.8f}, {300, ReplaySound::GROUND, 2, 0.9f, 0.8f}},
+         {0, 100}, 0, "before its moment"},
     };
     PlatSetLogSink(&Collect);
     for (const Case& c : cases) {

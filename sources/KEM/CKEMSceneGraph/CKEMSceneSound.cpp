@@ -130,7 +130,13 @@ void CKEMSceneSound::SetAmbient(bool ambient) {
 
 void CKEMSceneSound::SetGain(float gain) {
     mGain = gain;
-    if (mSource)
+    if (!mSource)
+        return;
+    // A fade in under way holds the source at its share of the new gain:
+    // set whole, the source would be heard whole until the fade's next frame.
+    if (GetLifeCallback() == static_cast<LifeCallback>(&CKEMSceneSound::FadeIn))
+        FadeIn();
+    else
         mSource->SetGain(gain);
 }
 
@@ -194,22 +200,32 @@ void CKEMSceneSound::stop() {
         SendEvent(EVENT_SLEEP, this, 0);
 }
 
-void CKEMSceneSound::StopAfter(uint32_t holdMs) {
+void CKEMSceneSound::StopAfter(uint32_t holdMs, uint32_t agoMs) {
     mFadeHold = holdMs;
+    mFadeAgo = agoMs;
     stop();
     mFadeHold = 0;
+    mFadeAgo = 0;
 }
 
-bool CKEMSceneSound::PlayOn() {
+void CKEMSceneSound::PlaySince(uint32_t agoMs) {
+    mFadeAgo = agoMs;
+    play();
+    mFadeAgo = 0;
+}
+
+bool CKEMSceneSound::PlayOn(uint32_t agoMs) {
     if (!IsFadingOut())
         return false;
     ForgetFade(this);
     CKEMSceneNode::WakeUp(EVENT_WAKEUP, this, 0);
-    // Faded in already: the gain is the node's at once.
+    // A sound that was whole is whole again at once; one stopped while it
+    // faded in goes on fading in from where it was.
     const uint32_t fade = mFade ? mFade : kDefaultFadeMs;
-    mFadeStart = FadeClock() - fade;
+    mFadeStart = FadeClock() - uint32_t(float(fade) * mFadeShare) - std::min(agoMs, fade);
+    mFadeShare = 1.0f;
     SetLifeCallback(static_cast<LifeCallback>(&CKEMSceneSound::FadeIn));
-    mSource->SetGain(mGain);
+    FadeIn();
     return true;
 }
 
@@ -348,9 +364,11 @@ int CKEMSceneSound::WakeUp(uint32_t id, CKEMSceneNode* sender, int argument) {
     }
     if (!Fades())
         return 0;
-    mSource->SetGain(0.0f);
-    mFadeStart = FadeClock();
+    const uint32_t fade = mFade ? mFade : kDefaultFadeMs;
+    mFadeStart = FadeClock() - std::min(mFadeAgo, fade);
+    mFadeShare = 1.0f;
     SetLifeCallback(static_cast<LifeCallback>(&CKEMSceneSound::FadeIn));
+    FadeIn();
     return 0;
 }
 
@@ -362,14 +380,26 @@ int CKEMSceneSound::Sleep(uint32_t id, CKEMSceneNode* sender, int argument) {
             // every step), the fade goes on: started anew each time, it would
             // never end and the sound would play on at its gain. Only a sooner
             // start moves it.
-            const uint32_t start = FadeClock() + mFadeHold;
+            const uint32_t fade = mFade ? mFade : kDefaultFadeMs;
+            uint32_t start = FadeClock() + mFadeHold - std::min(mFadeAgo, mFadeHold + fade);
             if (!IsFadingOut()) {
+                // Stopped while it fades in: it fades out from the share it
+                // had reached, never from its whole gain.
+                mFadeShare = 1.0f;
+                if (GetLifeCallback() == static_cast<LifeCallback>(&CKEMSceneSound::FadeIn)) {
+                    mFadeShare = FadeInShare(mFadeAgo);
+                    start -= uint32_t(float(fade) * (1.0f - mFadeShare));
+                }
                 mFadeStart = start;
                 SetLifeCallback(static_cast<LifeCallback>(&CKEMSceneSound::FadeOut));
                 FadingOut().push_back(this);
             } else if (int32_t(start - mFadeStart) < 0) {
                 mFadeStart = start;
+            } else {
+                return 0;
             }
+            // Heard at its fade's level from now, not from the next frame.
+            FadeOut();
             return 0;
         }
         ReleaseSource();
@@ -381,12 +411,14 @@ int CKEMSceneSound::Sleep(uint32_t id, CKEMSceneNode* sender, int argument) {
     return 0;
 }
 
-void CKEMSceneSound::FadeIn() {
-    if (!mSource)
-        return;
+float CKEMSceneSound::FadeInShare(uint32_t agoMs) const {
     const uint32_t fade = mFade ? mFade : kDefaultFadeMs;
-    const float t = std::min(std::max(float(Elapsed(mFadeStart)) / float(fade), 0.0f), 1.0f);
-    mSource->SetGain(mGain * t);
+    return std::min(std::max(float(Elapsed(mFadeStart + agoMs)) / float(fade), 0.0f), 1.0f);
+}
+
+void CKEMSceneSound::FadeIn() {
+    if (mSource)
+        mSource->SetGain(mGain * FadeInShare());
 }
 
 void CKEMSceneSound::FadeOut() {
@@ -400,7 +432,7 @@ void CKEMSceneSound::FadeOut() {
             Kill();
         return;
     }
-    mSource->SetGain(mGain * std::min(t, 1.0f));
+    mSource->SetGain(mGain * std::min(t, mFadeShare));
 }
 
 void CKEMSceneSound::CheckEnd() {

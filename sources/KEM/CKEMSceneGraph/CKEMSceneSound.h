@@ -57,11 +57,17 @@ public:
     // Sends the sleep event unless the sound has already stopped.
     void stop();
     // As stop, but a sound that fades keeps its gain for `holdMs` before
-    // its fade begins; told again, the sooner end wins.
-    void StopAfter(uint32_t holdMs);
+    // its fade begins; told again, the sooner end wins. `agoMs`: the stop
+    // is for something that happened that long before now (a physics step
+    // of the frame, a peer's moment a frame ago), and its fade runs from
+    // then, as on the machine that heard it happen.
+    void StopAfter(uint32_t holdMs, uint32_t agoMs = 0);
+    // As play, its fade in running from `agoMs` before now.
+    void PlaySince(uint32_t agoMs);
     // A fading sound on its way out plays on at its gain, its fade
-    // called off; false when it was not fading out.
-    bool PlayOn();
+    // called off (one stopped while it faded in fades in on from there,
+    // from `agoMs` before now); false when it was not fading out.
+    bool PlayOn(uint32_t agoMs = 0);
     void pause();
     // No source, or a source that does not play.
     bool IsStopped() const;
@@ -104,6 +110,8 @@ private:
     // Life callbacks.
     void FadeIn();
     void FadeOut();
+    // How far the fade in had come `agoMs` before now, 0 to 1.
+    float FadeInShare(uint32_t agoMs = 0) const;
     void CheckEnd();
 
     void ReleaseSource();
@@ -127,6 +135,8 @@ private:
     HAL_Sound_CSource* mSource = nullptr;
     uint32_t mFadeStart = 0;   // the fades' clock: gTimer's current clock less the held time
     uint32_t mFadeHold = 0;    // ms before a fade-out begins (StopAfter)
+    uint32_t mFadeAgo = 0;     // ms before now a fade begins (StopAfter, PlaySince)
+    float mFadeShare = 1.0f;   // the share of its gain a fade out starts from
 
     CKEMVarStringRef mResourceVar;
     CKEMVarBool mLoopVar;

@@ -285,19 +285,23 @@ void CPhysicBallListener::UpdateRollingSound(bool rolling, float gain, float pit
     if (at != position)
         mRollingSound->setPosition(position, false);
     if (!rolling) {
-        mRollingSound->stop();
+        mRollingSound->StopAfter(0, mRollLate);
         return;
     }
     mRollingSound->SetGain(gain);
     mRollingSound->SetPitch(pitch);
     // Back on the ground while its roll fades: it picks up at its level.
-    if (!mRollingSound->PlayOn() && mRollingSound->IsStopped())
-        mRollingSound->play();
+    if (!mRollingSound->PlayOn(mRollLate) && mRollingSound->IsStopped())
+        mRollingSound->PlaySince(mRollLate);
 }
 
 void CPhysicBallListener::SetRoll(ReplayRoll::Kind kind, float gain, float pitch, const Ogre::Vector3& position,
                                uint32_t moment)
 {
+    // Its fades run from the change's moment, not from the frame that told
+    // it: on every machine, whatever its frames, a roll fades alike.
+    const int32_t late = int32_t(gTimer.GetTimeMs() - moment);
+    mRollLate = (late > 0 ? uint32_t(late) : 0u) + mHeardLate;
     if (kind == ReplayRoll::LEVEL) {
         // Its start is reported: a test hears where a roll begins.
         if (RollingSoundAlive() && (mRollingSound->IsStopped() || mRollingSound->IsFadingOut()) && mBall &&
@@ -307,18 +311,22 @@ void CPhysicBallListener::SetRoll(ReplayRoll::Kind kind, float gain, float pitch
     } else if (kind == ReplayRoll::END) {
         UpdateRollingSound(false, 0.0f, 0.0f, position);
     } else if (RollingSoundAlive()) {
-        mRollingSound->StopAfter(ROLLING_BOUNCE_MS);
+        mRollingSound->StopAfter(ROLLING_BOUNCE_MS, mRollLate);
     }
+    mRollLate = 0;
     if (sRollPlayed && mBall && mBall->GetNode())
         sRollPlayed(mBall->GetNode(), kind, gain, pitch, moment);
 }
 
-void CPhysicBallListener::PlayHeardRoll(ReplayRoll::Kind kind, float gain, float pitch)
+void CPhysicBallListener::PlayHeardRoll(ReplayRoll::Kind kind, float gain, float pitch, uint32_t lateMs)
 {
     Ogre::Vector3 position;
     if (!HeardAt(&position))
         return;
+    // Told now, as the replay shows it; its fades from its moment.
+    mHeardLate = lateMs;
     SetRoll(kind, gain, pitch, position, gTimer.GetTimeMs());
+    mHeardLate = 0;
     CKEMSceneParticleEffect* dust = mBall->mDust;
     if (kind == ReplayRoll::LEVEL && dust) {
         FollowBall(dust, position);

@@ -67,8 +67,9 @@ public:
                                  uint32_t moment);
     // What another machine's record says this ball's roll did (a LAN peer's
     // throw shown here): the roll plays, holds through a hop or fades as it
-    // did there, its dust with it.
-    void PlayHeardRoll(ReplayRoll::Kind kind, float gain, float pitch);
+    // did there, its dust with it. `lateMs`: how long after the change's
+    // moment this machine's frame tells it; its fades run from the moment.
+    void PlayHeardRoll(ReplayRoll::Kind kind, float gain, float pitch, uint32_t lateMs = 0);
     // Told of every change of a ball's rolling sound here, with its moment on
     // the game time: the replay keeps a throw's for the LAN peers.
     static void (*sRollPlayed)(const CKEMSceneNode* ball, ReplayRoll::Kind kind, float gain, float pitch,
@@ -140,6 +141,10 @@ private:
     };
     std::vector<BallTouch> mTouching;
 
+    // How long before now the roll change being played happened (SetRoll),
+    // and how much of it a peer's record adds (PlayHeardRoll).
+    uint32_t mRollLate = 0;
+    uint32_t mHeardLate = 0;
     std::string mRollingSoundName;
     // The scene's tree-change count when the sound was last found in it.
     uint64_t mRollingSoundSeenAt = 0;

@@ -28,6 +28,7 @@ void ReplayedContacts::Start(const std::vector<CKEMSceneNode*>& nodes, const std
 
 void ReplayedContacts::Play(uint32_t elapsed)
 {
+    mElapsed = elapsed;
     // The sounds due by now are kept or left out by the game's pace on the
     // moments the thrower heard them at, as the thrower's listeners did: the
     // same sounds at any frame rate on either machine.
@@ -77,7 +78,7 @@ void ReplayedContacts::Play(uint32_t elapsed)
         CPhysicBallListener* listener = Listener(r.ball);
         if (!listener)
             continue;
-        listener->PlayHeardRoll(ReplayRoll::Kind(r.kind), r.gain, r.pitch);
+        listener->PlayHeardRoll(ReplayRoll::Kind(r.kind), r.gain, r.pitch, elapsed - r.time);
         mRolling[r.ball] = r.kind != ReplayRoll::END;
     }
     // A ball the replay shows taken out of play is not heard rolling on,
@@ -93,6 +94,11 @@ void ReplayedContacts::Play(uint32_t elapsed)
 
 void ReplayedContacts::Finish()
 {
+    // The sounds the replay ends before: none is dropped without a word.
+    for (const ReplaySound& s : mDue)
+        NotPlayed(s, mElapsed, "the replay ended while it waited for room among the sounds started before it");
+    for (size_t i = mNextSound; i < mSounds.size(); ++i)
+        NotPlayed(mSounds[i], mElapsed, "the replay ended before its moment");
     // A replay cut short, or a ball whose roll's end came after the frames
     // sent: the roll ends here, the balls lie still.
     for (size_t b = 0; b < mNodes.size(); ++b) {
@@ -112,6 +118,7 @@ void ReplayedContacts::Finish()
     mPace.Clear();
     mDue.clear();
     mStarts.clear();
+    mElapsed = 0;
 }
 
 void ReplayedContacts::NotPlayed(const ReplaySound& sound, uint32_t elapsed, const char* why) const

@@ -28,7 +28,8 @@ public:
     // replay. Call it before the replay's own step, which may end the replay
     // and give the balls their physics back.
     void Play(uint32_t elapsed);
-    // The replay is over: any roll still heard is ended, and all forgotten.
+    // The replay is over: any roll still heard is ended, every sound not
+    // started is logged with its reason, and all forgotten.
     void Finish();
 
 private:
@@ -57,4 +58,5 @@ private:
         float gain;
     };
     std::vector<Begun> mStarts;   // within the last OVERLAP_MS, oldest first
+    uint32_t mElapsed = 0;        // the replay's time at the last Play
 };

@@ -174,6 +174,44 @@ TEST_F(SceneSoundTest, MusicFadesInAndOut)
     EXPECT_GE(gScenaricMgr.IndexOf(music), 0);   // not a one-shot: it stays
 }
 
+// A sound stopped while it fades in fades out from the share it had
+// reached, never from its whole gain; taken up again, it fades in on from
+// there. One started or stopped for something that happened before this
+// frame fades from that moment.
+TEST_F(SceneSoundTest, AStopDuringTheFadeInFadesOutFromWhereItWas)
+{
+    CKEMSceneSound* music = Music(1000);
+    const uint32_t t = gTimer.mCurrentClock;
+    music->play();
+    HAL_Sound_CSource* source = music->GetSource();
+    ASSERT_NE(source, nullptr);
+    gTimer.mCurrentClock = t + 250;
+    Frame();
+    EXPECT_NEAR(source->GetGain(), 0.2f, 1e-5f);
+    music->stop();
+    EXPECT_NEAR(source->GetGain(), 0.2f, 1e-5f) << "jumped to its whole gain as it stopped";
+    gTimer.mCurrentClock = t + 375;
+    Frame();
+    EXPECT_NEAR(source->GetGain(), 0.1f, 1e-5f);
+    ASSERT_TRUE(music->PlayOn());
+    EXPECT_NEAR(source->GetGain(), 0.2f, 1e-5f);
+    gTimer.mCurrentClock = t + 875;
+    Frame();
+    EXPECT_NEAR(source->GetGain(), 0.6f, 1e-5f);
+
+    // Stopped 100 ms ago at 0.65 of its way in: 100 ms down from there.
+    music->StopAfter(0, 100);
+    EXPECT_NEAR(source->GetGain(), 0.8f * 0.55f, 1e-5f);
+    gTimer.mCurrentClock = t + 1000;
+    Frame();
+    EXPECT_NEAR(source->GetGain(), 0.8f * 0.425f, 1e-5f);
+    music->Reset();
+    CKEMSceneSound* late = Music(1000);
+    late->PlaySince(300);
+    ASSERT_NE(late->GetSource(), nullptr);
+    EXPECT_NEAR(late->GetSource()->GetGain(), 0.24f, 1e-5f);
+}
+
 // A ball's roll is a sound that fades as music does: the "Son" volume's,
 // and its fade stands still under the player's pause, however long, then
 // goes on from where it was.
@@ -304,6 +342,7 @@ TEST_F(SceneSoundTest, AResetDuringTheFadeGivesTheSourceBack)
 {
     CKEMSceneSound* music = Music(1000);
     music->play();
+    gTimer.mCurrentClock += 500;
     Frame();
     music->stop();
     ASSERT_TRUE(music->IsFadingOut());
