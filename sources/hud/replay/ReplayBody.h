@@ -62,13 +62,10 @@ constexpr uint8_t kSoundsMark = 0xFF;
 // Marks the roll section, last: after the ball blocks or the sounds.
 constexpr uint8_t kRollsMark = 0xFE;
 // The roll changes a recorded throw keeps: a start, a hop and an end per
-// roll, and a level each time it moved by kRollLevelStep. The last
-// kMaxBallBlocks are kept for ends, so every roll recorded ends.
+// roll, and a level each time the ear could tell it from the last one kept
+// (CReplayMgr's steps). Room is kept for every sounding roll's last level
+// and its end, so every roll recorded ends where the thrower's did.
 constexpr uint32_t kMaxRolls = 512;
-// A roll's level is recorded again once its gain or pitch moved this far
-// from the last one recorded, and no closer than kPeriodMs: the listener
-// sets it at every physics step.
-constexpr float kRollLevelStep = 0.02f;
 
 // Bytes of one sent frame: visible byte + three floats.
 constexpr uint32_t kFrameBytes = 13;
