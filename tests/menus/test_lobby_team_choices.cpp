@@ -3,140 +3,40 @@
 // the kind of teams (regions, countries) empties every choice that named a
 // team of the other kind, on the host and on a client, and a new region
 // leaves no role naming a player of the old one.
-#include "MenuTestUtil.h"
-#include "NetTestHelpers.h"
+#include "LobbyScreensTest.h"
 
-#include <CMenuLobbyingGameMode.h>
-#include <LobbyPackets.h>
 #include <LobbyStartCheck.h>
 
 #include <CEnvironment.h>
-#include <CLangDB.h>
-#include <CaracDB.h>
-#include <ControlerTable.h>
-#include <MenuServices.h>
-#include <PlayerDB.h>
-#include <TeamDB.h>
-#include <TestSelect.h>
-#include <TuningLoader.h>
 
-#include <CEGUI/CEGUI.h>
-
-#include <string>
 #include <vector>
-
-using namespace nettest;
 
 namespace {
 
-std::string SourceData(const char* file) { return std::string(KEM_SOURCE_MEDIA) + "/Data/" + file; }
-
-class LobbyTeams : public MenuTest {
+// The lobby screens' fixture, with a leader's records and the team lists read back.
+class LobbyTeams : public LobbyScreens {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(TuningLoadFromFolder(std::string(KEM_SOURCE_MEDIA) + "/Config"), 0);
-        CaracDB::Release();
-        ASSERT_TRUE(CaracDB::LoadFromFile(SourceData("Carac_DB.csv")));
-        ASSERT_TRUE(PlayerDB::LoadFromFile(SourceData("Joueurs_DB.csv")));
-        ASSERT_TRUE(TeamDB::LoadFromFile(SourceData("Equipes_DB.csv")));
-    }
-    static void TearDownTestSuite() {
-        PlayerDB::Init();
-        TeamDB::Init();
-        CaracDB::Release();
-    }
-    void SetUp() override {
-        MenuTest::SetUp();
-        CLangDB::Instance().Clear();   // texts are their keys
-        ClockNow() = 1000;
-        HalSetTimeSource(&TestClock);
-        port = FindFreePortPair();
-        ASSERT_NE(port, 0);
-        g_NetMgr.SetBasePort(port);
-        g_NetMgr.SetBroadcastAddress(kLoopback);
-        ASSERT_TRUE(g_NetMgr.Init());
-        g_ControlerTableFilled = 0;
-    }
-    void TearDown() override {
-        if (mode) {
-            mode->Exit();
-            mode.reset();
-        }
-        peer.reset();
-        g_NetMgr.Shutdown();
-        g_NetMgr.SetListener(nullptr);
-        HalSetTimeSource(nullptr);
-        MenuTest::TearDown();
-    }
-
-    bool Pump(const std::function<bool()>& done, int rounds = 3000) {
-        return PumpUntil({&g_NetMgr, &peer->mgr}, [&] {
-            if (mode && !mode->IsFinished())
-                mode->Update();
-            return done();
-        }, rounds);
-    }
-    void Settle() { Pump([] { return false; }, 30); }
-
     // This machine hosts; Bea joins it from a bare manager.
     void HostWithBea() {
-        mode.reset(new CMenuLobbyingGameMode(-1));
-        mode->Init();
-        mode->Update();
+        Enter();
         Click("BtnCreate");
         mode->Update();
         ASSERT_TRUE(mode->IsTeamScreenBuilt());
-        peer.reset(new Node(port));
-        ASSERT_TRUE(peer->mgr.Init());
-        ASSERT_TRUE(peer->mgr.JoinGame(kLoopback, g_NetMgr.GetPort(), "Bea"));
+        ASSERT_TRUE(MakePeer().mgr.JoinGame(kLoopback, g_NetMgr.GetPort(), "Bea"));
         ASSERT_TRUE(Pump([&] { return g_NetMgr.GetPlayerCount() == 2 && peer->listener.Has("added:1"); }));
         Settle();
     }
     // A bare manager hosts; this machine joins it through the games list.
     void JoinBea() {
-        peer.reset(new Node(port));
-        ASSERT_TRUE(peer->mgr.Init());
-        CNetGameDesc desc(kLoopback, peer->mgr.GetPort());
-        desc.mMaxPlayers = 6;
-        NetCopyName(desc.mName, "Bea");
-        ASSERT_TRUE(peer->mgr.HostGame(desc));
-        mode.reset(new CMenuLobbyingGameMode(-1));
-        mode->Init();
-        mode->Update();
-        Settle();
-        ClockNow() += CNetMgr::ENUMERATION_WINDOW_MS + 100;
-        ASSERT_TRUE(Pump([] { return g_NetMgr.GetState() == CNetMgr::e_enumaration_complete; }));
-        ASSERT_TRUE(TestSelect("GamesList 0"));
-        Click("BtnJoin");
-        ASSERT_TRUE(Pump([this] { return mode->IsTeamScreenBuilt() && peer->listener.Has("added:1"); }));
-        Settle();
-    }
-    void PeerSends(const CObjnet& object) { ASSERT_TRUE(peer->mgr.TCPSendCustomObject(object)); }
-    void PeerSendsRecord(const CTeamInfosPacketV1& record) {
-        CObjnet object;
-        record.Write(object);
-        PeerSends(object);
+        HostOnPeer("Bea");
+        JoinPeer();
     }
     void PeerSendsSettings(int perTeam, int regional, int location) {
         CGameInfosPacketV2 settings;
         settings.mPlayersPerTeam = perTeam;
         settings.mRegional = regional;
         settings.mLocation = location;
-        CObjnet object;
-        settings.Write(object);
-        PeerSends(object);
-    }
-    void PeerSendsTeam(int team) {
-        CNetClient& own = peer->mgr.GetSlot(peer->mgr.GetOwnIndex());
-        own.mTeam = team;
-        CObjnet record;
-        own.Serialize(record);
-        CObjnet message;
-        message.StartSignature(NETSIG_E_UPDATE_PLAYER);
-        message.WriteUInt(uint32_t(peer->mgr.GetOwnIndex()));
-        message.WriteObject(&record);
-        message.End();
-        ASSERT_TRUE(peer->mgr.TCPSendAction(message));
+        PeerSendsRecord(settings);
     }
     static int FirstItem(const char* list, size_t index = 0) {
         auto* combo = dynamic_cast<CEGUI::Combobox*>(Window(list));
@@ -153,9 +53,6 @@ protected:
     static bool Emptied(const CTeamInfosPacketV1& r) {
         return r.mTeamId == -1 && r.mPointer == -1 && r.mShooter == -1 && r.mMiddle == -1;
     }
-    uint16_t port = 0;
-    std::unique_ptr<CMenuLobbyingGameMode> mode;
-    std::unique_ptr<Node> peer;
     std::vector<CTeamInfosPacketV1> records;   // the host's team records Bea heard
 };
 
