@@ -848,12 +848,13 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     EXPECT_GT(own, kLandingDb) << figures.str();
     // Two full impacts at once at most, as a throw of its own can: in dB
     // where the impacts sound at the thrower's places, as far off as the
-    // client's own; in gains where a boule circles next to the replay's
-    // camera (a top-gain landing there is some 8 dB louder than one 10 m
-    // away). The client's own level is read from its throws, each brought
-    // to the top gain by its loudest impact, to within a few tenths of a dB
-    // (a throw's loudest 50 ms may be another of its sounds, another
-    // distance off): a third full impact at once would add 3.5 dB.
+    // client's own (the spaced body, silent now that its pace is judged);
+    // in gains where boules circle next to the replay's camera (a top-gain
+    // impact there is some 8 dB louder than one 10 m away). The client's
+    // own level is read from its throws, each brought to the top gain by its
+    // loudest impact, to within a few tenths of a dB (a throw's loudest 50 ms
+    // may be another of its sounds, another distance off): a third full
+    // impact at once would add 3.5 dB.
     const double referenceDb = 0.5;
     EXPECT_LE(spaced, own + Db(ImpactPace::AT_ONCE_GAINS) + referenceDb) << figures.str();
     EXPECT_LE(together, 2.0 * 1.001) << figures.str();
