@@ -222,6 +222,51 @@ struct Body {
             }
         }
     }
+    // The loudest knocks a sender's frames can hold: wherever two boules in
+    // play pass through each other between two frames at a closing pace that
+    // gives the tuning's top gain, both their knocks at full gain, no closer
+    // to the last ones than apartMs (two sounding at once at most).
+    void MeetingKnocks(const Loudest& loudest) {
+        sounds.clear();
+        const uint32_t spacing = Spacing();
+        const float dt = float(spacing) / 1000.0f;
+        // A knock's level reaches the top at 6 m/s; the receiver allows a
+        // step's mean pace half as much again. A tenth more for the float steps.
+        const float topClosing = 6.0f / 1.5f * 1.1f;
+        const float reach = 0.06f;   // within two boule radii, well inside the touch
+        uint32_t last = 0;
+        bool any = false;
+        for (size_t f = 2; f < count && sounds.size() + 2 <= 128; ++f) {
+            const uint32_t t = uint32_t(f) * spacing;
+            if (any && t - last < loudest.apartMs)
+                continue;
+            for (size_t i = 0; i < blocks.size(); ++i) {
+                const Block& a = blocks[i];
+                if (!a.Boule() || a.state != 1 || !a.InPlay(f) || f >= a.frames.size())
+                    continue;
+                for (size_t j = i + 1; j < blocks.size(); ++j) {
+                    const Block& b = blocks[j];
+                    if (!b.Boule() || b.state != 1 || !b.InPlay(f) || f >= b.frames.size())
+                        continue;
+                    float p[3], q[3];
+                    for (int k = 0; k < 3; ++k) {
+                        p[k] = a.frames[f - 1].place[k] - b.frames[f - 1].place[k];
+                        q[k] = a.frames[f].place[k] - b.frames[f].place[k];
+                    }
+                    const float d[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+                    const float step2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                    const float along = step2 > 0.0f ? std::clamp(-(p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / step2, 0.0f, 1.0f) : 0.0f;
+                    const float nearest = std::hypot(p[0] + d[0] * along, p[1] + d[1] * along, p[2] + d[2] * along);
+                    if (nearest > reach || std::sqrt(step2) / dt < topClosing || (any && t - last < loudest.apartMs))
+                        continue;
+                    sounds.push_back({t, 1, a.index, loudest.knockGain, loudest.knockPitch});
+                    sounds.push_back({t, 1, b.index, loudest.knockGain, loudest.knockPitch});
+                    last = t;
+                    any = true;
+                }
+            }
+        }
+    }
 };
 
 // The block of the ball a body's frames move the furthest: the thrown one.
@@ -266,6 +311,7 @@ struct Roar {
     std::atomic<bool> circled{false};
     // What the client was sent: the creeping body's and the flight's knocks.
     int creepingKnocks = 0, farKnocks = 0;
+    int spacedSounds = 0, meetingKnocks = 0;   // sent in the spaced and in the circling bodies
     uint32_t genuineMs = 0, creepMs = 0;   // the creeping body: the thrower's frames, and all of it
     double nearestFar = 1e9, furthestFar = 0.0;   // m, from a far knock's boule to the nearest other boule
 
@@ -285,6 +331,7 @@ struct Roar {
             spacedOut = true;
             shown.stride = std::min(64u, std::max(1u, loudest.frames * loudest.stride / genuine.count));
             shown.LoudestSounds(loudest);
+            spacedSounds = int(shown.sounds.size());
             kinds.push_back("spaced");
         } else if (!boule || (another && !crept)) {
             const bool creep = boule;
@@ -366,10 +413,19 @@ struct Roar {
                 pig = !b.Boule() ? &b : pig;
             const float cx = pig ? pig->place[0] : 0.0f, cz = pig ? pig->place[2] : 0.0f;
             const float step = loudest.circleSpeed / loudest.circleRadius * loudest.stride * 0.016f;   // rad a frame
+            // Every other boule in play goes round the other way: the two
+            // meet head on twice a turn, a full knock's cause in the frames.
+            std::vector<float> turn(256, 1.0f);
+            float way = 1.0f;
+            for (const Body::Block& b : genuine.blocks)
+                if (b.Boule() && b.state == 1) {
+                    turn[b.index] = way;
+                    way = -way;
+                }
             shown.Stretch(loudest, [&](const Body::Block& b, uint32_t f) {
                 if (!b.Boule() || b.state != 1)
                     return Body::Frame{uint8_t(b.visible != 0 ? 1 : 0), {b.place[0], b.place[1], b.place[2]}};
-                const float a = step * float(f) + float(b.index);
+                const float a = turn[b.index] * step * float(f) + float(b.index);
                 return Body::Frame{1, {cx + loudest.circleRadius * std::cos(a), b.place[1],
                                        cz + loudest.circleRadius * std::sin(a)}};
             });
@@ -379,7 +435,8 @@ struct Roar {
             for (Body::Block& b : shown.blocks)
                 for (int k = 0; k < 3 && !b.frames.empty(); ++k)
                     b.place[k] = b.frames.back().place[k];
-            shown.LoudestSounds(loudest);
+            shown.MeetingKnocks(loudest);
+            meetingKnocks += int(shown.sounds.size());
             // Every circling boule heard rolling at the shipped roll's top
             // level from its first step to the stream's end.
             for (const Body::Block& b : shown.blocks)

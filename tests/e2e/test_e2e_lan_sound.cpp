@@ -767,17 +767,16 @@ TEST(LanSound, AHighLobFromLongFramesIsSilentInTheAirAndHeardLanding) {
 
 // A relay rewrites every throw of the host into the loudest, lowest and
 // slowest bodies the client's checks take: the first one standing still for
-// 31 s, the second its own frames spaced out to 31 s, every later one with
-// the boules in play circling the target ball at 4 m/s for 31 s, these two
-// under the loudest impacts the checks take every 250 ms (the circling ones
-// heard rolling at the roll's top level throughout); before them, once
-// each, a body with a wall sound (the match's venue has none) and one with
-// knocks of a boule while no other is in play. The client, at "Son" 3,
-// refuses those two, plays no more than two impacts at the tuning's top
-// gain at once (the host's throw spaced out is no louder in a 50 ms
-// than its own impacts at that gain, two at once), ends the still replay at
-// rest, hears no wall; its own throws after them are still heard;
-// it replays no throw longer than the settle limit.
+// 31 s, the second its own frames spaced out to 31 s under top-gain impacts
+// every 250 ms, every later one with the boules in play circling the target
+// ball at 4 m/s for 31 s, every other one the other way round, with full
+// knocks of both boules of a pair wherever they meet head on, 250 ms apart
+// at least (the circling ones heard rolling at the roll's top level
+// throughout). The client, at "Son" 3, takes the spaced body but plays none
+// of its impacts (its coarse frames show no pace that loud), plays no more
+// than two impacts at the tuning's top gain at once, ends the still replay
+// at rest, hears no wall; its own throws after them are still heard; it
+// replays no throw longer than the settle limit.
 TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNothingAfter) {
     const unsigned short hostPort = e2e::FreeLanPort(), clientPort = e2e::FreeLanPort();
     ASSERT_NE(hostPort, 0);
@@ -820,7 +819,8 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     // frames hurried on after a stall bring them closer there than played.
     double spacedWall = -1.0;
     uint32_t spacedGame = 0;
-    uint32_t longestReplay = 0, stillReplay = 0, creepingReplay = 0;
+    uint32_t longestReplay = 0, stillReplay = 0, creepingReplay = 0, spacedReplay = 0;
+    int spacedPlayed = -1;
     int ownThrows = 0, ownHeard = 0, hostileSounds = 0, hostThrows = 0, walls = 0;
     int creepingKnocksPlayed = -1, farKnocksPlayed = -1;
     bool afterHostile = false;
@@ -842,6 +842,9 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
             hostileSounds += int(t.impacts.size());
             afterHostile = afterHostile || !t.impacts.empty();
             if (t.rest > t.start) {
+                // Every body of the host came through the relay, its sounds
+                // played or left out.
+                afterHostile = true;
                 longestReplay = std::max(longestReplay, t.rest - t.start);
                 // Each of the host's throws as the relay rewrote it.
                 const size_t index = size_t(hostThrows++);
@@ -858,6 +861,8 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
                             ++(impact.ms - t.start < roar->genuineMs ? farKnocksPlayed : creepingKnocksPlayed);
                 } else if (kind == "spaced") {
                     spaced = loudest;
+                    spacedReplay = t.rest - t.start;
+                    spacedPlayed = int(t.impacts.size());
                     for (size_t k = 1; k < t.impacts.size(); ++k) {
                         const Impact& a = t.impacts[k - 1];
                         const Impact& b = t.impacts[k];
@@ -895,6 +900,8 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
             << creepingKnocksPlayed << " of " << roar->creepingKnocks << ", its body of " << roar->creepMs
             << " ms (the thrower's " << roar->genuineMs << " ms) replayed " << creepingReplay << " ms; knocks in flight played " << farKnocksPlayed << " of " << roar->farKnocks
             << " (nearest other boule " << roar->nearestFar << " to " << roar->furthestFar << " m)"
+            << "; the spaced body replayed " << spacedReplay << " ms, its sounds played " << spacedPlayed << " of "
+            << roar->spacedSounds << "; the circling bodies' knocks sent " << roar->meetingKnocks
             << "; the spaced body's closest sounds " << spacedWall * 1000.0 << " ms apart on the recording ("
             << spacedGame << " ms of the game)"
             << "; longest replay " << longestReplay
@@ -907,12 +914,13 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     EXPECT_GT(own, kLandingDb) << figures.str();
     // Two full impacts at once at most, as a throw of its own can: in dB
     // where the impacts sound at the thrower's places, as far off as the
-    // client's own; in gains where a boule circles next to the replay's
-    // camera (a top-gain landing there is some 8 dB louder than one 10 m
-    // away). The client's own level is read from its throws, each brought
-    // to the top gain by its loudest impact, to within a few tenths of a dB
-    // (a throw's loudest 50 ms may be another of its sounds, another
-    // distance off): a third full impact at once would add 3.5 dB.
+    // client's own (the spaced body, silent now that its pace is judged);
+    // in gains where boules circle next to the replay's camera (a top-gain
+    // impact there is some 8 dB louder than one 10 m away). The client's
+    // own level is read from its throws, each brought to the top gain by its
+    // loudest impact, to within a few tenths of a dB (a throw's loudest 50 ms
+    // may be another of its sounds, another distance off): a third full
+    // impact at once would add 3.5 dB.
     const double referenceDb = 0.5;
     EXPECT_LE(spaced, own + Db(ImpactPace::AT_ONCE_GAINS) + referenceDb) << figures.str();
     EXPECT_LE(together, 2.0 * 1.001) << figures.str();
@@ -935,6 +943,12 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     EXPECT_LT(creepingReplay + 1000u, roar->creepMs) << figures.str();
     EXPECT_GT(roar->farKnocks, 0) << figures.str();
     EXPECT_EQ(farKnocksPlayed, 0) << figures.str();
+    // Frames spaced out show a pace too slow for any top-gain impact: the
+    // body is taken, its sounds left out.
+    EXPECT_GT(roar->spacedSounds, 0) << figures.str();
+    EXPECT_GT(spacedReplay, 0u) << figures.str();
+    EXPECT_EQ(spacedPlayed, 0) << figures.str();
+    EXPECT_GT(roar->meetingKnocks, 0) << figures.str();
 }
 
 // The text of a language key as the run's table holds it, in either language.
