@@ -120,17 +120,7 @@ protected:
             mEars[i].reset(new ThrowerEar(mBalls[i].get(), uint8_t(i)));
             mBalls[i]->GetNode()->SetContactListener(mEars[i].get());
         }
-        for (auto& ball : mBalls) {
-            CPhysicObject* body = Body(ball.get());
-            body->setLinearVelocity(Ogre::Vector3::ZERO);
-            body->setAngularVelocity(Ogre::Vector3::ZERO);
-            if (gPhysicMgr.HasObject(body))
-                gPhysicMgr.RemoveObject(body);
-            ball->GetNode()->setToVisible(true);
-            ball->mState = CBall::STATE_NONE;
-            ball->mHighlight = 0;
-        }
-        CPhysicBallListener::Pace().Clear();
+        PutEveryBallAtRest();
     }
 
     // A frame of the main loop: the clock and the game time move on by `ms`,

@@ -11,6 +11,7 @@
 #include <COdeBody.h>
 #include <CPhysicBallListener.h>
 #include <CPhysicObject.h>
+#include <ImpactPace.h>
 #include <TuningLoader.h>
 
 #include <fstream>
@@ -79,6 +80,22 @@ protected:
         for (auto& b : mBalls)
             list.push_back(b.get());
         return list;
+    }
+    // Every ball still, out of the physics, shown and out of play, and the
+    // listener's pace forgotten: a throw then starts from nothing before it.
+    void PutEveryBallAtRest()
+    {
+        for (auto& ball : mBalls) {
+            CPhysicObject* body = Body(ball.get());
+            body->setLinearVelocity(Ogre::Vector3::ZERO);
+            body->setAngularVelocity(Ogre::Vector3::ZERO);
+            if (gPhysicMgr.HasObject(body))
+                gPhysicMgr.RemoveObject(body);
+            ball->GetNode()->setToVisible(true);
+            ball->mState = CBall::STATE_NONE;
+            ball->mHighlight = 0;
+        }
+        CPhysicBallListener::Pace().Clear();
     }
     // Ball `index` on the ground at `local`, in play, moving and turning.
     CBall* Put(size_t index, const Ogre::Vector3& local, const Ogre::Vector3& linear = Ogre::Vector3::ZERO,

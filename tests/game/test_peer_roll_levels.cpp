@@ -143,17 +143,7 @@ protected:
     void Reset()
     {
         NewEars();
-        for (auto& ball : mBalls) {
-            CPhysicObject* body = Body(ball.get());
-            body->setLinearVelocity(Ogre::Vector3::ZERO);
-            body->setAngularVelocity(Ogre::Vector3::ZERO);
-            if (gPhysicMgr.HasObject(body))
-                gPhysicMgr.RemoveObject(body);
-            ball->GetNode()->setToVisible(true);
-            ball->mState = CBall::STATE_NONE;
-            ball->mHighlight = 0;
-        }
-        CPhysicBallListener::Pace().Clear();
+        PutEveryBallAtRest();
     }
     void Sample(Track& track, uint32_t at) const
     {
