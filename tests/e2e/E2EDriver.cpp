@@ -383,24 +383,64 @@ void GameRun::Ended(const char* how) {
     }
 }
 
-std::vector<std::string> GameRun::Lines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile(mControl / "report.txt"));
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
+std::vector<std::string> GameRun::Lines() const { return Report(); }
+
+size_t GameRun::UnfinishedFrom() const { return mReport.size() - (mReportTail ? 1 : 0); }
+
+const std::vector<std::string>& GameRun::Report() const {
+    // The game only appends: only what came since the last read is read
+    // and split. A whole match's report runs to tens of thousands of lines
+    // and the waits look twenty times a second: read and searched whole
+    // each time, a doublette's driver took a fifth of the game's processor
+    // time.
+    std::ifstream in(mControl / "report.txt", std::ios::binary);
+    if (!in)
+        return mReport;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < mReportRead) {   // not the file read before
+        mReport.clear();
+        mReportRead = 0;
+        mReportTail = false;
+    }
+    if (size <= mReportRead)
+        return mReport;
+    std::string text(static_cast<size_t>(size - mReportRead), '\0');
+    in.seekg(mReportRead);
+    in.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    mReportRead += static_cast<std::streamoff>(text.size());
+    // A line still being written counted as a line, as getline reads it; it
+    // is read again whole.
+    if (mReportTail) {
+        text.insert(0, mReport.back());
+        mReport.pop_back();
+        mReportTail = false;
+    }
+    size_t from = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
+        mReport.emplace_back(text, from, end - from);
+        from = end + 1;
+    }
+    if (from < text.size()) {
+        mReport.emplace_back(text, from, std::string::npos);
+        mReportTail = true;
+    }
+    return mReport;
 }
 
 bool GameRun::WaitFor(const std::string& pattern, int seconds, std::string* line) {
     const std::regex re(pattern);
     const auto end = Deadline(seconds);
+    // Lines looked at once are not looked at again: a whole match's wait
+    // would go over every line since the last one consumed at every look.
+    size_t next = mConsumed;
     for (;;) {
         // Read the lines before looking at the process: a game that wrote
         // the line and ended at once still counts.
         const bool running = Running();
-        const std::vector<std::string> lines = Lines();
-        for (size_t i = mConsumed; i < lines.size(); ++i) {
+        const std::vector<std::string>& lines = Report();
+        for (size_t i = next; i < lines.size(); ++i) {
             if (std::regex_search(lines[i], re)) {
                 mConsumed = i + 1;
                 if (line)
@@ -408,6 +448,7 @@ bool GameRun::WaitFor(const std::string& pattern, int seconds, std::string* line
                 return true;
             }
         }
+        next = UnfinishedFrom();
         if (!running || std::chrono::steady_clock::now() >= end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -417,11 +458,11 @@ bool GameRun::WaitFor(const std::string& pattern, int seconds, std::string* line
 const char kMatchProgress[] = "^(turn |throw |impact |state |mene |score |replay )";
 
 ProgressWatch::ProgressWatch(const GameRun& game, int stallSeconds, const std::string& progress)
-    : mGame(game), mProgress(progress), mStallSeconds(stallSeconds), mSeen(game.Lines().size()),
+    : mGame(game), mProgress(progress), mStallSeconds(stallSeconds), mSeen(game.Report().size()),
       mUntil(Deadline(stallSeconds)) {}
 
 bool ProgressWatch::Stalled() {
-    const std::vector<std::string> lines = mGame.Lines();
+    const std::vector<std::string>& lines = mGame.Report();
     for (; mSeen < lines.size(); ++mSeen)
         if (std::regex_search(lines[mSeen], mProgress))
             mUntil = Deadline(mStallSeconds);
@@ -432,10 +473,11 @@ bool GameRun::WaitWhileProgressing(const std::string& pattern, int stallSeconds,
                                    const std::string& progress) {
     const std::regex re(pattern);
     ProgressWatch watch(*this, stallSeconds, progress);
+    size_t next = mConsumed;
     for (;;) {
         const bool running = Running();
-        const std::vector<std::string> lines = Lines();
-        for (size_t i = mConsumed; i < lines.size(); ++i) {
+        const std::vector<std::string>& lines = Report();
+        for (size_t i = next; i < lines.size(); ++i) {
             if (std::regex_search(lines[i], re)) {
                 mConsumed = i + 1;
                 if (line)
@@ -443,6 +485,7 @@ bool GameRun::WaitWhileProgressing(const std::string& pattern, int stallSeconds,
                 return true;
             }
         }
+        next = UnfinishedFrom();
         if (!running || watch.Stalled())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -451,7 +494,7 @@ bool GameRun::WaitWhileProgressing(const std::string& pattern, int stallSeconds,
 
 bool GameRun::Saw(const std::string& pattern) const {
     const std::regex re(pattern);
-    for (const std::string& line : Lines())
+    for (const std::string& line : Report())
         if (std::regex_search(line, re))
             return true;
     return false;

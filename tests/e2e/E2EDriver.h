@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <ios>
 #include <map>
 #include <regex>
 #include <string>
@@ -99,6 +100,9 @@ public:
 
     // All report lines so far.
     std::vector<std::string> Lines() const;
+    // The same, kept by the run and read on from where the last read ended;
+    // valid until the next call.
+    const std::vector<std::string>& Report() const;
     // Waits for a report line matching the pattern after the last line a
     // wait consumed; on success that line is consumed and returned in line.
     // False on time-out, or when the game ended without it.
@@ -200,6 +204,9 @@ private:
     // TAVIRELO_E2E_GAME_LOGS set, its log goes there with how it ended.
     void Ended(const char* how);
     bool OutsideAt(const Spot& at, const std::string& then);
+    // The first line of Report() that may still change: its last while the
+    // game is writing it, else its end.
+    size_t UnfinishedFrom() const;
 
     std::filesystem::path mRoot, mBin, mControl;
     std::map<std::string, std::string> mEnv;
@@ -216,6 +223,9 @@ private:
     bool mQuitSent = false;
     int mStatus = 0;
     size_t mConsumed = 0;
+    mutable std::vector<std::string> mReport;
+    mutable std::streamoff mReportRead = 0;
+    mutable bool mReportTail = false;   // mReport's last line had no end yet
     int mPointerX = -1, mPointerY = -1;
 };
 

@@ -1,12 +1,15 @@
 // The driver's time limits as TAVIRELO_E2E_TIME_SCALE stretches them: a
-// sanitized run sets it, every other run leaves the limits as written.
+// sanitized run sets it, every other run leaves the limits as written. Its
+// reading of a game's report as the game writes it, a piece at a time.
 #include <E2EDriver.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +43,29 @@ TEST_F(TimeScale, AScaleThatIsNoPositiveNumberLeavesTheLimitsAsWritten) {
         setenv(kScale, scale, 1);
         EXPECT_DOUBLE_EQ(LimitSeconds(300), 300.0) << '"' << scale << '"';
     }
+}
+
+// The report as the game leaves it between two reads: cut anywhere, a line
+// half written included.
+TEST(Report, ReadOnWhereTheLastReadEndedItHoldsEveryLineOnceAndALineCutInTwoWhole) {
+    e2e::GameRun game("report_reading");
+    const auto append = [&](const char* text) {
+        std::ofstream(game.ControlDir() / "report.txt", std::ios::app | std::ios::binary) << text;
+    };
+    append("mode 7\nturn 0 comp");
+    EXPECT_EQ(game.Lines(), (std::vector<std::string>{"mode 7", "turn 0 comp"}));
+    EXPECT_FALSE(game.WaitFor("^turn 0 computer$", 0));
+    append("uter\n\nscore 1 0\n");
+    EXPECT_EQ(game.Lines(), (std::vector<std::string>{"mode 7", "turn 0 computer", "", "score 1 0"}));
+    std::string line;
+    EXPECT_TRUE(game.WaitFor("^turn 0 ", 0, &line));
+    EXPECT_EQ(line, "turn 0 computer");
+    EXPECT_FALSE(game.WaitFor("^mode 7$", 0)) << "a line consumed came again";
+    EXPECT_TRUE(game.Saw("^mode 7$"));
+    append("final 1 0");
+    EXPECT_TRUE(game.WaitFor("^score 1 0$", 0));
+    EXPECT_TRUE(game.WaitFor("^final 1 0$", 0));
+    EXPECT_EQ(game.Lines().size(), 5u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -48,9 +49,10 @@ template <typename Over>
 bool LineUntil(e2e::GameRun& game, size_t from, const std::string& pattern, Over over, std::string* line = nullptr,
                size_t* at = nullptr) {
     const std::regex re(pattern);
+    size_t next = 0;   // the lines before it were looked at (the last may grow)
     for (;;) {
-        const std::vector<std::string> lines = game.Lines();
-        for (size_t i = from; i < lines.size(); ++i) {
+        const std::vector<std::string>& lines = game.Report();
+        for (size_t i = std::max(from, next); i < lines.size(); ++i) {
             if (std::regex_search(lines[i], re)) {
                 if (line)
                     *line = lines[i];
@@ -59,6 +61,7 @@ bool LineUntil(e2e::GameRun& game, size_t from, const std::string& pattern, Over
                 return true;
             }
         }
+        next = lines.empty() ? 0 : lines.size() - 1;
         if (!game.Running() || over())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -221,19 +224,24 @@ TEST(LanEvening, APauseHeldInThePresentationPartsNobodyAndTheMatchGoesOnAlike) {
         STEP(LineSince(*runs[i], 0, "^mode 0$", 180, nullptr, &start[i]), *runs[i]);
 
     // The client's person pauses as the presentation begins, and stays away
-    // 45 s on the wall clock, longer than the toss's bound.
+    // while 45 s pass on the host's clock, past the toss's bound and its
+    // grace, which the host counts on that clock: a fixed time on the wall
+    // held both games drawing frames for half a minute more than that when
+    // alone, and on a loaded machine might not reach the bound at all.
     STEP(LineWhileProgressing(client, start[1], "^state CQMGMIntroState$"), client);
     STEP(client.Key("Shift_L"), client);   // the keyboard's focus, with a key no match reads
     STEP(client.OutsideKeys({"Escape"}, 0), client);
     STEP(LineSince(client, start[1], "^pause open state 0$", 30), client);
-    const auto pausedAt = Clock::now();
     STEP(LineWhileProgressing(host, start[0], "^state CQMGMTossState$"), host);
     STEP(LineSince(host, start[0], "^toss waits paused 0x02$", 60), host);
-    std::this_thread::sleep_until(pausedAt + std::chrono::seconds(45));
+    uint32_t waitFrom = 0, hostMs = 0;
+    STEP(host.Clock(waitFrom), host);
+    const auto end = e2e::Deadline(600);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        STEP(host.Clock(hostMs) && Clock::now() < end, host);
+    } while (hostMs - waitFrom < 45000);
     EXPECT_FALSE(host.Saw("^toss parted")) << host.Log();
-    // The host's own wait, on its clock, went past the bound meanwhile.
-    uint32_t hostMs = 0;
-    STEP(host.Clock(hostMs), host);
     STEP(client.OutsideKeys({"Escape"}, 0), client);
     STEP(LineSince(client, start[1], "^pause closed state 0$", 30), client);
 
@@ -245,8 +253,8 @@ TEST(LanEvening, APauseHeldInThePresentationPartsNobodyAndTheMatchGoesOnAlike) {
         EXPECT_FALSE(run->Saw("^toss parted")) << run->Log();
         EXPECT_FALSE(run->Saw("^net lost")) << run->Log();
     }
-    std::printf("[pause in the presentation] 45 s held, the host's game clock at %u ms; %s\n", unsigned(hostMs),
-                atHost.final.c_str());
+    std::printf("[pause in the presentation] held from the host's game clock at %u ms to %u ms; %s\n",
+                unsigned(waitFrom), unsigned(hostMs), atHost.final.c_str());
     for (auto& run : runs)
         run->Command("quit");
     for (auto& run : runs)

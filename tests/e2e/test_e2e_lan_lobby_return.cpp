@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -47,9 +48,10 @@ template <typename Over>
 bool LineUntil(e2e::GameRun& game, size_t from, const std::string& pattern, Over over, std::string* line,
                size_t* at) {
     const std::regex re(pattern);
+    size_t next = 0;   // the lines before it were looked at (the last may grow)
     for (;;) {
-        const std::vector<std::string> lines = game.Lines();
-        for (size_t i = from; i < lines.size(); ++i) {
+        const std::vector<std::string>& lines = game.Report();
+        for (size_t i = std::max(from, next); i < lines.size(); ++i) {
             if (std::regex_search(lines[i], re)) {
                 if (line)
                     *line = lines[i];
@@ -58,6 +60,7 @@ bool LineUntil(e2e::GameRun& game, size_t from, const std::string& pattern, Over
                 return true;
             }
         }
+        next = lines.empty() ? 0 : lines.size() - 1;
         if (!game.Running() || over())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -75,14 +75,16 @@ bool FindTheGame(e2e::GameRun& game) {
 bool LineSince(e2e::GameRun& game, size_t from, const std::string& pattern, int seconds, std::string& line) {
     const std::regex re(pattern);
     const auto end = e2e::Deadline(seconds);
+    size_t next = 0;   // the lines before it were looked at (the last may grow)
     for (;;) {
-        const std::vector<std::string> lines = game.Lines();
-        for (size_t i = from; i < lines.size(); ++i) {
+        const std::vector<std::string>& lines = game.Report();
+        for (size_t i = std::max(from, next); i < lines.size(); ++i) {
             if (std::regex_search(lines[i], re)) {
                 line = lines[i];
                 return true;
             }
         }
+        next = lines.empty() ? 0 : lines.size() - 1;
         if (!game.Running() || Clock::now() >= end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
