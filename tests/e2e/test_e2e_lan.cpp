@@ -215,7 +215,8 @@ Attended PlayAtTheHost(e2e::GameRun& host) {
     bool person = false, inResult = false;
     auto clickedAt = std::chrono::steady_clock::now();
     while (!played.ended && !watch.Stalled() && host.Running()) {
-        const std::vector<std::string> lines = host.Lines();
+        // One line a turn of the loop: read on, not copied whole each time.
+        const std::vector<std::string>& lines = host.Report();
         if (next >= lines.size()) {
             // A click the game did not take (a loaded machine) leaves the
             // result waiting: as a person would, click again.
@@ -400,7 +401,7 @@ long NextLine(e2e::GameRun& game, size_t from, const std::string& line, int seco
     const auto end = e2e::Deadline(seconds);
     for (;;) {
         const bool running = game.Running();
-        const std::vector<std::string> lines = game.Lines();
+        const std::vector<std::string>& lines = game.Report();
         for (size_t i = from; i < lines.size(); ++i)
             if (lines[i] == line)
                 return static_cast<long>(i);
@@ -458,7 +459,7 @@ TEST(LanMatch, AClientThatQuitsFromThePauseNeverWinsOnEitherMachine) {
         while (!(c.ahead ? b > a : b < a)) {
             ASSERT_TRUE(client.Running() && !watch.Stalled())
                 << "the client never " << (c.ahead ? "led" : "trailed") << "\n" << client.Log();
-            const std::vector<std::string> lines = client.Lines();
+            const std::vector<std::string>& lines = client.Report();
             if (next >= lines.size()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 continue;

@@ -10,6 +10,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -32,12 +33,14 @@ const int kTarget = 4;
 template <typename Over>
 long LineUntil(e2e::GameRun& game, size_t from, const std::string& pattern, Over over) {
     const std::regex re(pattern);
+    size_t next = 0;   // the lines before it were looked at (the last may grow)
     for (;;) {
         const bool running = game.Running();
-        const std::vector<std::string> lines = game.Lines();
-        for (size_t i = from; i < lines.size(); ++i)
+        const std::vector<std::string>& lines = game.Report();
+        for (size_t i = std::max(from, next); i < lines.size(); ++i)
             if (std::regex_search(lines[i], re))
                 return static_cast<long>(i);
+        next = lines.empty() ? 0 : lines.size() - 1;
         if (!running || over())
             return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
