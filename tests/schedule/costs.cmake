@@ -1,6 +1,7 @@
 # Read by ctest after every test is defined: what each long end-to-end game
-# costs, in seconds, longest first, as the last clean clone's scripts/test ran
-# them (only the order matters). ctest starts the costliest first, and a
+# costs, in seconds, longest first, as they ran with one slot a core, each
+# game of several machines taking a slot for each, on a machine shared with
+# other work (only the order matters). ctest starts the costliest first, and a
 # property outranks the timings a tree keeps of its own. Without them a clean
 # clone started the long games in file order: the hostile LAN games and the
 # person's two menes came last and ran on while the other slots stood idle.
@@ -8,60 +9,57 @@
 # the end; a name that no longer exists is passed over. A game of several
 # machines costs its time times its machines (below).
 set(_kem_game_costs
-  Championship.PoolsThenFinalsAndAResumedSaveEndsAsTheUninterruptedRun 341
-  LanEvening.ThreeMatchesFromOneLobbyANewcomerAtTheAwardsAndTheKindSwitchedBetween 305
-  LanSixMachines.SixMachinesMeetPlayATripletteTheSameWayEverywhereAndFeelEachLeave 266
-  LanSound.ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNothingAfter 259
-  LanLobbyReturn.ThreeMachinesPlayASecondMatchTheOneStillOnItsAwardsGoingAlong 244
+  LanSound.ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNothingAfter 206
+  LanSixMachines.SixMachinesMeetPlayATripletteTheSameWayEverywhereAndFeelEachLeave 167
   # Two pairs in turn, each until the host has thrown two boules.
-  LanSound.AHighLobFromLongFramesIsSilentInTheAirAndHeardLanding 215
-  LanMatch.TwoMachinesMeetInTheLobbyAndPlayOneMatchInStepToTheSameScore 157
-  LanSound.EveryBallThrowLandsWithASoundOnBothMachines 136
-  Awards.EveryVenueShowsTheWinnersWholeFromACameraClearOfEverybody 132
-  LanSound.ABodyRefusedAtTheDoorEndsTheMatchOnBothMachinesWithinAMinute 115
-  LanMatch.APersonPlaysTheHostsSideThroughThePanelAndBothMachinesSeeTheSameMatch 114
-  Career.AWonStageSurvivesARestartWithTheNextStageTheNameItsVenueAndItsDifficulty 112
-  Sound.NothingPlaysOnAtRestAndEveryFailureSoundsItsError 106
-  HumanTurn.APersonPlaysTwoMenesThroughThePanelAgainstTheComputer 100
-  Career.AStageLeadsBackToTheCareerWithOnlyTheNextStageOpen 97
-  TournamentScreensShown.AChampionshipsScreensShowTheCompetitionsOwnResults 91
-  # Its pause now held on the host's clock, not 45 s of the wall: its
-  # time alone went from about 80 s to 42.
-  LanEvening.APauseHeldInThePresentationPartsNobodyAndTheMatchGoesOnAlike 50
-  ComputerMatch.PlaysToTheAwardsAndBackToTheMenuTheSameWayTwice 87
-  ComputerMatch.DoublettePlaysToTheAwardsWithEveryMeneInTheScore 82
-  LanMatch.AClientThatQuitsFromThePauseNeverWinsOnEitherMachine 80
-  LanHostile.AHostileMachineLiesAndFloodsYetTheTwoPlayersMeetAndPlayTheSameMatch 79
-  LanHeld.AClientHeldWithoutFramesAfterItsOwnThrowCatchesUpAndTheMatchEndsAlike 77
+  LanSound.AHighLobFromLongFramesIsSilentInTheAirAndHeardLanding 149
+  Championship.PoolsThenFinalsAndAResumedSaveEndsAsTheUninterruptedRun 135
+  LanSound.EveryBallThrowLandsWithASoundOnBothMachines 132
+  LanEvening.ThreeMatchesFromOneLobbyANewcomerAtTheAwardsAndTheKindSwitchedBetween 117
+  Sound.NothingPlaysOnAtRestAndEveryFailureSoundsItsError 105
+  LanMatch.TwoMachinesMeetInTheLobbyAndPlayOneMatchInStepToTheSameScore 102
+  Career.AWonStageSurvivesARestartWithTheNextStageTheNameItsVenueAndItsDifficulty 98
+  LanSound.ABodyRefusedAtTheDoorEndsTheMatchOnBothMachinesWithinAMinute 90
+  Awards.EveryVenueShowsTheWinnersWholeFromACameraClearOfEverybody 84
+  LanMatch.APersonPlaysTheHostsSideThroughThePanelAndBothMachinesSeeTheSameMatch 81
+  LanLobbyReturn.ThreeMachinesPlayASecondMatchTheOneStillOnItsAwardsGoingAlong 81
+  Career.AStageLeadsBackToTheCareerWithOnlyTheNextStageOpen 81
+  HumanTurn.APersonPlaysTwoMenesThroughThePanelAgainstTheComputer 78
+  ComputerMatch.DoublettePlaysToTheAwardsWithEveryMeneInTheScore 73
+  ComputerMatch.PlaysToTheAwardsAndBackToTheMenuTheSameWayTwice 70
+  TournamentScreensShown.AChampionshipsScreensShowTheCompetitionsOwnResults 69
   # Its knock is made at the first mene's second boule.
-  LanSound.APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine 73
-  Tournament.ACupFromTheMainMenuRunsToThePodium 70
-  LanLobbyReturn.TwoMachinesGoBackToTheLobbyOneAfterTheOtherAndPlayASecondMatchAlike 68
-  LanMatch.AMachineKilledMidMatchSendsTheOtherToTheNetworkLostStateAndBackToTheMenu 60
-  LanHostile.NextStepSignalsFromAPeerThatLeftTheLobbyHoldNoMatchUpAndTheHostsDifficultyIsTheMatchs 56
-  OneGesture.AnEscapeBurstTogglesTheMatchPauseOnceAtTheHumansTurn 55
-  OneClick.ADoubleClickOnContinueChoosesNothingForTheNextPlayer 40
-  OneGesture.AnEscapeBurstTogglesTheDrillPauseOnceAtAnyFrameRate 39
-  TrainingDrill.EveryPressOnTheArmedStartButtonStartsThePowerGauge 38
-  OneClick.ADoubleClickOnACupsFirstTournamentScreenMovesOneScreen 38
+  LanSound.APeersThrowKeepsItsPaceLandingsAndKnocksOnTheOtherMachine 69
+  LanHeld.AClientHeldWithoutFramesAfterItsOwnThrowCatchesUpAndTheMatchEndsAlike 67
+  LanHostile.AHostileMachineLiesAndFloodsYetTheTwoPlayersMeetAndPlayTheSameMatch 59
+  LanMatch.AClientThatQuitsFromThePauseNeverWinsOnEitherMachine 56
+  OneGesture.AnEscapeBurstTogglesTheMatchPauseOnceAtTheHumansTurn 53
+  Tournament.ACupFromTheMainMenuRunsToThePodium 52
+  LanMatch.AMachineKilledMidMatchSendsTheOtherToTheNetworkLostStateAndBackToTheMenu 51
+  LanLobbyReturn.TwoMachinesGoBackToTheLobbyOneAfterTheOtherAndPlayASecondMatchAlike 46
+  LanHostile.NextStepSignalsFromAPeerThatLeftTheLobbyHoldNoMatchUpAndTheHostsDifficultyIsTheMatchs 42
+  OneGesture.AnEscapeBurstTogglesTheDrillPauseOnceAtAnyFrameRate 37
+  OneClick.ADoubleClickOnACupsFirstTournamentScreenMovesOneScreen 37
   TrainingDrill.APauseOpensAtEveryMomentClosesAndQuitsToTheMainMenuLeavingNothingBehind 36
-  TrainingDrill.AThrowWithoutErrorScoresEveryExerciseOfEveryDrill 34
-  HumanTurn.TheTossNamesItsCoinsAndTheFaceThatCameUp 29
-  HostileScripts.ScriptsThatWouldBreakTheMatchAreRefusedAndTheLogStaysShort 28
-  LanMatch.AHostilePeersBallPositionsEndTheMatchOnBothMachinesAndMoveNothing 25
-  OneClick.AHoldLetGoUnderThePauseStartsTheThrowOverWithoutAPenalty 20
-  Sound.APauseWhileABallRollsHoldsItsSoundAndScreenSoundsPlayCentred 17
-  OneClick.AHoldLetGoOffTheStartButtonEndsThePowerGaugeAsOnIt 17
-  HostileScripts.ScriptsThatWouldHoldTheGameAreStoppedAndTheMatchGoesOn 17
-  QuickMatchMenus.FromTheMainMenuToTheMatchAndBackOut 16
-  LobbyGames.AClientKeepsItsOwnNameWhenTheHostLeavesTheLobby 14
-  TrainingDrill.RetryStartsANewSeriesOnTheFirstExercise 14
-  LobbyGames.TwoMachinesMeetChatChooseTeamsAndStartTogether 13
-  QuickMatchMenus.PauseQuitAndTheEndFrameLeadBackToTheMainMenu 13
-  LanHostile.TextsFromAnotherMachineNeitherCloseAGameNorPassForAnotherPlayer 12
-  Launch.NamesTypedFromOutsideOnAFrenchLayoutKeepEveryLetter 11
-  TrainingDrill.ShootingTheBallScoresTheSeriesFromTheHitAndTheShotBallsRest 10
+  LanEvening.APauseHeldInThePresentationPartsNobodyAndTheMatchGoesOnAlike 35
+  TrainingDrill.EveryPressOnTheArmedStartButtonStartsThePowerGauge 34
+  OneClick.ADoubleClickOnContinueChoosesNothingForTheNextPlayer 33
+  TrainingDrill.AThrowWithoutErrorScoresEveryExerciseOfEveryDrill 28
+  HumanTurn.TheTossNamesItsCoinsAndTheFaceThatCameUp 26
+  HostileScripts.ScriptsThatWouldBreakTheMatchAreRefusedAndTheLogStaysShort 22
+  LanMatch.AHostilePeersBallPositionsEndTheMatchOnBothMachinesAndMoveNothing 20
+  Sound.APauseWhileABallRollsHoldsItsSoundAndScreenSoundsPlayCentred 16
+  OneClick.AHoldLetGoUnderThePauseStartsTheThrowOverWithoutAPenalty 16
+  HostileScripts.ScriptsThatWouldHoldTheGameAreStoppedAndTheMatchGoesOn 16
+  OneClick.AHoldLetGoOffTheStartButtonEndsThePowerGaugeAsOnIt 15
+  QuickMatchMenus.FromTheMainMenuToTheMatchAndBackOut 14
+  TrainingDrill.RetryStartsANewSeriesOnTheFirstExercise 12
+  QuickMatchMenus.PauseQuitAndTheEndFrameLeadBackToTheMainMenu 12
+  LobbyGames.AClientKeepsItsOwnNameWhenTheHostLeavesTheLobby 11
   Tournament.ACupStoppedAtItsVenueResumesAtThatVenue 10
+  LobbyGames.TwoMachinesMeetChatChooseTeamsAndStartTogether 10
+  Launch.NamesTypedFromOutsideOnAFrenchLayoutKeepEveryLetter 10
+  LanHostile.TextsFromAnotherMachineNeitherCloseAGameNorPassForAnotherPlayer 10
 )
 # The games of several machines: how many game processes run at once, each
 # drawing its frames in software on a processor of its own. scripts/test
