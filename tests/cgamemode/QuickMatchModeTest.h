@@ -166,6 +166,23 @@ protected:
         match.thrower = match.mode->GetMatchState()->mTeamA->mPlayers.at(0);
     }
 
+    // The human match on the throw panel, its mene begun.
+    static MatchState* MeneBegun(HumanMatch& match) {
+        MatchState* state = match.mode->GetMatchState();
+        if (!state->mMene)
+            state->StartMene();
+        return state;
+    }
+
+    // One frame of the throw panel, the left button down or up: input, GUI,
+    // then the launch state.
+    void PanelFrame(CQuickMatchGameMode& mode, bool down) {
+        mFake->SetMouseButton(0, down);
+        gInputMgr.Update();
+        gGUIMgr.Update();
+        mode.mLaunchState.Update();
+    }
+
     // Past the debounce window that opens when the mode is made.
     static void LetDebounceExpire() { PlatSleep(PressDebounce::kWindowMs + 20); }
 

@@ -202,20 +202,13 @@ TEST_F(QuickMatchModeTest, AStartPressTheThrowCouldNotTakeAtOnceStartsTheGaugeWh
     CHUDMatch* panel = match.panel;
     LaunchSet* launch = match.launch;
     // The human side's turn.
-    MatchState* state = mode.GetMatchState();
-    if (!state->mMene)
-        state->StartMene();
+    MatchState* state = MeneBegun(match);
     state->mMene->mCurrentSide = 0;
     CEGUI::Window* start = gGUIMgr.GetWindow("BtnStart");
     CEGUI::Window* angle = gGUIMgr.GetWindow("BtnAngle1");
     ASSERT_NE(start, nullptr);
     ASSERT_NE(angle, nullptr);
-    const auto frame = [&](bool down) {
-        mFake->SetMouseButton(0, down);
-        gInputMgr.Update();
-        gGUIMgr.Update();
-        mode.mLaunchState.Update();
-    };
+    const auto frame = [&](bool down) { PanelFrame(mode, down); };
     struct Case {
         const char* what;
         bool pressedOnTheButton;
@@ -278,9 +271,7 @@ TEST_F(QuickMatchModeTest, TheHostsStartPressAfterItsOwnSidesThrowStartsTheGauge
     CQuickMatchGameMode& mode = *match.mode;
     CHUDMatch* panel = match.panel;
     LaunchSet* launch = match.launch;
-    MatchState* state = mode.GetMatchState();
-    if (!state->mMene)
-        state->StartMene();
+    MatchState* state = MeneBegun(match);
     CEGUI::Window* start = gGUIMgr.GetWindow("BtnStart");
     CEGUI::Window* notice = gGUIMgr.GetWindow("TextThrowOutcome");
     ASSERT_NE(start, nullptr);
@@ -289,12 +280,7 @@ TEST_F(QuickMatchModeTest, TheHostsStartPressAfterItsOwnSidesThrowStartsTheGauge
     g_NetMgr.mHost = 1;
     g_NetMgr.mOwnIndex = 0;
     g_NetMgr.BeginMatch();
-    const auto frame = [&](bool down) {
-        mFake->SetMouseButton(0, down);
-        gInputMgr.Update();
-        gGUIMgr.Update();
-        mode.mLaunchState.Update();
-    };
+    const auto frame = [&](bool down) { PanelFrame(mode, down); };
     const auto told = [&] { return notice->isVisible() ? std::string(notice->getText().c_str()) : std::string(); };
     struct Case {
         const char* what;
@@ -491,9 +477,7 @@ void QuickMatchModeTest::CheckTheReplaysCaption(bool lanClient) {
     HumanMatch match;
     ASSERT_NO_FATAL_FAILURE(StartHumanMatch(match));
     CQuickMatchGameMode& mode = *match.mode;
-    MatchState* state = mode.GetMatchState();
-    if (!state->mMene)
-        state->StartMene();
+    MatchState* state = MeneBegun(match);
     state->mMene->mBalls[0].push_back(nullptr);   // a ball was thrown: the result waits
     // A throw of 5 s to replay.
     ASSERT_TRUE(gReplayMgr.Init());
@@ -592,10 +576,8 @@ TEST_F(QuickMatchModeTest, TheThirdFailedTargetThrowSaysWhoThrowsTheTargetBallNo
     HumanMatch match;
     ASSERT_NO_FATAL_FAILURE(StartHumanMatch(match));
     CQuickMatchGameMode& mode = *match.mode;
-    MatchState* state = mode.GetMatchState();
+    MatchState* state = MeneBegun(match);
     CGameMaster* master = mode.GetGameMaster();
-    if (!state->mMene)
-        state->StartMene();
     ASSERT_NE(gGUIMgr.GetWindow("FramePigLaunchError/Text"), nullptr);
     // Thrown far from any circle: never a valid target throw.
     CKEMSceneNode* node = new CKEMSceneNode(CKEMSceneGraph::GetRootNode());

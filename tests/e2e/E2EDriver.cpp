@@ -709,16 +709,7 @@ bool MeetInLobby(GameRun& host, GameRun& client, std::string* failure) {
     MEET_STEP(host.Reaches("^lobby teams host$", 30), host);
 
     MEET_STEP(client.Start(), client);
-    std::string games;
-    for (int look = 0; look < 3; ++look) {
-        if (look > 0)
-            MEET_STEP(client.Click("BtnRefresh"), client);
-        MEET_STEP(client.WaitFor("^lobby games [0-9]+$", 120, &games), client);
-        if (games == "lobby games 1")
-            break;
-    }
-    MEET_STEP(games == "lobby games 1", client);
-    MEET_STEP(client.Select("GamesList", 0), client);
+    MEET_STEP(FindTheGame(client), client);
     MEET_STEP(client.Click("BtnJoin"), client);
     MEET_STEP(client.Reaches("^lobby teams client$", 30), client);
     MEET_STEP(host.Reaches("^lobby players 2$", 30), host);
@@ -738,6 +729,38 @@ bool ChooseSinglesInLobby(GameRun& host, GameRun& client, std::string* failure) 
     MEET_STEP(host.Reaches("^lobby record 1 team [0-9]+ players 0 ", 30), host);
 #undef MEET_STEP
     return true;
+}
+
+bool LineSince(GameRun& game, size_t from, const std::string& pattern, int seconds, std::string* line, size_t* at) {
+    const auto end = Deadline(seconds);
+    return LineUntil(game, from, pattern, [end] { return std::chrono::steady_clock::now() >= end; }, line, at);
+}
+
+bool LineWhileProgressing(GameRun& game, size_t from, const std::string& pattern, std::string* line, size_t* at) {
+    ProgressWatch watch(game);
+    return LineUntil(game, from, pattern, [&watch] { return watch.Stalled(); }, line, at);
+}
+
+std::string LastLine(const GameRun& game, size_t from, const std::string& prefix) {
+    const std::vector<std::string>& lines = game.Report();
+    std::string last;
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].rfind(prefix, 0) == 0)
+            last = lines[i];
+    return last;
+}
+
+bool FindTheGame(GameRun& game) {
+    std::string games;
+    for (int look = 0; look < 4; ++look) {
+        if (look > 0 && !game.Click("BtnRefresh"))
+            return false;
+        if (!game.WaitFor("^lobby games [0-9]+$", 120, &games))
+            return false;
+        if (games == "lobby games 1")
+            return game.Select("GamesList", 0);
+    }
+    return false;
 }
 
 }  // namespace e2e

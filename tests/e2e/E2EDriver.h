@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -286,5 +288,51 @@ bool ChooseSinglesInLobby(GameRun& host, GameRun& client, std::string* failure);
 bool SendChatKeys(GameRun& game, const std::vector<std::string>& keys);
 // The same for a line of letters, one key each.
 bool SendChatLine(GameRun& game, const std::string& text);
+
+// The first line matching `pattern` from line `from` on (its text in `line`,
+// its index in `at`), waiting while the game runs and `over` says the wait
+// may go on. Whether the game runs is read before its lines: a game that
+// wrote the line and then ended is still read whole.
+template <typename Over>
+bool LineUntil(GameRun& game, size_t from, const std::string& pattern, Over over, std::string* line = nullptr,
+               size_t* at = nullptr) {
+    const std::regex re(pattern);
+    size_t next = 0;   // the lines before it were looked at (the last may grow)
+    for (;;) {
+        const bool running = game.Running();
+        const std::vector<std::string>& lines = game.Report();
+        for (size_t i = std::max(from, next); i < lines.size(); ++i) {
+            if (std::regex_search(lines[i], re)) {
+                if (line)
+                    *line = lines[i];
+                if (at)
+                    *at = i;
+                return true;
+            }
+        }
+        next = lines.empty() ? 0 : lines.size() - 1;
+        if (!running || over())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// LineUntil for a screen that must come promptly: within that many seconds
+// (scaled).
+bool LineSince(GameRun& game, size_t from, const std::string& pattern, int seconds, std::string* line = nullptr,
+               size_t* at = nullptr);
+
+// LineUntil for the end of a course whose length the machine's load decides
+// (a throw, a whole match): as long as the game shows the match going on. The
+// watch starts here, so a freeze before the wait does not count against it.
+bool LineWhileProgressing(GameRun& game, size_t from, const std::string& pattern, std::string* line = nullptr,
+                          size_t* at = nullptr);
+
+// The last line from `from` on that begins with the prefix; "" when none.
+std::string LastLine(const GameRun& game, size_t from, const std::string& prefix);
+
+// Looks for games (again, as a player would, while the answer is not there)
+// until the one game is listed, and picks it.
+bool FindTheGame(GameRun& game);
 
 }  // namespace e2e

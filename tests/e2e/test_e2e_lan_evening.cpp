@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -41,67 +40,6 @@ void Prepare(e2e::GameRun& game, unsigned short port, int machine) {
     game.Env("TAVIRELO_TEST_LAN_NAME", kNames[machine]);
     game.Env("TAVIRELO_TEST_LAN_COMPUTER", "1");
     game.Env("TAVIRELO_TEST_TARGET", "1");
-}
-
-// The first line matching the pattern from line `from` on (its index in
-// `at`), waiting while the game runs and `over` says the wait may go on.
-template <typename Over>
-bool LineUntil(e2e::GameRun& game, size_t from, const std::string& pattern, Over over, std::string* line = nullptr,
-               size_t* at = nullptr) {
-    const std::regex re(pattern);
-    size_t next = 0;   // the lines before it were looked at (the last may grow)
-    for (;;) {
-        const std::vector<std::string>& lines = game.Report();
-        for (size_t i = std::max(from, next); i < lines.size(); ++i) {
-            if (std::regex_search(lines[i], re)) {
-                if (line)
-                    *line = lines[i];
-                if (at)
-                    *at = i;
-                return true;
-            }
-        }
-        next = lines.empty() ? 0 : lines.size() - 1;
-        if (!game.Running() || over())
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
-
-// LineUntil for a screen that must come promptly: within that many seconds.
-bool LineSince(e2e::GameRun& game, size_t from, const std::string& pattern, int seconds, std::string* line = nullptr,
-               size_t* at = nullptr) {
-    const auto end = e2e::Deadline(seconds);
-    return LineUntil(game, from, pattern, [end] { return Clock::now() >= end; }, line, at);
-}
-
-// LineUntil for the end of a course whose length the machine's load decides.
-bool LineWhileProgressing(e2e::GameRun& game, size_t from, const std::string& pattern) {
-    e2e::ProgressWatch watch(game);
-    return LineUntil(game, from, pattern, [&watch] { return watch.Stalled(); });
-}
-
-// The last line from `from` on that begins with the prefix; "" when none.
-std::string LastLine(const e2e::GameRun& game, size_t from, const std::string& prefix) {
-    const std::vector<std::string> lines = game.Lines();
-    std::string last;
-    for (size_t i = from; i < lines.size(); ++i)
-        if (lines[i].rfind(prefix, 0) == 0)
-            last = lines[i];
-    return last;
-}
-
-bool FindTheGame(e2e::GameRun& game) {
-    std::string games;
-    for (int look = 0; look < 4; ++look) {
-        if (look > 0 && !game.Click("BtnRefresh"))
-            return false;
-        if (!game.WaitFor("^lobby games [0-9]+$", 120, &games))
-            return false;
-        if (games == "lobby games 1")
-            return game.Select("GamesList", 0);
-    }
-    return false;
 }
 
 // Joins the host's game from the games list; the host then counts `players`.

@@ -10,7 +10,6 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -28,37 +27,16 @@ const auto kHeldAtLeast = std::chrono::seconds(10);
 const auto kHeldAtMost = std::chrono::seconds(30);
 const int kTarget = 4;
 
-// The index of the first line from `from` on that matches `pattern`; -1 when
-// none came before `over` said the wait is over, or the game ended without it.
-template <typename Over>
-long LineUntil(e2e::GameRun& game, size_t from, const std::string& pattern, Over over) {
-    const std::regex re(pattern);
-    size_t next = 0;   // the lines before it were looked at (the last may grow)
-    for (;;) {
-        const bool running = game.Running();
-        const std::vector<std::string>& lines = game.Report();
-        for (size_t i = std::max(from, next); i < lines.size(); ++i)
-            if (std::regex_search(lines[i], re))
-                return static_cast<long>(i);
-        next = lines.empty() ? 0 : lines.size() - 1;
-        if (!running || over())
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
-// LineUntil by a moment on the wall clock: the freeze's own bound.
+// The index of the first line from `from` on that matches `pattern` by a
+// moment on the wall clock (the freeze's own bound); -1 when none came by
+// then, or the game ended without it.
 long LineAfter(e2e::GameRun& game, size_t from, const std::string& pattern,
                std::chrono::steady_clock::time_point end) {
-    return LineUntil(game, from, pattern, [end] { return std::chrono::steady_clock::now() >= end; });
-}
-
-// LineUntil for a course whose length the machine's load decides (a throw,
-// the rest of the match): as long as the game shows the match going on. The
-// watch starts here, so a freeze before the wait does not count against it.
-long LineWhileProgressing(e2e::GameRun& game, size_t from, const std::string& pattern) {
-    e2e::ProgressWatch watch(game);
-    return LineUntil(game, from, pattern, [&watch] { return watch.Stalled(); });
+    size_t at = 0;
+    return e2e::LineUntil(game, from, pattern, [end] { return std::chrono::steady_clock::now() >= end; }, nullptr,
+                          &at)
+               ? static_cast<long>(at)
+               : -1;
 }
 
 struct Rest {
@@ -122,9 +100,10 @@ TEST(LanHeld, AClientHeldWithoutFramesAfterItsOwnThrowCatchesUpAndTheMatchEndsAl
     bool heldOverHostsThrow = false;
     double heldFor = 0.0;
     while (!heldOverHostsThrow) {
-        const long rest = LineWhileProgressing(client, clientNext, "^throw rest ");
-        ASSERT_GE(rest, 0) << "no throw of the client was followed by one of the host's\n" << client.Log();
-        clientNext = static_cast<size_t>(rest) + 1;
+        size_t rest = 0;
+        ASSERT_TRUE(LineWhileProgressing(client, clientNext, "^throw rest ", nullptr, &rest))
+            << "no throw of the client was followed by one of the host's\n" << client.Log();
+        clientNext = rest + 1;
         const size_t hostFrom = host.Lines().size();
         ASSERT_EQ(kill(client.Pid(), SIGSTOP), 0);
         const auto stopped = std::chrono::steady_clock::now();
@@ -143,8 +122,8 @@ TEST(LanHeld, AClientHeldWithoutFramesAfterItsOwnThrowCatchesUpAndTheMatchEndsAl
     ASSERT_TRUE(heldOverHostsThrow) << "the match ended before the host threw while the client was held";
     std::cout << "the client was held " << heldFor << " s over the host's throw\n";
 
-    ASSERT_GE(LineWhileProgressing(host, 0, "^final "), 0) << host.Log();
-    ASSERT_GE(LineWhileProgressing(client, 0, "^final "), 0) << client.Log();
+    ASSERT_TRUE(LineWhileProgressing(host, 0, "^final ")) << host.Log();
+    ASSERT_TRUE(LineWhileProgressing(client, 0, "^final ")) << client.Log();
     const Seen atHost = Record(host), atClient = Record(client);
     EXPECT_FALSE(atHost.lost) << host.Log();
     EXPECT_FALSE(atClient.lost) << client.Log();

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -40,58 +39,6 @@ void Prepare(e2e::GameRun& game, unsigned short port, int machine, int target) {
     game.Env("TAVIRELO_TEST_LAN_NAME", kNames[machine]);
     game.Env("TAVIRELO_TEST_LAN_COMPUTER", "1");
     game.Env("TAVIRELO_TEST_TARGET", std::to_string(target));
-}
-
-// The first line matching the pattern from line `from` on (its index in
-// `at`), waiting while the game runs and `over` says the wait may go on.
-template <typename Over>
-bool LineUntil(e2e::GameRun& game, size_t from, const std::string& pattern, Over over, std::string* line,
-               size_t* at) {
-    const std::regex re(pattern);
-    size_t next = 0;   // the lines before it were looked at (the last may grow)
-    for (;;) {
-        const std::vector<std::string>& lines = game.Report();
-        for (size_t i = std::max(from, next); i < lines.size(); ++i) {
-            if (std::regex_search(lines[i], re)) {
-                if (line)
-                    *line = lines[i];
-                if (at)
-                    *at = i;
-                return true;
-            }
-        }
-        next = lines.empty() ? 0 : lines.size() - 1;
-        if (!game.Running() || over())
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
-
-// LineUntil for a screen that must come promptly: within that many seconds.
-bool LineSince(e2e::GameRun& game, size_t from, const std::string& pattern, int seconds, std::string* line = nullptr,
-               size_t* at = nullptr) {
-    const auto end = e2e::Deadline(seconds);
-    return LineUntil(game, from, pattern, [end] { return Clock::now() >= end; }, line, at);
-}
-
-// LineUntil for the end of a course whose length the machine's load decides
-// (a whole match): as long as the game shows the match going on.
-bool LineWhileProgressing(e2e::GameRun& game, size_t from, const std::string& pattern) {
-    e2e::ProgressWatch watch(game);
-    return LineUntil(game, from, pattern, [&watch] { return watch.Stalled(); }, nullptr, nullptr);
-}
-
-bool FindTheGame(e2e::GameRun& game) {
-    std::string games;
-    for (int look = 0; look < 4; ++look) {
-        if (look > 0 && !game.Click("BtnRefresh"))
-            return false;
-        if (!game.WaitFor("^lobby games [0-9]+$", 120, &games))
-            return false;
-        if (games == "lobby games 1")
-            return game.Select("GamesList", 0);
-    }
-    return false;
 }
 
 struct Rest {

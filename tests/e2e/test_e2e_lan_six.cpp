@@ -54,43 +54,6 @@ void Prepare(e2e::GameRun& game, unsigned short port, int machine, const std::st
     game.Env("LC_ALL", "C.UTF-8");
 }
 
-// Looks for games (again, as a player would, while the answer is not there)
-// until the one game is listed, and picks it.
-bool FindTheGame(e2e::GameRun& game) {
-    std::string games;
-    for (int look = 0; look < 4; ++look) {
-        if (look > 0 && !game.Click("BtnRefresh"))
-            return false;
-        if (!game.WaitFor("^lobby games [0-9]+$", 120, &games))
-            return false;
-        if (games == "lobby games 1")
-            return game.Select("GamesList", 0);
-    }
-    return false;
-}
-
-// The first line matching the pattern from line `from` on, looking from the
-// start again while the game runs: a click's answer may come after the line
-// the click led to.
-bool LineSince(e2e::GameRun& game, size_t from, const std::string& pattern, int seconds, std::string& line) {
-    const std::regex re(pattern);
-    const auto end = e2e::Deadline(seconds);
-    size_t next = 0;   // the lines before it were looked at (the last may grow)
-    for (;;) {
-        const std::vector<std::string>& lines = game.Report();
-        for (size_t i = std::max(from, next); i < lines.size(); ++i) {
-            if (std::regex_search(lines[i], re)) {
-                line = lines[i];
-                return true;
-            }
-        }
-        next = lines.empty() ? 0 : lines.size() - 1;
-        if (!game.Running() || Clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
-
 // The layout of a screenshot the game takes now; empty windows on failure.
 e2e::FrameLayout Shot(e2e::GameRun& game, const std::string& file) {
     e2e::FrameLayout layout;
@@ -275,7 +238,7 @@ void PlaySix(const Case& c) {
         const size_t before = seventh->Lines().size();
         STEP(seventh->Click("BtnRefresh"), *seventh);
         std::string games;
-        STEP(LineSince(*seventh, before, "^lobby games [0-9]+$", 60, games), *seventh);
+        STEP(LineSince(*seventh, before, "^lobby games [0-9]+$", 60, &games), *seventh);
         EXPECT_EQ(games, "lobby games 1");
         STEP(seventh->Select("GamesList", 0), *seventh);
         {
@@ -341,7 +304,7 @@ void PlaySix(const Case& c) {
         const size_t before = host.Lines().size();
         STEP(host.Click("BtnStart"), host);
         std::string answer;
-        STEP(LineSince(host, before, "^lobby (start 0|refused .*)$", 30, answer), host);
+        STEP(LineSince(host, before, "^lobby (start 0|refused .*)$", 30, &answer), host);
         started = answer == "lobby start 0";
         if (!started)
             std::this_thread::sleep_for(std::chrono::seconds(1));
