@@ -137,6 +137,9 @@ struct Throw {
     // The throw in game ms from its launch to its rest: at the thrower's its
     // capture, on the other machine its replay.
     uint32_t start = 0, rest = 0;
+    // On the other machine, the replay's length in the body's own time (up
+    // to its rest), which no long frame stretches.
+    uint32_t length = 0;
     double startAt = -1.0, restAt = -1.0;   // the same, s into the recording
     bool replayed = false;
     std::vector<Impact> impacts;
@@ -176,6 +179,8 @@ std::vector<Throw> Listen(const e2e::GameRun& game, const fs::path& wave) {
             throws.back().start = uint32_t(std::stoul(w[2]));
             throws.back().startAt = at;
             throws.back().replayed = w[0] == "replay";
+        } else if (w.size() == 3 && w[0] == "replay" && w[1] == "length") {
+            throws.back().length = uint32_t(std::stoul(w[2]));
         } else if (w.size() == 3 && (w[0] == "throw" || w[0] == "replay") && w[1] == "rest") {
             throws.back().rest = uint32_t(std::stoul(w[2]));
             throws.back().restAt = at;
@@ -820,6 +825,7 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     double spacedWall = -1.0;
     uint32_t spacedGame = 0;
     uint32_t longestReplay = 0, stillReplay = 0, creepingReplay = 0, spacedReplay = 0;
+    uint32_t stillLength = 0, creepingLength = 0;
     int spacedPlayed = -1;
     int ownThrows = 0, ownHeard = 0, hostileSounds = 0, hostThrows = 0, walls = 0;
     int creepingKnocksPlayed = -1, farKnocksPlayed = -1;
@@ -851,8 +857,10 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
                 const std::string kind = index < roar->kinds.size() ? roar->kinds[index] : "";
                 if (kind == "still" && index == 0) {
                     stillReplay = t.rest - t.start;
+                    stillLength = t.length;
                 } else if (kind == "creeping") {
                     creepingReplay = t.rest - t.start;
+                    creepingLength = t.length;
                     creepingKnocksPlayed = farKnocksPlayed = 0;
                     // The body's knocks are played by its replay, up to its
                     // rest; after it, the balls are this machine's own.
@@ -896,9 +904,9 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
             << " dBFS, of the circling ones " << circling
             << " dBFS (mean over the replay " << circlingMean << " dBFS), of the client's own impacts brought to the top gain "
             << own << " dBFS; own throws after them heard " << ownHeard << " of " << ownThrows
-            << "; the still body replayed " << stillReplay << " ms; the creeping boule's knocks played "
+            << "; the still body replayed " << stillReplay << " ms (its length " << stillLength << " ms); the creeping boule's knocks played "
             << creepingKnocksPlayed << " of " << roar->creepingKnocks << ", its body of " << roar->creepMs
-            << " ms (the thrower's " << roar->genuineMs << " ms) replayed " << creepingReplay << " ms; knocks in flight played " << farKnocksPlayed << " of " << roar->farKnocks
+            << " ms (the thrower's " << roar->genuineMs << " ms) replayed " << creepingReplay << " ms (its length " << creepingLength << " ms); knocks in flight played " << farKnocksPlayed << " of " << roar->farKnocks
             << " (nearest other boule " << roar->nearestFar << " to " << roar->furthestFar << " m)"
             << "; the spaced body replayed " << spacedReplay << " ms, its sounds played " << spacedPlayed << " of "
             << roar->spacedSounds << "; the circling bodies' knocks sent " << roar->meetingKnocks
@@ -930,7 +938,8 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     EXPECT_LE(longestReplay, 31000u + 1000u) << figures.str();
     // At rest for the rest time, as the thrower's own throw ends.
     EXPECT_GT(stillReplay, 0u) << figures.str();
-    EXPECT_LE(stillReplay, 1000u + 1000u) << figures.str();
+    EXPECT_GT(stillLength, 0u) << figures.str();
+    EXPECT_LE(stillLength, 1000u + 1000u) << figures.str();
     EXPECT_EQ(walls, 0) << figures.str();
     // Claims without a cause in the frames are not played: a creeping
     // boule's knocks (its body at rest as the game judges its own), knocks
@@ -939,8 +948,9 @@ TEST(LanSound, ARelaysLoudestBodiesAreNoLouderThanTheGamesOwnImpactsAndSilenceNo
     EXPECT_GT(roar->creepingKnocks, 0) << figures.str();
     EXPECT_EQ(creepingKnocksPlayed, 0) << figures.str();
     EXPECT_GT(creepingReplay, 0u) << figures.str();
-    EXPECT_LE(creepingReplay, roar->genuineMs + 2000u) << figures.str();
-    EXPECT_LT(creepingReplay + 1000u, roar->creepMs) << figures.str();
+    EXPECT_GT(creepingLength, 0u) << figures.str();
+    EXPECT_LE(creepingLength, roar->genuineMs + 2000u) << figures.str();
+    EXPECT_LT(creepingLength + 1000u, roar->creepMs) << figures.str();
     EXPECT_GT(roar->farKnocks, 0) << figures.str();
     EXPECT_EQ(farKnocksPlayed, 0) << figures.str();
     // Frames spaced out show a pace too slow for any top-gain impact: the

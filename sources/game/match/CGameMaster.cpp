@@ -70,6 +70,9 @@ void ReplayStart()
     TestReport("replay start %u", gTimer.GetTimeMs());
     gReplayMgr.StartReplay(gTimer.GetTimeMs());
     gReplayMgr.TakeReceivedState();
+    // The body's own length, up to where it was judged at rest: its rest
+    // line comes with the frame that passes it, however long that frame.
+    TestReport("replay length %u", unsigned(gReplayMgr.mDuration));
     // The sounds and rolls name balls by index: here by the replay's nodes.
     std::vector<CKEMSceneNode*> nodes;
     std::vector<ReplaySound> sounds;
