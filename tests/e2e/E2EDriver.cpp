@@ -173,6 +173,17 @@ GameRun::GameRun(const std::string& name) : mName(name) {
     mEnv["TAVIRELO_NO_MESSAGEBOX"] = "1";
 }
 
+void GameRun::Shadows(bool on) {
+    const fs::path file = mRoot / "mediaDemo" / "Config" / "Configuration.cfg";
+    const std::string settings = ReadFile(file);
+    const std::regex shadows(R"((name="shadows" value=")[a-z]*("))");
+    if (!std::regex_search(settings, shadows)) {
+        ADD_FAILURE() << "no shadows setting in " << file;
+        return;
+    }
+    std::ofstream(file, std::ios::trunc) << std::regex_replace(settings, shadows, on ? "$1on$2" : "$1off$2");
+}
+
 GameRun::~GameRun() {
     Quit();
     StopDisplay();

@@ -75,11 +75,18 @@ public:
     // Starts on the LAN screen as the named machine, looking for games on
     // loopback from the given base port.
     void LanMachine(unsigned short port, const std::string& name) {
+        Shadows(false);
         StartMode(11);
         Env("TAVIRELO_TEST_NET_PORT", std::to_string(port));
         Env("TAVIRELO_TEST_NET_BROADCAST", "127.0.0.1");
         Env("TAVIRELO_TEST_LAN_NAME", name);
     }
+    // The run's own graphics setting "shadows", as the options screen
+    // writes it. The LAN games draw without: their machines are looked at
+    // for the match's course, screens and sounds, and the shadows' volumes
+    // cost software drawing about a quarter of a game's processor time, on
+    // every machine of the game.
+    void Shadows(bool on);
     void Arg(const std::string& arg) { mArgs.push_back(arg); }
     // The X keyboard layout of the run's display ("fr"), set before the game
     // starts, as a player's desktop has it.

@@ -419,8 +419,20 @@ bool QuitFromThePause(e2e::GameRun& game, size_t next) {
         if (at < 0)
             return false;
         next = static_cast<size_t>(at) + 1;
-        if (game.Key("escape") && game.Click("BtnPauseQuit", 10) && game.Click("BtnPauseConfirm", 10))
-            return true;
+        if (!game.Key("escape") || !game.Click("BtnPauseQuit", 10))
+            continue;
+        // The confirmation takes no press within the debounce window of the
+        // quit's (a double click on "quit" must not confirm it): a click that
+        // came that soon is made again, as a person would, until the match
+        // ends.
+        const size_t from = game.Lines().size();
+        for (int click = 0; click < 6; ++click) {
+            const bool clicked = game.Click("BtnPauseConfirm", 10);
+            if (e2e::LineSince(game, from, "^final ", 3))
+                return true;
+            if (!clicked)
+                break;
+        }
     }
     return false;
 }

@@ -46,6 +46,7 @@ void Prepare(e2e::GameRun& game, unsigned short port, int machine, const std::st
     game.Seed(kSeed);
     game.FixedStepMs(100);
     game.StartMode(11);   // the LAN lobby
+    game.Shadows(false);
     game.Env("TAVIRELO_TEST_NET_PORT", std::to_string(port));
     game.Env("TAVIRELO_TEST_NET_ADDRESS", "127.0.0." + std::to_string(machine + 1));
     game.Env("TAVIRELO_TEST_LAN_NAME", name);
