@@ -79,7 +79,14 @@ int OnXError(Display* display, XErrorEvent* error) {
 // link broke). Xlib would call exit() after this handler, which runs the
 // static destructors while the game loop's objects still use the engine:
 // the game ends here instead, with one line and status 1.
+std::atomic<bool> gConnectionLost{false};
 int OnXIOError(Display*) {
+    // Each connection to the server (the window's, the renderer's) meets the
+    // loss, and on threads of their own two may come here at once: the first
+    // says it and ends the game, the others wait for that end.
+    if (gConnectionLost.exchange(true))
+        for (;;)
+            pause();
     PlatLog("X server connection lost: the display is gone, the game ends");
     fflush(nullptr);
     _exit(1);
