@@ -50,6 +50,7 @@ MainWindow gMain;
 // ends as a close does. The same error about another client's window (a
 // drag-and-drop source that went away, say) leaves the game running.
 std::atomic<bool> gWindowLost{false};
+std::atomic<bool> gConnectionLost{false};   // the X server is gone: the game ends
 std::atomic<bool> gWindowCloseSent{false};
 
 bool NamesOurWindow(unsigned long resource) {
@@ -78,12 +79,11 @@ int OnXError(Display* display, XErrorEvent* error) {
 // The connection to the X server is gone (the server was killed or the
 // link broke). Xlib would call exit() after this handler, which runs the
 // static destructors while the game loop's objects still use the engine:
-// the game ends here instead, with one line and status 1.
-std::atomic<bool> gConnectionLost{false};
+// the game ends here instead, with one line and status 1. Each connection
+// to the server meets the loss, and on threads of their own two may come
+// here at once: the first says it and ends the game, the others wait for
+// that end.
 int OnXIOError(Display*) {
-    // Each connection to the server (the window's, the renderer's) meets the
-    // loss, and on threads of their own two may come here at once: the first
-    // says it and ends the game, the others wait for that end.
     if (gConnectionLost.exchange(true))
         for (;;)
             pause();

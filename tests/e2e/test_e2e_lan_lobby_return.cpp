@@ -28,8 +28,6 @@ const unsigned kSeed = 20261214;
 const char* const kNames[] = {"Lanterne", "Falaise", "Garrigue"};
 const int kCountryOf[2] = {8, 9};
 
-using Clock = std::chrono::steady_clock;
-
 void Prepare(e2e::GameRun& game, unsigned short port, int machine, int target) {
     game.Seed(kSeed);
     game.FixedStepMs(100);
